@@ -1,0 +1,45 @@
+#include "engine/core/component.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+namespace td {
+
+void Behaviour::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    gameObject().world().RefreshBehaviour(*this);
+}
+
+RoutineHandle Behaviour::StartCoroutine(Routine routine) {
+    return gameObject().world().StartRoutine(*this, std::move(routine));
+}
+
+void Behaviour::StopCoroutine(RoutineHandle handle) { gameObject().world().StopRoutine(handle); }
+
+void Behaviour::StopAllCoroutines() { gameObject().world().StopRoutinesOf(*this); }
+
+void Behaviour::Invoke(std::string key, std::function<void()> fn, float delay) {
+    gameObject().world().AddInvoke(*this, std::move(key), std::move(fn), delay, 0.f, false);
+}
+
+void Behaviour::InvokeRepeating(std::string key, std::function<void()> fn, float delay, float period) {
+    gameObject().world().AddInvoke(*this, std::move(key), std::move(fn), delay, period, true);
+}
+
+void Behaviour::CancelInvoke(std::string_view key) { gameObject().world().CancelInvokes(*this, key, false); }
+
+void Behaviour::CancelInvoke() { gameObject().world().CancelInvokes(*this, {}, true); }
+
+bool Behaviour::IsInvoking(std::string_view key) const { return gameObject().world().HasInvoke(*this, key); }
+
+void Behaviour::DelayActoin(float dtime, std::function<void()> callback) {
+    StartCoroutine(DelayRoutine(dtime, std::move(callback)));
+}
+
+Routine Behaviour::DelayRoutine(float dtime, std::function<void()> callback) {
+    co_await WaitForSeconds(dtime);
+    if (callback) callback();
+}
+
+}  // namespace td

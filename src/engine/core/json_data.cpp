@@ -1,0 +1,173 @@
+#include "engine/core/json_data.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.h"
+
+namespace td {
+
+using nlohmann::json;
+
+namespace {
+const char* TypeName(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::object: return "an object";
+        case json::value_t::array: return "an array";
+        case json::value_t::string: return "a string";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a number";
+        default: return "something else";
+    }
+}
+}  // namespace
+
+DataNode DataNode::Parse(std::string_view text, std::string displayName) {
+    auto file = std::make_shared<const std::string>(std::move(displayName));
+    try {
+        auto doc = std::make_shared<const json>(json::parse(text.begin(), text.end()));
+        const json* root = doc.get();
+        return DataNode(doc, root, file, "");
+    } catch (const json::parse_error& e) {
+        // nlohmann's message already carries "line L, column C"; keep only its readable tail.
+        std::string what = e.what();
+        size_t cut = what.find("] ");
+        throw DataError(Concat(*file, ": ", cut == std::string::npos ? what : what.substr(cut + 2)));
+    }
+}
+
+DataNode DataNode::Load(const std::filesystem::path& path, std::string displayName) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DataError(Concat(displayName, ": cannot be read"));
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str(), std::move(displayName));
+}
+
+void DataNode::Fail(std::string_view problem) const {
+    if (path_.empty()) throw DataError(Concat(*file_, ": ", problem));
+    throw DataError(Concat(*file_, ": ", path_, ": ", problem));
+}
+
+void DataNode::Need() const {
+    if (!json_) Fail("missing");
+}
+
+DataNode DataNode::operator[](std::string_view key) const {
+    std::string p = path_.empty() ? std::string(key) : Concat(path_, ".", key);
+    if (!json_) Fail("missing");
+    if (!json_->is_object()) Fail(Concat("expected an object, found ", TypeName(*json_)));
+    auto it = json_->find(key);
+    return DataNode(doc_, it == json_->end() ? nullptr : &*it, file_, std::move(p));
+}
+
+DataNode DataNode::operator[](size_t index) const {
+    std::string p = Concat(path_, "[", index, "]");
+    Need();
+    if (!json_->is_array()) Fail(Concat("expected an array, found ", TypeName(*json_)));
+    return DataNode(doc_, index < json_->size() ? &(*json_)[index] : nullptr, file_, std::move(p));
+}
+
+bool DataNode::Has(std::string_view key) const {
+    return json_ && json_->is_object() && json_->find(key) != json_->end();
+}
+
+size_t DataNode::Size() const {
+    Need();
+    if (!json_->is_array() && !json_->is_object()) Fail(Concat("expected an array, found ", TypeName(*json_)));
+    return json_->size();
+}
+
+std::vector<std::string> DataNode::Keys() const {
+    Need();
+    if (!json_->is_object()) Fail(Concat("expected an object, found ", TypeName(*json_)));
+    std::vector<std::string> keys;
+    for (auto it = json_->begin(); it != json_->end(); ++it) keys.push_back(it.key());
+    return keys;
+}
+
+float DataNode::Float() const {
+    Need();
+    if (!json_->is_number()) Fail(Concat("expected a number, found ", TypeName(*json_)));
+    double v = json_->get<double>();
+    if (!std::isfinite(v)) Fail("expected a finite number");
+    return float(v);
+}
+
+int DataNode::Int() const {
+    Need();
+    if (json_->is_number_integer() || json_->is_number_unsigned()) {
+        auto v = json_->get<int64_t>();
+        if (v < INT32_MIN || v > INT32_MAX) Fail("integer out of range");
+        return int(v);
+    }
+    if (json_->is_number_float()) {
+        double v = json_->get<double>();
+        if (v == std::floor(v) && std::fabs(v) < 2e9) return int(v);
+    }
+    Fail(Concat("expected an integer, found ", TypeName(*json_)));
+}
+
+bool DataNode::Bool() const {
+    Need();
+    if (!json_->is_boolean()) Fail(Concat("expected true or false, found ", TypeName(*json_)));
+    return json_->get<bool>();
+}
+
+std::string DataNode::String() const {
+    Need();
+    if (!json_->is_string()) Fail(Concat("expected a string, found ", TypeName(*json_)));
+    return json_->get<std::string>();
+}
+
+Vector3 DataNode::Vec3() const {
+    Need();
+    if (!json_->is_array() || json_->size() != 3) Fail("expected [x, y, z]");
+    return {(*this)[size_t(0)].Float(), (*this)[size_t(1)].Float(), (*this)[size_t(2)].Float()};
+}
+
+Vector2 DataNode::Vec2() const {
+    Need();
+    if (!json_->is_array() || json_->size() != 2) Fail("expected [x, y]");
+    return {(*this)[size_t(0)].Float(), (*this)[size_t(1)].Float()};
+}
+
+Color DataNode::ToColor() const {
+    Need();
+    if (json_->is_string()) {
+        Color c;
+        if (!Color::FromHex(json_->get<std::string>().c_str(), c)) Fail("expected a colour like \"#a0c4ff\"");
+        return c;
+    }
+    if (json_->is_array() && (json_->size() == 3 || json_->size() == 4)) {
+        Color c{(*this)[size_t(0)].Float(), (*this)[size_t(1)].Float(), (*this)[size_t(2)].Float(),
+                json_->size() == 4 ? (*this)[size_t(3)].Float() : 1.f};
+        return c;
+    }
+    Fail("expected a colour like \"#a0c4ff\" or [r, g, b]");
+}
+
+namespace {
+std::filesystem::path& RootPath() {
+    static std::filesystem::path root = "data";
+    return root;
+}
+}  // namespace
+
+void DataFiles::SetRoot(std::filesystem::path root) { RootPath() = std::move(root); }
+const std::filesystem::path& DataFiles::Root() { return RootPath(); }
+
+std::filesystem::path DataFiles::PathOf(std::string_view relative) { return RootPath() / std::string(relative); }
+
+DataNode DataFiles::Load(std::string_view relative) {
+    std::filesystem::path root = RootPath();
+    std::string folder = root.lexically_normal().filename().string();
+    if (folder.empty()) folder = root.lexically_normal().parent_path().filename().string();
+    if (folder.empty()) folder = "data";
+    return DataNode::Load(root / std::string(relative), Concat(folder, "/", relative));
+}
+
+}  // namespace td

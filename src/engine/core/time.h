@@ -1,0 +1,33 @@
+// Game time. Written only by the world's frame loop (and reset by tests).
+#pragma once
+
+#include <cstdint>
+
+namespace td {
+
+struct Time {
+    // Seconds of the current frame (the fixed step's length inside FixedUpdate).
+    static inline float deltaTime = 0.f;
+    static inline float unscaledDeltaTime = 0.f;
+    // Game seconds since the world started, at the current frame.
+    static inline double time = 0.0;
+    static inline double fixedTime = 0.0;
+    static inline float fixedDeltaTime = 0.02f;
+    // Fixed steps per frame are capped; the rest of a long frame is dropped.
+    static inline int maximumFixedStepsPerFrame = 5;
+    static inline int64_t frameCount = 0;
+    static inline bool inFixedTimeStep = false;
+    // Wall-clock seconds since start-up (for pacing and reports, never for game logic).
+    static double realtimeSinceStartup();
+
+    static void Reset() {
+        deltaTime = unscaledDeltaTime = 0.f;
+        time = fixedTime = 0.0;
+        fixedDeltaTime = 0.02f;
+        maximumFixedStepsPerFrame = 5;
+        frameCount = 0;
+        inFixedTimeStep = false;
+    }
+};
+
+}  // namespace td

@@ -1,0 +1,574 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+
+namespace td {
+
+namespace {
+// Game time is a double accumulated from float frame lengths; waits allow for the rounding.
+constexpr double kTimeSlack = 1e-5;
+
+void CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
+    out.push_back(&go);
+    for (Transform* c : go.transform().children()) CollectSubtree(c->gameObject(), out);
+}
+
+template <typename Fn>
+void ForEachBehaviour(GameObject& go, Fn&& fn) {
+    // By index: hooks may add components while we walk.
+    for (size_t i = 0; i < go.components().size(); ++i)
+        if (auto* b = dynamic_cast<Behaviour*>(go.components()[i].get())) fn(*b);
+}
+}  // namespace
+
+World* World::current_ = nullptr;
+
+World::World() {
+    current_ = this;
+    Time::Reset();
+}
+
+World::~World() {
+    // Objects go first, so their OnDisable/OnDestroy can still reach the systems.
+    while (!roots_.empty()) DestroyImmediate(roots_.back());
+    for (auto& t : tasks_)
+        if (t->top) t->top.destroy();
+    tasks_.clear();
+    graveyard_.clear();
+    objects_.clear();
+    systems_.clear();
+    if (current_ == this) current_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+GameObject& World::CreateGameObject(std::string name, Transform* parent) {
+    auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject& ref = *go;
+    ref.storeIndex_ = objects_.size();
+    ref.scene_ = activeScene_;
+    objects_.push_back(std::move(go));
+    ++objectCount_;
+    roots_.push_back(&ref);
+    if (lifecycleHold_ > 0) batchRoots_.push_back(&ref);
+    if (parent) ref.transform().SetParent(parent, false);
+    return ref;
+}
+
+GameObject* World::InstantiatePrefab(const Prefab& prefab, const Vector3& position, const Quaternion& rotation,
+                                     Transform* parent) {
+    GameObject* root;
+    {
+        LifecycleBatch batch(*this);
+        root = &CreateGameObject(prefab.name, parent);
+        root->sourcePrefab_ = &prefab;
+        root->activeSelf_ = prefab.active;
+        RefreshActiveState(*root);
+        if (prefab.build) prefab.build(*root);
+        if (prefab.childCount < 0) prefab.childCount = root->transform().childCount();
+        root->transform().SetPosition(position);
+        root->transform().SetRotation(rotation);
+    }  // the batch wakes the new hierarchy as it closes
+    return root;
+}
+
+GameObject* World::Find(std::string_view name) const {
+    std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (!g->activeInHierarchy_ || g->destroying_) continue;
+        if (g->name() == name) return g;
+        const auto& ch = g->transform().children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (!g->activeInHierarchy_ || g->destroying_) continue;
+        if (g->CompareTag(tag)) return g;
+        const auto& ch = g->transform().children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    return nullptr;
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    go->transform().root().gameObject().dontDestroyOnLoad_ = true;
+}
+
+void World::DestroySceneObjects(int scene) {
+    std::vector<GameObject*> doomed;
+    for (GameObject* r : roots_)
+        if (r->scene_ == scene && !r->dontDestroyOnLoad_) doomed.push_back(r);
+    for (GameObject* g : doomed) DestroyImmediate(g);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+World::LifecycleBatch::LifecycleBatch(World& w) : world_(w) { ++world_.lifecycleHold_; }
+
+World::LifecycleBatch::~LifecycleBatch() {
+    if (--world_.lifecycleHold_ > 0) return;
+    std::vector<GameObject*> roots;
+    roots.swap(world_.batchRoots_);
+    std::vector<std::shared_ptr<ObjectLife>> lives;
+    lives.reserve(roots.size());
+    for (GameObject* g : roots) lives.push_back(g->Life());
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (lives[i]->object) world_.Awaken(*roots[i]);
+}
+
+void World::Awaken(GameObject& go) {
+    if (go.destroying_) return;
+    auto life = go.Life();
+    ForEachBehaviour(go, [&](Behaviour& b) {
+        if (life->object) RefreshBehaviour(b);
+    });
+    if (!life->object) return;
+    std::vector<Transform*> children = go.transform().children();
+    for (Transform* c : children) Awaken(c->gameObject());
+}
+
+void World::OnComponentAttached(GameObject& go, Component& c) {
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (!b) return;
+    b->listIndex_ = behaviours_.size();
+    behaviours_.push_back(b);
+    if (lifecycleHold_ > 0) batchRoots_.push_back(&go);
+    else RefreshBehaviour(*b);
+}
+
+void World::RefreshBehaviour(Behaviour& b) {
+    if (lifecycleHold_ > 0) return;
+    GameObject& go = b.gameObject();
+    if (go.destroying_ || !b.IsAlive()) return;
+    if (!go.activeInHierarchy_) {
+        if (b.activeAndEnabled_) {
+            b.activeAndEnabled_ = false;
+            b.OnDisable();
+        }
+        return;
+    }
+    if (!b.awoken_) {
+        b.awoken_ = true;
+        b.Awake();
+        if (go.destroying_ || !go.activeInHierarchy_) return;
+    }
+    bool want = b.enabled_;
+    if (want && !b.activeAndEnabled_) {
+        b.activeAndEnabled_ = true;
+        if (!b.started_ && !b.startQueued_) {
+            b.startQueued_ = true;
+            pendingStarts_.push_back(&b);
+        }
+        b.OnEnable();
+    } else if (!want && b.activeAndEnabled_) {
+        b.activeAndEnabled_ = false;
+        b.OnDisable();
+    }
+}
+
+void World::RefreshActiveState(GameObject& go) {
+    // Phase one settles every flag in the subtree, phase two runs the hooks, so a hook sees the
+    // whole hierarchy in its new state.
+    std::vector<GameObject*> changed;
+    std::vector<GameObject*> stack{&go};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        Transform* p = g->transform().parent();
+        bool want = g->activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+        if (want == g->activeInHierarchy_) continue;
+        g->activeInHierarchy_ = want;
+        changed.push_back(g);
+        const auto& ch = g->transform().children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    if (changed.empty()) return;
+    std::vector<std::shared_ptr<ObjectLife>> lives;
+    lives.reserve(changed.size());
+    for (GameObject* g : changed) lives.push_back(g->Life());
+    for (size_t i = 0; i < changed.size(); ++i) {
+        if (!lives[i]->object) continue;
+        GameObject& g = *changed[i];
+        if (!g.activeInHierarchy_) ForEachBehaviour(g, [&](Behaviour& b) { StopRoutinesOf(b); });
+        if (lifecycleHold_ > 0) continue;
+        ForEachBehaviour(g, [&](Behaviour& b) {
+            if (lives[i]->object) RefreshBehaviour(b);
+        });
+    }
+}
+
+void World::OnParentChanged(GameObject& go, Transform* oldParent) {
+    Transform* now = go.transform().parent();
+    if (!oldParent && now) {
+        auto it = std::find(roots_.begin(), roots_.end(), &go);
+        if (it != roots_.end()) roots_.erase(it);
+    } else if (oldParent && !now) {
+        go.scene_ = activeScene_;
+        go.dontDestroyOnLoad_ = false;
+        roots_.push_back(&go);
+    }
+    RefreshActiveState(go);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction
+
+void World::Destroy(Object* obj, float delay) {
+    if (!obj || !obj->IsAlive()) return;
+    destroys_.push_back({obj, obj->Life(), Time::time + double(std::max(delay, 0.f))});
+}
+
+void World::DestroyImmediate(Object* obj) {
+    if (!obj || !obj->IsAlive()) return;
+    if (auto* go = dynamic_cast<GameObject*>(obj)) DestroyGameObjectNow(*go);
+    else if (auto* c = dynamic_cast<Component*>(obj)) DestroyComponentNow(*c);
+}
+
+void World::UnlinkBehaviour(Behaviour& b) {
+    StopRoutinesOf(b);
+    CancelInvokes(b, {}, true);
+    if (b.listIndex_ < behaviours_.size() && behaviours_[b.listIndex_] == &b) behaviours_[b.listIndex_] = nullptr;
+    behavioursDirty_ = true;
+}
+
+void World::DestroyComponentNow(Component& c) {
+    if (dynamic_cast<Transform*>(&c)) {
+        Debug::LogError("a Transform cannot be destroyed on its own; destroy its GameObject");
+        return;
+    }
+    GameObject& go = c.gameObject();
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        StopRoutinesOf(*b);
+        CancelInvokes(*b, {}, true);
+        if (b->activeAndEnabled_) {
+            b->activeAndEnabled_ = false;
+            b->OnDisable();
+        }
+        if (b->awoken_) b->OnDestroy();
+        UnlinkBehaviour(*b);
+    }
+    auto& list = go.components_;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == &c) {
+            c.MarkDestroyed();
+            graveyard_.push_back(std::move(list[i]));
+            list.erase(list.begin() + long(i));
+            break;
+        }
+}
+
+void World::DestroyGameObjectNow(GameObject& go) {
+    if (go.destroying_) return;
+    std::vector<GameObject*> subtree;
+    CollectSubtree(go, subtree);
+    for (GameObject* g : subtree) g->destroying_ = true;
+    for (GameObject* g : subtree)
+        ForEachBehaviour(*g, [&](Behaviour& b) {
+            StopRoutinesOf(b);
+            CancelInvokes(b, {}, true);
+            if (b.activeAndEnabled_) {
+                b.activeAndEnabled_ = false;
+                b.OnDisable();
+            }
+        });
+    for (GameObject* g : subtree)
+        ForEachBehaviour(*g, [&](Behaviour& b) {
+            if (b.awoken_) b.OnDestroy();
+        });
+    // Hooks may have attached new children to the dying object; they die with it.
+    subtree.clear();
+    CollectSubtree(go, subtree);
+
+    Transform* parent = go.transform().parent();
+    if (parent) {
+        auto& ch = parent->children_;
+        ch.erase(std::find(ch.begin(), ch.end(), &go.transform()));
+        go.transform().parent_ = nullptr;
+    } else {
+        auto it = std::find(roots_.begin(), roots_.end(), &go);
+        if (it != roots_.end()) roots_.erase(it);
+    }
+    for (GameObject* g : subtree) {
+        g->destroying_ = true;
+        for (auto& c : g->components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) UnlinkBehaviour(*b);
+            c->MarkDestroyed();
+        }
+        g->MarkDestroyed();
+        size_t idx = g->storeIndex_;
+        std::unique_ptr<GameObject> owned = std::move(objects_[idx]);
+        if (idx + 1 != objects_.size()) {
+            objects_[idx] = std::move(objects_.back());
+            objects_[idx]->storeIndex_ = idx;
+        }
+        objects_.pop_back();
+        --objectCount_;
+        graveyard_.push_back(std::move(owned));
+    }
+}
+
+void World::ProcessDestroys(bool all) {
+    for (size_t i = 0; i < destroys_.size(); ++i) {
+        PendingDestroy& d = destroys_[i];
+        if (!d.life->object) {
+            d.obj = nullptr;
+            continue;
+        }
+        if (!all && Time::time + kTimeSlack < d.due) continue;
+        Object* obj = d.obj;
+        d.obj = nullptr;
+        d.life.reset();
+        DestroyImmediate(obj);
+    }
+    destroys_.erase(std::remove_if(destroys_.begin(), destroys_.end(), [](const PendingDestroy& d) { return !d.obj; }),
+                    destroys_.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines and invokes
+
+RoutineHandle World::StartRoutine(Behaviour& owner, Routine routine) {
+    GameObject& go = owner.gameObject();
+    if (!owner.IsAlive() || go.destroying_ || !go.activeInHierarchy_) {
+        Debug::LogWarning(Concat("routine not started: ", go.name(), " is inactive"));
+        return 0;
+    }
+    Routine::Handle h = routine.Release();
+    if (!h) return 0;
+    auto task = std::make_unique<RoutineTask>();
+    task->id = nextTaskId_++;
+    task->owner = &owner;
+    task->top = h;
+    task->resumePoint = h;
+    h.promise().task = task.get();
+    RoutineTask& t = *task;
+    tasks_.push_back(std::move(task));
+    RoutineHandle id = t.id;
+    Resume(t);
+    return id;
+}
+
+void World::Resume(RoutineTask& t) {
+    t.wait = RoutineWait::None;
+    t.running = true;
+    t.resumePoint.resume();
+    t.running = false;
+    if (t.cancelled || t.top.done()) FinishTask(t);
+}
+
+void World::FinishTask(RoutineTask& t) {
+    t.cancelled = true;
+    if (t.running || !t.top) return;
+    auto h = t.top;
+    t.top = {};
+    t.resumePoint = {};
+    h.destroy();
+}
+
+void World::StopRoutine(RoutineHandle handle) {
+    if (!handle) return;
+    for (auto& t : tasks_)
+        if (t->id == handle && !t->cancelled) FinishTask(*t);
+}
+
+void World::StopRoutinesOf(const Behaviour& owner) {
+    for (size_t i = 0; i < tasks_.size(); ++i) {
+        RoutineTask& t = *tasks_[i];
+        if (t.owner == &owner && !t.cancelled) FinishTask(t);
+    }
+}
+
+size_t World::liveRoutineCount() const {
+    size_t n = 0;
+    for (auto& t : tasks_)
+        if (!t->cancelled) ++n;
+    return n;
+}
+
+void World::ResumeRoutines(RoutineWait kind) {
+    size_t n = tasks_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineTask& t = *tasks_[i];
+        if (t.cancelled || t.running) continue;
+        bool ready = false;
+        switch (kind) {
+            case RoutineWait::Seconds:
+            case RoutineWait::NextFrame:
+                if (t.frame >= Time::frameCount) break;
+                if (t.wait == RoutineWait::NextFrame) ready = true;
+                else if (t.wait == RoutineWait::Seconds) ready = Time::time + kTimeSlack >= t.until;
+                break;
+            case RoutineWait::EndOfFrame:
+                ready = t.wait == RoutineWait::EndOfFrame;
+                break;
+            case RoutineWait::FixedUpdate:
+                ready = t.wait == RoutineWait::FixedUpdate;
+                break;
+            case RoutineWait::None:
+                break;
+        }
+        if (ready) Resume(t);
+    }
+}
+
+void World::AddInvoke(Behaviour& owner, std::string key, std::function<void()> fn, float delay, float period,
+                      bool repeating) {
+    if (repeating && period <= 0.f) {
+        Debug::LogError(Concat("InvokeRepeating '", key, "' needs a positive period"));
+        return;
+    }
+    invokes_.push_back({&owner, std::move(key), std::move(fn), Time::time + double(std::max(delay, 0.f)), period,
+                        repeating});
+}
+
+void World::CancelInvokes(const Behaviour& owner, std::string_view key, bool all) {
+    for (auto& inv : invokes_)
+        if (inv.owner == &owner && (all || inv.key == key)) inv.cancelled = true;
+}
+
+bool World::HasInvoke(const Behaviour& owner, std::string_view key) const {
+    for (auto& inv : invokes_)
+        if (!inv.cancelled && inv.owner == &owner && inv.key == key) return true;
+    return false;
+}
+
+void World::RunInvokes() {
+    size_t n = invokes_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (invokes_[i].cancelled || Time::time + kTimeSlack < invokes_[i].due) continue;
+        // Copy out: the callback may add invokes and move the vector.
+        std::function<void()> fn = invokes_[i].fn;
+        if (invokes_[i].repeating) invokes_[i].due += invokes_[i].period;
+        else invokes_[i].cancelled = true;
+        if (fn) fn();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Systems and the frame
+
+void World::AddSystem(std::unique_ptr<WorldSystem> system) { systems_.push_back(std::move(system)); }
+
+void World::RemoveSystem(WorldSystem* system) {
+    systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [&](auto& s) { return s.get() == system; }),
+                   systems_.end());
+}
+
+void World::RunPendingStarts() {
+    for (size_t i = 0; i < pendingStarts_.size(); ++i) {
+        Behaviour* b = pendingStarts_[i];
+        b->startQueued_ = false;
+        if (b->IsAlive() && b->activeAndEnabled_ && !b->started_) {
+            b->started_ = true;
+            b->Start();
+        }
+    }
+    pendingStarts_.clear();
+}
+
+void World::CompactLists() {
+    if (behavioursDirty_) {
+        size_t w = 0;
+        for (size_t r = 0; r < behaviours_.size(); ++r)
+            if (Behaviour* b = behaviours_[r]) {
+                b->listIndex_ = w;
+                behaviours_[w++] = b;
+            }
+        behaviours_.resize(w);
+        behavioursDirty_ = false;
+    }
+    tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](auto& t) { return t->cancelled && !t->top; }),
+                 tasks_.end());
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](auto& i) { return i.cancelled; }),
+                   invokes_.end());
+    pendingStarts_.erase(
+        std::remove_if(pendingStarts_.begin(), pendingStarts_.end(), [](Behaviour* b) { return !b->IsAlive(); }),
+        pendingStarts_.end());
+}
+
+void World::Step(float dt) {
+    current_ = this;
+    Time::unscaledDeltaTime = dt;
+    Time::deltaTime = dt;
+    Time::time += double(dt);
+
+    for (auto& s : systems_) s->BeginFrame();
+
+    const double fixedDt = double(Time::fixedDeltaTime);
+    int steps = 0;
+    while (Time::fixedTime + fixedDt <= Time::time + 1e-7) {
+        if (steps == Time::maximumFixedStepsPerFrame) {
+            Time::fixedTime = Time::time;  // drop what a long frame could not catch up
+            break;
+        }
+        ++steps;
+        Time::fixedTime += fixedDt;
+        Time::inFixedTimeStep = true;
+        Time::deltaTime = Time::fixedDeltaTime;
+        RunPendingStarts();
+        size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b && b->activeAndEnabled_ && b->started_) b->FixedUpdate();
+        }
+        for (auto& s : systems_) s->FixedStep(Time::fixedDeltaTime);
+        ResumeRoutines(RoutineWait::FixedUpdate);
+        Time::inFixedTimeStep = false;
+        Time::deltaTime = dt;
+    }
+
+    RunPendingStarts();
+    size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->activeAndEnabled_ && b->started_) b->Update();
+    }
+    RunInvokes();
+    ResumeRoutines(RoutineWait::Seconds);
+    n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->activeAndEnabled_ && b->started_) b->LateUpdate();
+    }
+    for (auto& s : systems_) s->LateFrame();
+    for (auto& s : systems_) s->Render();
+    ResumeRoutines(RoutineWait::EndOfFrame);
+    for (auto& s : systems_) s->EndFrame();
+
+    ProcessDestroys(false);
+    SceneManager::ProcessPending(*this);
+    CompactLists();
+    graveyard_.clear();
+    ++Time::frameCount;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Destroy(Object* obj, float delay) {
+    if (World* w = World::Current()) w->Destroy(obj, delay);
+}
+
+void DestroyImmediate(Object* obj) {
+    if (World* w = World::Current()) w->DestroyImmediate(obj);
+}
+
+void DontDestroyOnLoad(GameObject* go) {
+    if (World* w = World::Current()) w->DontDestroyOnLoad(go);
+}
+
+}  // namespace td

@@ -1,0 +1,165 @@
+// The world holds every live object and runs the frame loop, the same in a window and headless:
+//   1. systems' BeginFrame (events and input)
+//   2. fixed steps (at most Time::maximumFixedStepsPerFrame): pending Starts, FixedUpdate,
+//      systems' FixedStep (physics and its callbacks), routines waiting for the fixed update
+//   3. pending Starts, Update, invokes and routines whose wait ended, LateUpdate
+//   4. systems' Render
+//   5. routines waiting for the end of the frame
+//   6. destructions that are due
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/prefab.h"
+#include "engine/core/routine.h"
+
+namespace td {
+
+// Engine services that take part in the frame (physics, renderer, input, audio).
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void BeginFrame() {}
+    virtual void FixedStep(float /*dt*/) {}
+    virtual void LateFrame() {}
+    virtual void Render() {}
+    virtual void EndFrame() {}
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world that free functions (Instantiate, Destroy, GameObject::Create) act on.
+    static World* Current() { return current_; }
+
+    // One frame of `dt` seconds.
+    void Step(float dt);
+
+    GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+    GameObject* InstantiatePrefab(const Prefab& prefab, const Vector3& position, const Quaternion& rotation,
+                                  Transform* parent);
+    void Destroy(Object* obj, float delay = 0.f);
+    void DestroyImmediate(Object* obj);
+    void DontDestroyOnLoad(GameObject* go);
+
+    // Scenes are groups of root objects; loading a scene destroys the roots of the others,
+    // except those kept with DontDestroyOnLoad.
+    int activeScene() const { return activeScene_; }
+    void SetActiveScene(int scene) { activeScene_ = scene; }
+    void DestroySceneObjects(int scene);
+
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    size_t objectCount() const { return objectCount_; }
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (GameObject* r : roots_)
+            if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+
+    // While held, components added to active objects wait; when the last one is released they
+    // wake in hierarchy order of the roots made meanwhile (Awake, then OnEnable, per component).
+    class LifecycleBatch {
+    public:
+        explicit LifecycleBatch(World& w);
+        ~LifecycleBatch();
+        LifecycleBatch(const LifecycleBatch&) = delete;
+        LifecycleBatch& operator=(const LifecycleBatch&) = delete;
+
+    private:
+        World& world_;
+    };
+
+    void AddSystem(std::unique_ptr<WorldSystem> system);
+    template <typename T>
+    T* GetSystem() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    void RemoveSystem(WorldSystem* system);
+
+    // Routine and invoke scheduler (used by Behaviour).
+    RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutinesOf(const Behaviour& owner);
+    void AddInvoke(Behaviour& owner, std::string key, std::function<void()> fn, float delay, float period,
+                   bool repeating);
+    void CancelInvokes(const Behaviour& owner, std::string_view key, bool all);
+    bool HasInvoke(const Behaviour& owner, std::string_view key) const;
+    size_t liveRoutineCount() const;
+
+    // Hooks from GameObject and Behaviour.
+    void OnComponentAttached(GameObject& go, Component& c);
+    void RefreshActiveState(GameObject& go);
+    void RefreshBehaviour(Behaviour& b);
+    void OnParentChanged(GameObject& go, Transform* oldParent);
+    void Awaken(GameObject& root);
+
+private:
+    struct Invocation {
+        Behaviour* owner;
+        std::string key;
+        std::function<void()> fn;
+        double due;
+        float period;
+        bool repeating;
+        bool cancelled = false;
+    };
+    struct PendingDestroy {
+        Object* obj;
+        std::shared_ptr<ObjectLife> life;
+        double due;
+    };
+
+    void RunPendingStarts();
+    void ResumeRoutines(RoutineWait kind);
+    void Resume(RoutineTask& t);
+    void FinishTask(RoutineTask& t);
+    void RunInvokes();
+    void ProcessDestroys(bool all);
+    void DestroyGameObjectNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void DisableForDestroy(GameObject& go);
+    void FinalizeDestroy(GameObject& go);
+    void UnlinkBehaviour(Behaviour& b);
+    void CompactLists();
+
+    static World* current_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // owning, unordered
+    std::vector<GameObject*> roots_;                     // creation order
+    std::vector<Behaviour*> behaviours_;                 // creation order; nullptr once gone
+    std::vector<Behaviour*> pendingStarts_;
+    std::vector<std::unique_ptr<RoutineTask>> tasks_;
+    std::vector<Invocation> invokes_;
+    std::vector<PendingDestroy> destroys_;
+    std::vector<std::unique_ptr<Object>> graveyard_;
+    std::vector<std::unique_ptr<WorldSystem>> systems_;
+    std::vector<GameObject*> batchRoots_;
+    size_t objectCount_ = 0;
+    uint64_t nextTaskId_ = 1;
+    int lifecycleHold_ = 0;
+    int activeScene_ = 0;
+    bool behavioursDirty_ = false;
+};
+
+// Free functions acting on the current world.
+void Destroy(Object* obj, float delay = 0.f);
+inline void Destroy(Object& obj, float delay = 0.f) { Destroy(&obj, delay); }
+void DestroyImmediate(Object* obj);
+void DontDestroyOnLoad(GameObject* go);
+
+}  // namespace td
