@@ -7,19 +7,19 @@
 
 namespace td {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 namespace {
-const char* TypeName(const json& j) {
+const char* TypeName(const Json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::object: return "an object";
-        case json::value_t::array: return "an array";
-        case json::value_t::string: return "a string";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a number";
+        case Json::value_t::null: return "null";
+        case Json::value_t::object: return "an object";
+        case Json::value_t::array: return "an array";
+        case Json::value_t::string: return "a string";
+        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return "an integer";
+        case Json::value_t::number_float: return "a number";
         default: return "something else";
     }
 }
@@ -28,10 +28,10 @@ const char* TypeName(const json& j) {
 DataNode DataNode::Parse(std::string_view text, std::string displayName) {
     auto file = std::make_shared<const std::string>(std::move(displayName));
     try {
-        auto doc = std::make_shared<const json>(json::parse(text.begin(), text.end()));
-        const json* root = doc.get();
+        auto doc = std::make_shared<const Json>(Json::parse(text.begin(), text.end()));
+        const Json* root = doc.get();
         return DataNode(doc, root, file, "");
-    } catch (const json::parse_error& e) {
+    } catch (const Json::parse_error& e) {
         // nlohmann's message already carries "line L, column C"; keep only its readable tail.
         std::string what = e.what();
         size_t cut = what.find("] ");

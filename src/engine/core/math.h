@@ -3,7 +3,9 @@
 // Euler angles. GLM's rotation maths already matches this frame, so these are thin wrappers.
 #pragma once
 
+#ifndef GLM_FORCE_XYZW_ONLY
 #define GLM_FORCE_XYZW_ONLY
+#endif
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 

@@ -24,7 +24,7 @@ void SuspendTask(Routine::Handle h, RoutineWait wait, double seconds) {
     }
     t->wait = wait;
     t->until = Time::time + seconds;
-    t->frame = Time::frameCount;
+    t->frame = Time::currentFrame();
     t->resumePoint = h;
 }
 }  // namespace detail

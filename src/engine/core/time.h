@@ -17,6 +17,10 @@ struct Time {
     static inline int maximumFixedStepsPerFrame = 5;
     static inline int64_t frameCount = 0;
     static inline bool inFixedTimeStep = false;
+    // True while a frame is being stepped. Between frames frameCount already names the next one.
+    static inline bool inFrame = false;
+    // The frame in progress, or the last one finished when called between frames.
+    static int64_t currentFrame() { return inFrame ? frameCount : frameCount - 1; }
     // Wall-clock seconds since start-up (for pacing and reports, never for game logic).
     static double realtimeSinceStartup();
 
@@ -27,6 +31,7 @@ struct Time {
         maximumFixedStepsPerFrame = 5;
         frameCount = 0;
         inFixedTimeStep = false;
+        inFrame = false;
     }
 };
 

@@ -503,6 +503,7 @@ void World::CompactLists() {
 
 void World::Step(float dt) {
     current_ = this;
+    Time::inFrame = true;
     Time::unscaledDeltaTime = dt;
     Time::deltaTime = dt;
     Time::time += double(dt);
@@ -555,6 +556,7 @@ void World::Step(float dt) {
     CompactLists();
     graveyard_.clear();
     ++Time::frameCount;
+    Time::inFrame = false;
 }
 
 // ---------------------------------------------------------------------------------------------

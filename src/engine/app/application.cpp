@@ -1,0 +1,151 @@
+#include "engine/app/application.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <system_error>
+
+#include "engine/core/json_data.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/static_reset.h"
+#include "engine/core/world.h"
+#include "platform/file_preference_store.h"
+#include "platform/services.h"
+
+namespace td {
+
+namespace {
+
+struct Runners {
+    Application::ModeRunner window, screenshot, match;
+    std::vector<std::pair<std::string, std::string>> scenarios;
+};
+
+Runners& TheRunners() {
+    static Runners r;
+    return r;
+}
+
+int Complain(const AppSetup& setup, const std::string& line, int code) {
+    std::fprintf(stderr, "%s: %s\n", setup.programName.c_str(), line.c_str());
+    return code;
+}
+
+}  // namespace
+
+void Application::Quit(int exitCode) {
+    quit_ = true;
+    exitCode_ = exitCode;
+}
+
+void Application::SetWindowRunner(ModeRunner runner) { TheRunners().window = std::move(runner); }
+void Application::SetScreenshotRunner(ModeRunner runner) { TheRunners().screenshot = std::move(runner); }
+void Application::SetMatchRunner(ModeRunner runner) { TheRunners().match = std::move(runner); }
+
+void Application::AddScenario(std::string name, std::string description) {
+    for (auto& s : TheRunners().scenarios)
+        if (s.first == name) {
+            s.second = std::move(description);
+            return;
+        }
+    TheRunners().scenarios.emplace_back(std::move(name), std::move(description));
+}
+
+const std::vector<std::pair<std::string, std::string>>& Application::scenarios() { return TheRunners().scenarios; }
+
+void Application::Reset() {
+    headless_ = false;
+    quit_ = false;
+    exitCode_ = 0;
+    options_ = CommandLine{};
+    targetFrameRate = 60;
+}
+
+int Application::RunHeadlessFrames(World& world, int frames) {
+    int run = 0;
+    while ((frames < 0 || run < frames) && !quit_) {
+        world.Step(kHeadlessFrameTime);
+        ++run;
+    }
+    return run;
+}
+
+int Application::Main(int argc, char** argv, const AppSetup& setup) {
+    CommandLine::Result parsed = CommandLine::Parse(argc, argv);
+    if (!parsed.ok()) return Complain(setup, parsed.error, 2);
+    if (parsed.options.help) {
+        std::fputs(CommandLine::Usage(scenarios()).c_str(), stdout);
+        return 0;
+    }
+    try {
+        return Run(parsed.options, setup);
+    } catch (const DataError& e) {
+        return Complain(setup, e.what(), 1);
+    } catch (const std::exception& e) {
+        return Complain(setup, std::string("stopped: ") + e.what(), 1);
+    }
+}
+
+int Application::Run(const CommandLine& options, const AppSetup& setup) {
+    options_ = options;
+    headless_ = options.headless;
+    quit_ = false;
+    exitCode_ = 0;
+
+    if (options.headless && options.frames < 0 && options.matches < 0)
+        return Complain(setup, "--headless needs --frames N or --matches N", 2);
+    if (options.matches > 0 && !options.headless)
+        return Complain(setup, "--matches only runs with --headless", 2);
+
+    std::filesystem::path data = options.data.empty() ? setup.defaultDataDir : std::filesystem::path(options.data);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(data, ec))
+        return Complain(setup, (options.data.empty() ? "data folder '" : "--data '") + data.string() +
+                                   "' is not a folder",
+                        options.data.empty() ? 1 : 2);
+    DataFiles::SetRoot(data);
+
+    uint64_t seed = options.seed ? *options.seed
+                                 : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    Random::InitState(seed);
+
+    platform::SetLogSink([](int level, std::string_view text) { Debug::Write(LogLevel(level), text); });
+
+    std::filesystem::path profile =
+        options.profile.empty() ? platform::FilePreferenceStore::DefaultFolder() : std::filesystem::path(options.profile);
+    if (!options.profile.empty() && std::filesystem::exists(profile, ec) && !std::filesystem::is_directory(profile, ec))
+        return Complain(setup, "--profile '" + options.profile + "' is not a folder", 2);
+    platform::Services services;
+    services.preferences = std::make_unique<platform::FilePreferenceStore>(profile);
+    platform::Services::Install(std::move(services));
+
+    int code = 0;
+    {
+        World world;
+        if (setup.registerScenes) setup.registerScenes();
+        const Runners& runners = TheRunners();
+        if (options.headless && options.matches > 0) {
+            if (!runners.match) return Complain(setup, "headless matches are not part of this build", 1);
+            code = runners.match(world, options);
+        } else if (!options.screenshot.empty()) {
+            if (!runners.screenshot) return Complain(setup, "screenshots are not part of this build", 1);
+            code = runners.screenshot(world, options);
+        } else if (options.headless) {
+            // A failed build has already logged its one line (file, field, problem).
+            if (!SceneManager::LoadScene(setup.headlessScene)) return 1;
+            RunHeadlessFrames(world, options.frames);
+            code = quit_ ? exitCode_ : 0;
+        } else {
+            if (!runners.window) return Complain(setup, "this build has no window; use --headless", 1);
+            code = runners.window(world, options);
+        }
+        SceneManager::Reset();
+    }
+    if (auto* prefs = platform::Services::Current().preferences.get()) prefs->Save();
+    platform::Services::Reset();
+    return code;
+}
+
+}  // namespace td

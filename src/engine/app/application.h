@@ -1,0 +1,64 @@
+// The application object: reads the command line, installs the platform services, registers the
+// scenes and runs the frame loop in the mode asked for (window, headless frames, headless
+// matches, screenshot). Window, screenshot and match modes are plugged in by the layers that
+// build them, so the app itself knows nothing of rendering or of the game.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/app/command_line.h"
+
+namespace td {
+
+class World;
+
+struct AppSetup {
+    std::string programName = "turret-derby";
+    std::filesystem::path defaultDataDir;   // used when --data is not given
+    std::string firstScene = "start";       // the scene a window opens with
+    std::string headlessScene = "game";     // the scene --headless --frames runs
+    std::function<void()> registerScenes;   // registers every scene builder
+};
+
+class Application {
+public:
+    using ModeRunner = std::function<int(World& world, const CommandLine& options)>;
+
+    // Paces the window loop; headless runs frames of exactly 1/60 s as fast as it can.
+    static inline int targetFrameRate = 60;
+    static constexpr float kHeadlessFrameTime = 1.f / 60.f;
+
+    static int Main(int argc, char** argv, const AppSetup& setup);
+    static int Run(const CommandLine& options, const AppSetup& setup);
+
+    static bool isHeadless() { return headless_; }
+    static const CommandLine& options() { return options_; }
+
+    // Ends the loop after the current frame with this exit code.
+    static void Quit(int exitCode = 0);
+    static bool quitRequested() { return quit_; }
+
+    // Steps `frames` headless frames (or until Quit when frames < 0). Returns frames run.
+    static int RunHeadlessFrames(World& world, int frames);
+
+    static void SetWindowRunner(ModeRunner runner);
+    static void SetScreenshotRunner(ModeRunner runner);
+    static void SetMatchRunner(ModeRunner runner);
+    static void AddScenario(std::string name, std::string description);
+    static const std::vector<std::pair<std::string, std::string>>& scenarios();
+
+    // Back to a fresh process's state (tests).
+    static void Reset();
+
+private:
+    static inline bool headless_ = false;
+    static inline bool quit_ = false;
+    static inline int exitCode_ = 0;
+    static inline CommandLine options_{};
+};
+
+}  // namespace td

@@ -1,0 +1,104 @@
+// The command line as a player types it: the binary itself is run.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/app/command_line.h"
+
+namespace td {
+namespace {
+
+struct GameRun {
+    int code;
+    std::string out, err;
+};
+
+// Runs the game with the given arguments (no shell involved) and collects its output.
+GameRun RunGame(std::vector<std::string> args) {
+    auto dir = std::filesystem::temp_directory_path() / ("td-cli-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string outFile = (dir / "out").string(), errFile = (dir / "err").string();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen(outFile.c_str(), "w", stdout);
+        std::freopen(errFile.c_str(), "w", stderr);
+        std::vector<char*> argv{const_cast<char*>(TD_GAME_EXE)};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+        ::execv(TD_GAME_EXE, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    auto slurp = [](const std::string& f) {
+        std::string s;
+        if (FILE* fp = std::fopen(f.c_str(), "r")) {
+            std::array<char, 4096> buf;
+            size_t n;
+            while ((n = std::fread(buf.data(), 1, buf.size(), fp)) > 0) s.append(buf.data(), n);
+            std::fclose(fp);
+        }
+        return s;
+    };
+    GameRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outFile), slurp(errFile)};
+    std::filesystem::remove_all(dir);
+    return r;
+}
+
+TEST(CommandLine, ParsesValuesAndRefusesWhatItDoesNotKnow) {
+    auto ok = CommandLine::Parse({"--headless", "--matches", "3", "--seed=42", "--size", "800x600", "--report", "r.json"});
+    ASSERT_TRUE(ok.ok()) << ok.error;
+    EXPECT_TRUE(ok.options.headless);
+    EXPECT_EQ(ok.options.matches, 3);
+    EXPECT_EQ(*ok.options.seed, 42u);
+    EXPECT_EQ(ok.options.width, 800);
+    EXPECT_EQ(ok.options.report, "r.json");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;
+    } bad[] = {
+        {{"--fly"}, "--fly"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--frames"}, "--frames"},
+        {{"--size", "big"}, "--size"},
+        {{"--seed", "-4"}, "--seed"},
+        {{"--matches", "0"}, "--matches"},
+        {{"--headless=yes"}, "--headless"},
+        {{"--profile", "--headless"}, "--profile"},
+    };
+    for (const Case& c : bad) {
+        auto r = CommandLine::Parse(c.args);
+        EXPECT_FALSE(r.ok()) << c.named;
+        EXPECT_NE(r.error.find(c.named), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST(CommandLine, BinaryExitCodes) {
+    GameRun help = RunGame({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+
+    GameRun unknown = RunGame({"--bogus"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.err.find("--bogus"), std::string::npos);
+    EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1);
+
+    GameRun frames = RunGame({"--headless", "--frames", "600"});
+    EXPECT_EQ(frames.code, 0) << frames.err;
+    EXPECT_TRUE(frames.out.empty());
+
+    GameRun noData = RunGame({"--headless", "--frames", "1", "--data", "/nonexistent/td-data"});
+    EXPECT_EQ(noData.code, 2);
+    EXPECT_NE(noData.err.find("/nonexistent/td-data"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace td
