@@ -5,7 +5,11 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/browser.h"
+#include "platform/haptics.h"
+#include "platform/outside_services.h"
 #include "platform/preference_store.h"
+#include "platform/trusted_clock.h"
 
 namespace td::platform {
 
@@ -17,6 +21,13 @@ void Log(int level, std::string_view text);
 
 struct Services {
     std::unique_ptr<PreferenceStore> preferences;
+    std::unique_ptr<Haptics> haptics;
+    std::unique_ptr<TrustedClock> clock;
+    std::unique_ptr<Browser> browser;
+    std::unique_ptr<AnalyticsService> analytics;
+    std::unique_ptr<AttributionService> attribution;
+    std::unique_ptr<SocialService> social;
+    std::unique_ptr<DeviceInfo> device;
 
     // The installed set. Empty members mean "not available"; callers test before use.
     static Services& Current();
