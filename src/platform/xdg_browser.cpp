@@ -1,0 +1,47 @@
+#include "platform/xdg_browser.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <thread>
+
+#include "platform/services.h"
+
+extern char** environ;
+
+namespace td::platform {
+
+bool XdgBrowser::IsWebUrl(const std::string& url) {
+    std::string lower;
+    for (char c : url.substr(0, 8)) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    size_t rest = lower.rfind("https://", 0) == 0 ? 8 : lower.rfind("http://", 0) == 0 ? 7 : 0;
+    if (rest == 0 || url.size() <= rest || url[rest] == '/') return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+bool XdgBrowser::Open(const std::string& url) {
+    if (!IsWebUrl(url)) {
+        Log(1, "refused to open '" + url + "': only http and https pages are opened");
+        return false;
+    }
+    std::string program = opener_, arg = url;
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    int rc = program.find('/') != std::string::npos ? ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ)
+                                                    : ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        Log(1, "could not start " + opener_ + " to open " + url);
+        return false;
+    }
+    // Reap the opener without holding up the game.
+    std::thread([pid] {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+}
+
+}  // namespace td::platform
