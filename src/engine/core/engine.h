@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/curve.h"
 #include "engine/core/game_object.h"
 #include "engine/core/json_data.h"
 #include "engine/core/log.h"

@@ -71,3 +71,23 @@ TEST(Math, InterpolationClampsItsFraction) {
 
 }  // namespace
 }  // namespace td
+
+#include "engine/core/curve.h"
+
+namespace td {
+namespace {
+
+TEST(AnimationCurve, HoldsEndsAndPassesThroughKeys) {
+    AnimationCurve lin = AnimationCurve::Linear(0.f, 1.f, 1.f, 0.f);
+    struct Case {
+        float t, v;
+    } cases[] = {{-1.f, 1.f}, {0.f, 1.f}, {0.25f, 0.75f}, {0.5f, 0.5f}, {1.f, 0.f}, {3.f, 0.f}};
+    for (Case c : cases) EXPECT_NEAR(lin.Evaluate(c.t), c.v, 1e-5f) << c.t;
+    AnimationCurve ease = AnimationCurve::EaseInOut(0.f, 0.f, 1.f, 1.f);
+    EXPECT_NEAR(ease.Evaluate(0.5f), 0.5f, 1e-5f);
+    EXPECT_LT(ease.Evaluate(0.1f), 0.1f);
+    EXPECT_FLOAT_EQ(AnimationCurve().Evaluate(0.3f), 0.f);
+}
+
+}  // namespace
+}  // namespace td
