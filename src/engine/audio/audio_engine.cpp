@@ -1,0 +1,142 @@
+#include "engine/audio/audio_engine.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/audio/openal_audio_backend.h"
+#include "engine/core/log.h"
+#include "engine/core/static_reset.h"
+
+namespace td {
+
+namespace {
+
+struct State {
+    std::unique_ptr<AudioBackend> backend;
+    uint32_t epoch = 1;
+    float volume = 1.f;
+    std::vector<const AudioListener*> alive, enabled;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+void Ensure() {
+    if (!S().backend) S().backend = std::make_unique<RecordingAudioBackend>();
+}
+
+bool Current(VoiceHandle v) { return v && v.epoch == S().epoch && S().backend; }
+
+void SetMember(std::vector<const AudioListener*>& set, const AudioListener* l, bool in) {
+    auto it = std::find(set.begin(), set.end(), l);
+    if (in && it == set.end()) set.push_back(l);
+    if (!in && it != set.end()) set.erase(it);
+}
+
+TD_STATIC_RESET([] { AudioEngine::Reset(); });
+
+}  // namespace
+
+void AudioEngine::Install(std::unique_ptr<AudioBackend> backend) {
+    State& s = S();
+    s.backend.reset();  // the old device closes before a new one opens
+    s.backend = std::move(backend);
+    ++s.epoch;
+    PushMasterGain();
+}
+
+bool AudioEngine::OpenDevice() {
+    std::string error;
+    auto al = OpenALAudioBackend::OpenDevice(&error);
+    if (!al) {
+        Debug::LogWarning(Concat("audio: ", error, "; playing silently"));
+        UseRecording();
+        return false;
+    }
+    Debug::Log(Concat("audio: ", al->deviceName()));
+    Install(std::move(al));
+    return true;
+}
+
+RecordingAudioBackend& AudioEngine::UseRecording() {
+    auto rec = std::make_unique<RecordingAudioBackend>();
+    RecordingAudioBackend& ref = *rec;
+    Install(std::move(rec));
+    return ref;
+}
+
+AudioBackend& AudioEngine::backend() {
+    Ensure();
+    return *S().backend;
+}
+
+RecordingAudioBackend* AudioEngine::recording() {
+    Ensure();
+    return dynamic_cast<RecordingAudioBackend*>(S().backend.get());
+}
+
+void AudioEngine::Shutdown() { Install(nullptr); }
+
+VoiceHandle AudioEngine::Play(const AudioClipPtr& clip, float gain, float pitch, bool loop) {
+    if (!clip) return {};
+    Ensure();
+    VoiceHandle v = S().backend->Start(clip, std::clamp(gain, 0.f, 1.f), std::max(pitch, 0.01f), loop);
+    if (v) v.epoch = S().epoch;
+    return v;
+}
+
+void AudioEngine::Stop(VoiceHandle v) {
+    if (Current(v)) S().backend->Stop(v);
+}
+
+bool AudioEngine::IsPlaying(VoiceHandle v) { return Current(v) && S().backend->IsPlaying(v); }
+
+void AudioEngine::SetGain(VoiceHandle v, float gain) {
+    if (Current(v)) S().backend->SetGain(v, std::clamp(gain, 0.f, 1.f));
+}
+
+void AudioEngine::SetPitch(VoiceHandle v, float pitch) {
+    if (Current(v)) S().backend->SetPitch(v, std::max(pitch, 0.01f));
+}
+
+float AudioEngine::masterGain() {
+    const State& s = S();
+    bool muted = !s.alive.empty() && s.enabled.empty();
+    return muted ? 0.f : s.volume;
+}
+
+float AudioEngine::globalVolume() { return S().volume; }
+
+void AudioEngine::SetGlobalVolume(float volume) {
+    S().volume = std::clamp(volume, 0.f, 1.f);
+    PushMasterGain();
+}
+
+void AudioEngine::ListenerAlive(const AudioListener* l, bool alive) {
+    SetMember(S().alive, l, alive);
+    if (!alive) SetMember(S().enabled, l, false);
+    PushMasterGain();
+}
+
+void AudioEngine::ListenerEnabled(const AudioListener* l, bool enabled) {
+    if (enabled) SetMember(S().alive, l, true);
+    SetMember(S().enabled, l, enabled);
+    PushMasterGain();
+}
+
+void AudioEngine::PushMasterGain() {
+    if (S().backend) S().backend->SetMasterGain(masterGain());
+}
+
+void AudioEngine::Reset() {
+    State& s = S();
+    s.backend.reset();
+    uint32_t epoch = s.epoch + 1;  // handles from before never match again
+    s = State{};
+    s.epoch = epoch;
+}
+
+}  // namespace td

@@ -1,0 +1,52 @@
+// The one mixer of the process. Until a device is opened (OpenDevice, done by the app for a
+// window) sounds go to a recording backend, so headless runs and tests are silent and need no
+// sound card. The gain every voice is heard at is AudioListener::volume, or 0 while listeners
+// exist and none is enabled.
+#pragma once
+
+#include <memory>
+
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/recording_audio_backend.h"
+
+namespace td {
+
+class AudioListener;
+
+class AudioEngine {
+public:
+    // Opens OpenAL Soft's default device. When that fails it logs one line and keeps playing
+    // into the recording backend. Returns whether a device is open.
+    static bool OpenDevice();
+    // Puts a fresh recording backend in place and returns it (tests).
+    static RecordingAudioBackend& UseRecording();
+    static void Install(std::unique_ptr<AudioBackend> backend);
+    static AudioBackend& backend();
+    // The recording backend when it is the one in use, else null.
+    static RecordingAudioBackend* recording();
+    // Closes the device; back to a fresh recording backend.
+    static void Shutdown();
+
+    // Voices; handles from a replaced backend read as stopped.
+    static VoiceHandle Play(const AudioClipPtr& clip, float gain, float pitch, bool loop);
+    static void Stop(VoiceHandle v);
+    static bool IsPlaying(VoiceHandle v);
+    static void SetGain(VoiceHandle v, float gain);
+    static void SetPitch(VoiceHandle v, float pitch);
+
+    // What reaches the ears: global volume, silenced while every listener is disabled.
+    static float masterGain();
+    static float globalVolume();
+    static void SetGlobalVolume(float volume);
+
+    // Listener bookkeeping (AudioListener calls these).
+    static void ListenerAlive(const AudioListener* l, bool alive);
+    static void ListenerEnabled(const AudioListener* l, bool enabled);
+
+    static void Reset();
+
+private:
+    static void PushMasterGain();
+};
+
+}  // namespace td
