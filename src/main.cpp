@@ -1,9 +1,44 @@
 #include "engine/app/application.h"
+#include "engine/render/render_modes.h"
+#include "engine/render/scenario.h"
 #include "scene/scenes.h"
+
+namespace {
+
+// The window and screenshot modes live in the renderer; the app only knows them as runners.
+void InstallRenderModes(const td::AppSetup& setup) {
+    using td::Application;
+    td::RegisterDemoScenario();
+    for (const td::Scenario& s : td::Scenarios::All()) Application::AddScenario(s.name, s.description);
+
+    Application::SetWindowRunner([first = setup.firstScene](td::World& world, const td::CommandLine& o) {
+        td::WindowRunConfig c;
+        c.width = o.width;
+        c.height = o.height;
+        c.fullscreen = o.fullscreen;
+        c.firstScene = first;
+        c.maxFrames = o.frames;
+        c.targetFrameRate = [] { return Application::targetFrameRate; };
+        c.quitRequested = [] { return Application::quitRequested(); };
+        return td::RunWindow(world, c);
+    });
+    Application::SetScreenshotRunner([](td::World& world, const td::CommandLine& o) {
+        td::ScreenshotConfig c;
+        c.file = o.screenshot;
+        if (!o.scenario.empty()) c.scenario = o.scenario;
+        c.width = o.width;
+        c.height = o.height;
+        c.frames = o.frames;
+        return td::RunScreenshot(world, c);
+    });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     td::AppSetup setup;
     setup.defaultDataDir = TD_DATA_DIR;
     setup.registerScenes = td::RegisterGameScenes;
+    InstallRenderModes(setup);
     return td::Application::Main(argc, argv, setup);
 }

@@ -1,0 +1,41 @@
+// A mesh on an object (MeshFilter) and what draws it (MeshRenderer). Switching the renderer off
+// hides the mesh; its enabled flag is what "shown" means.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+
+namespace td {
+
+class MeshFilter final : public Component {
+public:
+    MeshFilter() = default;
+    explicit MeshFilter(std::shared_ptr<Mesh> m) : sharedMesh(std::move(m)) {}
+    std::shared_ptr<Mesh> sharedMesh;
+    Mesh* mesh() const { return sharedMesh.get(); }
+};
+
+class MeshRenderer final : public Behaviour {
+public:
+    MeshRenderer() = default;
+    explicit MeshRenderer(std::shared_ptr<Material> m) : sharedMaterial(std::move(m)) {}
+
+    std::shared_ptr<Material> sharedMaterial;
+    bool castShadows = true;
+    bool receiveShadows = true;
+
+    const Material& material() const { return sharedMaterial ? *sharedMaterial : *Material::Default(); }
+    // The mesh's bounds carried into world space (an axis-aligned box around the turned box).
+    // False when there is no mesh filter or mesh.
+    bool GetWorldBounds(Bounds& out) const;
+    Mesh* mesh() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace td

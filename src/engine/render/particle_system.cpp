@@ -1,0 +1,243 @@
+#include "engine/render/particle_system.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/static_reset.h"
+#include "engine/core/time.h"
+#include "engine/render/registry.h"
+
+namespace td {
+
+namespace {
+// Particles draw from their own generators so effects never shift the game's random sequence.
+uint64_t gNextSeed = 0x9e3779b97f4a7c15ull;
+TD_STATIC_RESET([] {
+    gNextSeed = 0x9e3779b97f4a7c15ull;
+    EnabledList<ParticleSystem>::Clear();
+});
+
+uint64_t SplitMix(uint64_t& s) {
+    uint64_t z = (s += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+const std::shared_ptr<Material>& ParticleMaterial() {
+    static const std::shared_ptr<Material> m = [] {
+        auto mat = Material::Transparent(Color::White(), false);
+        mat->name = "Particle";
+        mat->softDisc = true;
+        mat->cullBackFaces = false;
+        return mat;
+    }();
+    return m;
+}
+}  // namespace
+
+Color Gradient::Evaluate(float t) const {
+    if (keys.empty()) return Color::White();
+    if (t <= keys.front().first) return keys.front().second;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (t <= keys[i].first) {
+            float span = keys[i].first - keys[i - 1].first;
+            float f = span > 0.f ? (t - keys[i - 1].first) / span : 1.f;
+            return Color::Lerp(keys[i - 1].second, keys[i].second, f);
+        }
+    return keys.back().second;
+}
+
+void ParticleSystem::Awake() {
+    rng_ = SplitMix(gNextSeed);
+    particles_.reserve(size_t(std::min(std::max(maxParticles, 0), 256)));
+}
+
+void ParticleSystem::OnEnable() {
+    EnabledList<ParticleSystem>::Add(this);
+    // Switched on from a pool: start over, the way a fresh copy would.
+    if (playOnAwake) {
+        Clear();
+        playing_ = emitting_ = false;
+        Play();
+    }
+}
+
+void ParticleSystem::OnDisable() { EnabledList<ParticleSystem>::Remove(this); }
+
+void ParticleSystem::Update() { Simulate(Time::deltaTime); }
+
+float ParticleSystem::Draw(const MinMaxFloat& r) {
+    if (r.min == r.max) return r.min;
+    float u = float(SplitMix(rng_) >> 40) / float(1ull << 24);
+    return r.min + (r.max - r.min) * u;
+}
+
+void ParticleSystem::Play() {
+    if (emitting_) return;
+    playing_ = emitting_ = true;
+    time_ = 0.f;
+    rateCarry_ = 0.f;
+    delayLeft_ = std::max(startDelay, 0.f);
+}
+
+void ParticleSystem::Stop() {
+    emitting_ = false;
+    playing_ = !particles_.empty();
+}
+
+void ParticleSystem::Clear() { particles_.clear(); }
+
+bool ParticleSystem::IsAlive(bool withChildren) const {
+    if (emitting_ || !particles_.empty()) return true;
+    if (!withChildren) return false;
+    std::vector<ParticleSystem*> all;
+    gameObject().GetComponentsInChildren<ParticleSystem>(all, true);
+    for (ParticleSystem* p : all)
+        if (p != this && (p->emitting_ || !p->particles_.empty())) return true;
+    return false;
+}
+
+void ParticleSystem::Emit(int count) {
+    for (int i = 0; i < count; ++i) EmitOne();
+}
+
+void ParticleSystem::EmitOne() {
+    if (int(particles_.size()) >= maxParticles) return;
+    Particle p;
+    // Direction inside the cone (or sphere) around local +z, start point on its base disc.
+    float u1 = Draw({0.f, 1.f}), u2 = Draw({0.f, 1.f});
+    Vector3 dir;
+    if (shape == ParticleSystemShape::Cone) {
+        float cosMax = std::cos(Mathf::Clamp(shapeAngle, 0.f, 90.f) * Mathf::Deg2Rad);
+        float cz = 1.f - u1 * (1.f - cosMax);
+        float s = std::sqrt(std::max(0.f, 1.f - cz * cz));
+        float phi = u2 * 2.f * Mathf::PI;
+        dir = {s * std::cos(phi), s * std::sin(phi), cz};
+        float rr = shapeRadius * std::sqrt(Draw({0.f, 1.f}));
+        float a = Draw({0.f, 2.f * Mathf::PI});
+        p.position = {rr * std::cos(a), rr * std::sin(a), 0.f};
+    } else {
+        float cz = shape == ParticleSystemShape::Hemisphere ? u1 : u1 * 2.f - 1.f;
+        float s = std::sqrt(std::max(0.f, 1.f - cz * cz));
+        float phi = u2 * 2.f * Mathf::PI;
+        dir = {s * std::cos(phi), s * std::sin(phi), cz};
+        p.position = dir * (shapeRadius * Draw({0.f, 1.f}));
+    }
+    p.velocity = dir * Draw(startSpeed);
+    if (simulationSpace == ParticleSystemSimulationSpace::World) {
+        const Transform& t = transform();
+        p.position = t.TransformPoint(p.position);
+        p.velocity = t.TransformDirection(p.velocity);
+    }
+    p.lifetime = std::max(Draw(startLifetime), 1e-4f);
+    p.startSize = Draw(startSize);
+    p.startColor = startColor;
+    p.rotation = Draw(startRotation);
+    particles_.push_back(p);
+}
+
+void ParticleSystem::EmitUntil(float from, float to) {
+    for (const ParticleBurst& b : bursts)
+        if (b.time >= from && b.time < to) Emit(b.count);
+    rateCarry_ += std::max(rateOverTime, 0.f) * (to - from);
+    int n = int(rateCarry_);
+    rateCarry_ -= float(n);
+    Emit(n);
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (dt < 0.f) dt = 0.f;
+    // Age first, so a particle emitted this frame lives its full lifetime from now on.
+    Vector3 g(0.f, -9.81f * gravityModifier, 0.f);
+    if (simulationSpace == ParticleSystemSimulationSpace::Local && gravityModifier != 0.f)
+        g = transform().InverseTransformDirection(g);
+    float keep = drag > 0.f ? std::max(0.f, 1.f - drag * dt) : 1.f;
+    for (size_t i = 0; i < particles_.size();) {
+        Particle& p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            particles_[i] = particles_.back();
+            particles_.pop_back();
+            continue;
+        }
+        p.velocity = (p.velocity + g * dt) * keep;
+        p.position += p.velocity * dt;
+        ++i;
+    }
+
+    if (emitting_) {
+        float left = dt;
+        if (delayLeft_ > 0.f) {
+            float d = std::min(delayLeft_, left);
+            delayLeft_ -= d;
+            left -= d;
+        }
+        // A frame can cross the end of a cycle: emit up to it, then wrap or stop.
+        while (left > 0.f && emitting_) {
+            float step = std::min(left, std::max(duration, 1e-4f) - time_);
+            // The first frame of a cycle must see bursts at time 0.
+            EmitUntil(time_, time_ + step);
+            time_ += step;
+            left -= step;
+            if (time_ >= duration) {
+                if (loop && duration > 0.f) time_ = 0.f;
+                else emitting_ = false;
+            }
+        }
+    }
+    playing_ = emitting_ || !particles_.empty();
+}
+
+Color ParticleSystem::ColorOf(const Particle& p) const {
+    return p.startColor * colorOverLifetime.Evaluate(p.age / p.lifetime);
+}
+
+float ParticleSystem::SizeOf(const Particle& p) const {
+    return p.startSize * Mathf::LerpUnclamped(1.f, sizeOverLifetimeEnd, Mathf::Clamp01(p.age / p.lifetime));
+}
+
+Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
+    return simulationSpace == ParticleSystemSimulationSpace::World ? p.position : transform().TransformPoint(p.position);
+}
+
+const Material& ParticleSystem::drawMaterial() const { return material ? *material : *ParticleMaterial(); }
+
+Mesh& ParticleSystem::BuildBillboards(const Vector3& right, const Vector3& up) {
+    if (!billboards_) billboards_ = std::make_unique<Mesh>(gameObject().name() + " particles");
+    std::vector<Vector3> v;
+    std::vector<Vector3> n;
+    std::vector<Vector2> uv;
+    std::vector<Color> c;
+    std::vector<uint32_t> t;
+    size_t count = particles_.size();
+    v.reserve(count * 4);
+    n.reserve(count * 4);
+    uv.reserve(count * 4);
+    c.reserve(count * 4);
+    t.reserve(count * 6);
+    Vector3 facing = Vec3::Normalized(glm::cross(up, right));
+    for (const Particle& p : particles_) {
+        Vector3 pos = WorldPosition(p);
+        float h = SizeOf(p) * 0.5f;
+        float rad = p.rotation * Mathf::Deg2Rad;
+        Vector3 r = (right * std::cos(rad) + up * std::sin(rad)) * h;
+        Vector3 u = (up * std::cos(rad) - right * std::sin(rad)) * h;
+        Color col = ColorOf(p);
+        uint32_t b = uint32_t(v.size());
+        v.insert(v.end(), {pos - r - u, pos - r + u, pos + r + u, pos + r - u});
+        uv.insert(uv.end(), {Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0)});
+        for (int k = 0; k < 4; ++k) {
+            n.push_back(facing);
+            c.push_back(col);
+        }
+        t.insert(t.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    }
+    billboards_->SetVertices(std::move(v));
+    billboards_->SetNormals(std::move(n));
+    billboards_->SetUVs(std::move(uv));
+    billboards_->SetColors(std::move(c));
+    billboards_->SetTriangles(std::move(t));
+    billboards_->RecalculateBounds();
+    return *billboards_;
+}
+
+}  // namespace td

@@ -1,0 +1,136 @@
+#include "engine/render/render_modes.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/world.h"
+#include "engine/render/png_writer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/scenario.h"
+#include "engine/render/screen.h"
+#include "engine/render/window.h"
+
+namespace td {
+
+namespace {
+// A stall (a breakpoint, a dragged window) must not turn into one huge game step.
+constexpr double kLongestFrame = 0.1;
+
+double Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+// Sleeps most of the wait and spins the last bit, since SDL_Delay is coarse.
+void WaitUntil(double deadline) {
+    for (;;) {
+        double left = deadline - Now();
+        if (left <= 0.0) return;
+        if (left > 0.002) SDL_Delay(Uint32((left - 0.001) * 1000.0));
+    }
+}
+
+// Detaches the renderer from the world before the window (and its GL context) goes away.
+struct RendererInWorld {
+    World& world;
+    Renderer* renderer = nullptr;
+    ~RendererInWorld() {
+        if (renderer) world.RemoveSystem(renderer);
+    }
+};
+}  // namespace
+
+int RunWindow(World& world, const WindowRunConfig& config) {
+    WindowOptions wo;
+    wo.title = config.title;
+    wo.width = config.width;
+    wo.height = config.height;
+    wo.fullscreen = config.fullscreen;
+    std::string error;
+    std::unique_ptr<Window> window = Window::Open(wo, &error);
+    if (!window) {
+        std::fprintf(stderr, "turret-derby: %s (try --headless)\n", error.c_str());
+        return 1;
+    }
+    std::unique_ptr<Renderer> renderer = Renderer::Create(&error);
+    if (!renderer) {
+        std::fprintf(stderr, "turret-derby: %s\n", error.c_str());
+        return 1;
+    }
+    RendererInWorld attached{world, renderer.get()};
+    world.AddSystem(std::move(renderer));
+
+    if (!config.firstScene.empty() && !SceneManager::LoadScene(config.firstScene)) return 1;
+
+    double last = Now();
+    for (int frame = 0; config.maxFrames < 0 || frame < config.maxFrames; ++frame) {
+        double start = Now();
+        if (!window->PumpEvents()) break;
+        double dt = std::min(start - last, kLongestFrame);
+        last = start;
+        world.Step(float(dt));
+        window->SwapBuffers();
+        if (config.quitRequested && config.quitRequested()) break;
+        int fps = config.targetFrameRate ? config.targetFrameRate() : 60;
+        if (fps > 0) WaitUntil(start + 1.0 / double(fps));
+    }
+    return 0;
+}
+
+int RunScreenshot(World& world, const ScreenshotConfig& config) {
+    const Scenario* scenario = Scenarios::Find(config.scenario);
+    if (!scenario) {
+        std::string names;
+        for (const Scenario& s : Scenarios::All()) names += (names.empty() ? "" : ", ") + s.name;
+        std::fprintf(stderr, "turret-derby: unknown scenario '%s' (known: %s)\n", config.scenario.c_str(),
+                     names.c_str());
+        return 2;
+    }
+    WindowOptions wo;
+    wo.width = config.width;
+    wo.height = config.height;
+    wo.hidden = true;
+    std::string error;
+    std::unique_ptr<Window> window = Window::Open(wo, &error);
+    if (!window) {
+        std::fprintf(stderr, "turret-derby: %s (SDL_VIDEODRIVER=offscreen renders without a display)\n",
+                     error.c_str());
+        return 1;
+    }
+    std::unique_ptr<Renderer> renderer = Renderer::Create(&error);
+    if (!renderer || !renderer->UseOffscreenTarget(config.width, config.height)) {
+        std::fprintf(stderr, "turret-derby: %s\n", renderer ? "offscreen target refused by the driver" : error.c_str());
+        return 1;
+    }
+    // The picture has the asked size whatever the window system made of the window.
+    Screen::SetSize(config.width, config.height);
+    Renderer* r = renderer.get();
+    RendererInWorld attached{world, r};
+    world.AddSystem(std::move(renderer));
+
+    {
+        World::LifecycleBatch batch(world);
+        scenario->build(world);
+    }
+    int frames = config.frames >= 0 ? config.frames : scenario->defaultFrames;
+    frames = std::max(frames, 1);
+    for (int i = 0; i < frames; ++i) {
+        window->PumpEvents();
+        world.Step(1.f / 60.f);
+    }
+    std::vector<unsigned char> pixels;
+    int w = 0, h = 0;
+    if (!r->ReadPixels(pixels, w, h)) {
+        std::fprintf(stderr, "turret-derby: could not read the picture back\n");
+        return 1;
+    }
+    if (!WritePng(config.file, w, h, pixels, &error)) {
+        std::fprintf(stderr, "turret-derby: %s\n", error.c_str());
+        return 1;
+    }
+    Debug::Log(Concat("screenshot of '", config.scenario, "' after ", frames, " frames: ", config.file, " (", w, "x",
+                      h, ", ", r->drawCalls(), " draw calls)"));
+    return 0;
+}
+
+}  // namespace td

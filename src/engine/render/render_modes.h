@@ -1,0 +1,44 @@
+// The two ways the game shows pictures: the interactive window loop and the one-shot screenshot.
+// They take plain settings so this folder needs nothing of the app; the program's main adapts its
+// command line to them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace td {
+
+class World;
+
+struct WindowRunConfig {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    std::string title = "Turret Derby";
+    // Loaded once the window is up; empty loads nothing.
+    std::string firstScene;
+    // Frames per second to pace to (read every frame, so the game can change it).
+    std::function<int()> targetFrameRate;
+    // Polled after every frame; true ends the loop.
+    std::function<bool()> quitRequested;
+    // Stop after this many frames (< 0: run until closed).
+    int maxFrames = -1;
+};
+
+struct ScreenshotConfig {
+    std::string file;
+    std::string scenario = "demo";
+    int width = 1280;
+    int height = 720;
+    int frames = -1;  // < 0: the scenario's own default
+};
+
+// Opens the window, loads the first scene and runs frames until the window closes or the game
+// quits. 0 on a normal end, 1 when no window could be opened.
+int RunWindow(World& world, const WindowRunConfig& config);
+
+// Builds the scenario, steps its frames at 1/60 s, renders offscreen and writes the PNG.
+// 0 when written; 2 for an unknown scenario; 1 when GL or the file failed.
+int RunScreenshot(World& world, const ScreenshotConfig& config);
+
+}  // namespace td

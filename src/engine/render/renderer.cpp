@@ -1,0 +1,630 @@
+#include "engine/render/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/registry.h"
+#include "engine/render/screen.h"
+
+namespace td {
+
+namespace {
+
+uint64_t gContextCounter = 0;
+
+// The shaders keep to GLSL that both "330 core" and "300 es" accept; only the first line differs.
+const char* kVertexShader = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+uniform mat4 u_model;
+uniform mat4 u_viewProj;
+uniform mat3 u_normalMatrix;
+uniform mat4 u_lightViewProj;
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_lightPos;
+void main() {
+    vec4 wp = u_model * vec4(a_position, 1.0);
+    v_worldPos = wp.xyz;
+    v_normal = u_normalMatrix * a_normal;
+    v_uv = a_uv;
+    v_color = a_color;
+    v_lightPos = u_lightViewProj * wp;
+    gl_Position = u_viewProj * wp;
+}
+)";
+
+const char* kFragmentShader = R"(
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_lightPos;
+out vec4 o_color;
+uniform vec4 u_color;
+uniform float u_useVertexColor;
+uniform float u_lit;
+uniform float u_receiveShadows;
+uniform float u_softDisc;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+uniform float u_hasShadowMap;
+uniform float u_shadowStrength;
+uniform sampler2DShadow u_shadowMap;
+uniform vec2 u_shadowTexel;
+uniform float u_shadowDepthScale;
+uniform vec3 u_cameraPos;
+uniform float u_fog;
+uniform vec3 u_fogColor;
+uniform vec2 u_fogRange;
+
+float ShadowFactor(vec3 n) {
+    vec3 p = v_lightPos.xyz / v_lightPos.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float slope = 1.0 - clamp(dot(n, -u_lightDir), 0.0, 1.0);
+    // Bias in metres along the light, turned into the map's depth units.
+    float bias = (0.04 + 0.12 * slope) * u_shadowDepthScale;
+    float sum = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            sum += texture(u_shadowMap, vec3(p.xy + vec2(float(x), float(y)) * u_shadowTexel, p.z - bias));
+    return sum / 9.0;
+}
+
+void main() {
+    vec4 base = u_color;
+    if (u_useVertexColor > 0.5) base *= v_color;
+    if (u_softDisc > 0.5) {
+        float d = length(v_uv * 2.0 - 1.0);
+        base.a *= 1.0 - smoothstep(0.45, 1.0, d);
+        if (base.a <= 0.004) discard;
+    }
+    vec3 rgb = base.rgb;
+    if (u_lit > 0.5) {
+        vec3 n = normalize(v_normal);
+        if (!gl_FrontFacing) n = -n;
+        float direct = max(dot(n, -u_lightDir), 0.0);
+        if (u_hasShadowMap > 0.5 && u_receiveShadows > 0.5 && direct > 0.0)
+            direct *= 1.0 - u_shadowStrength * (1.0 - ShadowFactor(n));
+        rgb = base.rgb * (u_ambient + u_lightColor * direct);
+    }
+    if (u_fog > 0.5) {
+        float dist = length(v_worldPos - u_cameraPos);
+        float f = clamp((dist - u_fogRange.x) / max(u_fogRange.y - u_fogRange.x, 0.001), 0.0, 1.0);
+        rgb = mix(rgb, u_fogColor, f);
+    }
+    o_color = vec4(rgb, base.a);
+}
+)";
+
+const char* kShadowVertexShader = R"(
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_model;
+uniform mat4 u_lightViewProj;
+void main() { gl_Position = u_lightViewProj * u_model * vec4(a_position, 1.0); }
+)";
+
+const char* kShadowFragmentShader = R"(
+precision mediump float;
+out vec4 o_color;
+void main() { o_color = vec4(1.0); }
+)";
+
+struct Vertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    unsigned char color[4];
+};
+
+unsigned char ToByte(float v) { return (unsigned char)(Mathf::Clamp01(v) * 255.f + 0.5f); }
+
+GLuint Compile(GLenum type, const char* body, bool es, std::string& error) {
+    std::string src = es ? "#version 300 es\n" : "#version 330 core\n";
+    src += body;
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader did not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, bool es, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, es, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, es, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shaders did not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct DrawItem {
+    const Mesh* mesh;
+    const Material* material;
+    Matrix4x4 model;
+    bool receiveShadows;
+    float sortKey;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+    uint64_t context = 0;
+    GLuint program = 0, shadowProgram = 0;
+    struct {
+        GLint model, viewProj, normalMatrix, lightViewProj, color, useVertexColor, lit, receiveShadows, softDisc,
+            lightDir, lightColor, ambient, hasShadowMap, shadowStrength, shadowMap, shadowTexel, shadowDepthScale, cameraPos, fog,
+            fogColor, fogRange;
+    } u{};
+    GLint shadowModel = -1, shadowLightViewProj = -1;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 2048;
+    GLuint targetFbo = 0, targetColor = 0, targetDepth = 0;
+    int targetWidth = 0, targetHeight = 0;
+    std::vector<Vertex> scratch;
+    std::vector<DrawItem> opaque, transparent, casters;
+
+    ~Impl() {
+        FreeGarbage();
+        if (program) glDeleteProgram(program);
+        if (shadowProgram) glDeleteProgram(shadowProgram);
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        DropTarget();
+    }
+
+    void DropTarget() {
+        if (targetFbo) glDeleteFramebuffers(1, &targetFbo);
+        if (targetColor) glDeleteRenderbuffers(1, &targetColor);
+        if (targetDepth) glDeleteRenderbuffers(1, &targetDepth);
+        targetFbo = targetColor = targetDepth = 0;
+        targetWidth = targetHeight = 0;
+    }
+
+    void FreeGarbage() {
+        for (const Mesh::Gpu& g : GpuGarbage::Take()) {
+            if (g.context != context) continue;  // made by a context that is gone
+            if (g.vao) glDeleteVertexArrays(1, &g.vao);
+            if (g.vbo) glDeleteBuffers(1, &g.vbo);
+            if (g.ibo) glDeleteBuffers(1, &g.ibo);
+        }
+    }
+
+    bool Upload(const Mesh& m) {
+        Mesh::Gpu& g = m.gpu();
+        if (g.context != context) g = Mesh::Gpu{};
+        if (g.vao && g.uploadedVersion == m.version()) return g.indexCount > 0;
+        bool again = g.vao != 0;
+        if (!g.vao) {
+            g.context = context;
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (void*)offsetof(Vertex, color));
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        } else {
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        }
+        const auto& v = m.vertices();
+        const auto& n = m.normals();
+        const auto& uv = m.uv();
+        const auto& c = m.colors();
+        scratch.resize(v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            Vertex& o = scratch[i];
+            Vector3 nn = i < n.size() ? n[i] : kVec3Up;
+            Vector2 tt = i < uv.size() ? uv[i] : Vector2(0.f);
+            Color cc = i < c.size() ? c[i] : Color::White();
+            o.position[0] = v[i].x, o.position[1] = v[i].y, o.position[2] = v[i].z;
+            o.normal[0] = nn.x, o.normal[1] = nn.y, o.normal[2] = nn.z;
+            o.uv[0] = tt.x, o.uv[1] = tt.y;
+            o.color[0] = ToByte(cc.r), o.color[1] = ToByte(cc.g), o.color[2] = ToByte(cc.b), o.color[3] = ToByte(cc.a);
+        }
+        GLenum usage = again ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+        size_t vbytes = scratch.size() * sizeof(Vertex);
+        if (vbytes > g.vertexCapacity || !again) {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(vbytes, 1)), scratch.data(), usage);
+            g.vertexCapacity = vbytes;
+        } else if (vbytes) {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vbytes), scratch.data());
+        }
+        const auto& t = m.triangles();
+        size_t ibytes = t.size() * sizeof(uint32_t);
+        if (ibytes > g.indexCapacity || !again) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(ibytes, 1)), t.data(), usage);
+            g.indexCapacity = ibytes;
+        } else if (ibytes) {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ibytes), t.data());
+        }
+        g.indexCount = int(t.size());
+        g.uploadedVersion = m.version();
+        return g.indexCount > 0;
+    }
+};
+
+std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->impl_ = std::make_unique<Impl>();
+    Impl& im = *r->impl_;
+    im.context = ++gContextCounter;
+    std::string err;
+    bool es = !epoxy_is_desktop_gl();
+    im.program = Link(kVertexShader, kFragmentShader, es, err);
+    if (im.program) im.shadowProgram = Link(kShadowVertexShader, kShadowFragmentShader, es, err);
+    if (!im.program || !im.shadowProgram) {
+        if (error) *error = err;
+        return nullptr;
+    }
+    GLuint p = im.program;
+    auto U = [&](const char* name) { return glGetUniformLocation(p, name); };
+    im.u = {U("u_model"), U("u_viewProj"), U("u_normalMatrix"), U("u_lightViewProj"), U("u_color"),
+            U("u_useVertexColor"), U("u_lit"), U("u_receiveShadows"), U("u_softDisc"), U("u_lightDir"),
+            U("u_lightColor"), U("u_ambient"), U("u_hasShadowMap"), U("u_shadowStrength"), U("u_shadowMap"),
+            U("u_shadowTexel"), U("u_shadowDepthScale"), U("u_cameraPos"), U("u_fog"), U("u_fogColor"), U("u_fogRange")};
+    im.shadowModel = glGetUniformLocation(im.shadowProgram, "u_model");
+    im.shadowLightViewProj = glGetUniformLocation(im.shadowProgram, "u_lightViewProj");
+
+    glGenTextures(1, &im.shadowTex);
+    glBindTexture(GL_TEXTURE_2D, im.shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, im.shadowSize, im.shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &im.shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, im.shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, im.shadowTex, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Debug::LogWarning("shadow map target refused by the driver; drawing without shadows");
+        glDeleteFramebuffers(1, &im.shadowFbo);
+        im.shadowFbo = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return r;
+}
+
+Renderer::~Renderer() = default;
+
+bool Renderer::UseOffscreenTarget(int width, int height) {
+    Impl& im = *impl_;
+    im.DropTarget();
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    glGenFramebuffers(1, &im.targetFbo);
+    glGenRenderbuffers(1, &im.targetColor);
+    glGenRenderbuffers(1, &im.targetDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, im.targetColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, im.targetDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, im.targetFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, im.targetColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, im.targetDepth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        im.DropTarget();
+        return false;
+    }
+    im.targetWidth = width;
+    im.targetHeight = height;
+    return true;
+}
+
+bool Renderer::ReadPixels(std::vector<unsigned char>& rgba, int& width, int& height) const {
+    const Impl& im = *impl_;
+    width = im.targetFbo ? im.targetWidth : Screen::width;
+    height = im.targetFbo ? im.targetHeight : Screen::height;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.targetFbo);
+    if (!im.targetFbo) glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<unsigned char> raw(size_t(width) * size_t(height) * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (glGetError() != GL_NO_ERROR) return false;
+    // GL rows start at the bottom; images start at the top.
+    rgba.resize(raw.size());
+    size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(raw.begin() + long(size_t(height - 1 - y) * row), row, rgba.begin() + long(size_t(y) * row));
+    return true;
+}
+
+namespace {
+
+// A light-space box around the part of the camera's view that gets shadows, snapped to whole
+// shadow texels so shadow edges hold still while the camera moves.
+Matrix4x4 LightViewProjection(const Camera& cam, const Vector3& lightDir, int mapSize, float& depthRange) {
+    float nearD = std::max(cam.nearClipPlane, 0.01f);
+    float farD = std::min(cam.farClipPlane, RenderSettings::shadowDistance);
+    if (farD <= nearD) farD = nearD + 1.f;
+    Matrix4x4 inv = glm::inverse(cam.viewProjectionMatrix());
+    Vector3 corners[8];
+    int k = 0;
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                Vector4 p = inv * Vector4(x ? 1.f : -1.f, y ? 1.f : -1.f, z ? 1.f : -1.f, 1.f);
+                corners[k++] = Vector3(p) / p.w;
+            }
+    // Cut the view at the shadow distance along each corner ray.
+    Vector3 camPos = cam.transform().position();
+    Vector3 fwd = cam.transform().forward();
+    for (int i = 0; i < 4; ++i) {
+        Vector3 a = corners[i], b = corners[i + 4];
+        float da = glm::dot(a - camPos, fwd), db = glm::dot(b - camPos, fwd);
+        if (db > farD && db > da) corners[i + 4] = a + (b - a) * ((farD - da) / (db - da));
+    }
+    Vector3 center(0.f);
+    for (const Vector3& c : corners) center += c;
+    center /= 8.f;
+    float radius = 0.f;
+    for (const Vector3& c : corners) radius = std::max(radius, glm::length(c - center));
+    radius = std::ceil(radius);
+    Vector3 L = Vec3::Normalized(lightDir);
+    if (L == kVec3Zero) L = Vector3(0.f, -1.f, 0.f);
+    Vector3 up = std::fabs(L.y) > 0.99f ? Vector3(0.f, 0.f, 1.f) : kVec3Up;
+    const float behind = 60.f;  // casters between the light and the view still throw shadows in
+    Matrix4x4 view = glm::lookAt(center - L * (radius + behind), center, up);
+    depthRange = 2.f * radius + behind - 0.1f;
+    Matrix4x4 proj = glm::ortho(-radius, radius, -radius, radius, 0.1f, 2.f * radius + behind);
+    Matrix4x4 vp = proj * view;
+    Vector4 origin = vp * Vector4(0.f, 0.f, 0.f, 1.f);
+    float texels = float(mapSize) * 0.5f;
+    Vector2 o(origin.x * texels, origin.y * texels);
+    Vector2 snap = (glm::round(o) - o) / texels;
+    Matrix4x4 fix = glm::translate(Matrix4x4(1.f), Vector3(snap, 0.f));
+    return fix * vp;
+}
+
+void Gather(const Camera& cam, const Plane planes[6], std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent,
+            RenderStats& stats) {
+    Vector3 camPos = cam.transform().position();
+    Vector3 fwd = cam.transform().forward();
+    for (MeshRenderer* r : EnabledList<MeshRenderer>::All()) {
+        Mesh* m = r->mesh();
+        if (!m || m->triangleCount() == 0) continue;
+        int layer = r->gameObject().layer();
+        if (layer >= 0 && layer < 32 && !(cam.cullingMask & (1u << layer))) continue;
+        Bounds wb;
+        r->GetWorldBounds(wb);
+        if (!GeometryUtility::TestPlanesAABB(planes, wb)) {
+            ++stats.culled;
+            continue;
+        }
+        const Material& mat = r->material();
+        DrawItem item{m, &mat, r->transform().localToWorldMatrix(), r->receiveShadows && mat.receiveShadows,
+                      glm::dot(wb.center - camPos, fwd)};
+        (mat.transparent ? transparent : opaque).push_back(item);
+    }
+}
+
+}  // namespace
+
+void Renderer::Render() {
+    Impl& im = *impl_;
+    stats_ = RenderStats{};
+    im.FreeGarbage();
+
+    int fbW = im.targetFbo ? im.targetWidth : Screen::width;
+    int fbH = im.targetFbo ? im.targetHeight : Screen::height;
+    glBindFramebuffer(GL_FRAMEBUFFER, im.targetFbo);
+    glViewport(0, 0, fbW, fbH);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    std::vector<Camera*> cams = Camera::allCameras();
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    if (cams.empty()) {
+        glClearColor(noCameraColor.r, noCameraColor.g, noCameraColor.b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+
+    // Shadows are fitted to the main camera's view (or the first camera's).
+    Light* light = Light::main();
+    bool shadows = shadowsEnabled && im.shadowFbo && light && light->shadows != LightShadows::None;
+    Camera* shadowCam = Camera::main() ? Camera::main() : cams.front();
+    Vector3 lightDir = light ? Vec3::Normalized(light->direction()) : Vector3(0.f, -1.f, 0.f);
+    Matrix4x4 lightVP(1.f);
+    float depthRange = 1.f;
+    if (shadows) {
+        lightVP = LightViewProjection(*shadowCam, lightDir, im.shadowSize, depthRange);
+        Plane lp[6];
+        GeometryUtility::CalculateFrustumPlanes(lightVP, lp);
+        glBindFramebuffer(GL_FRAMEBUFFER, im.shadowFbo);
+        glViewport(0, 0, im.shadowSize, im.shadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);  // thin and open shapes cast too
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.f);
+        glUseProgram(im.shadowProgram);
+        glUniformMatrix4fv(im.shadowLightViewProj, 1, GL_FALSE, glm::value_ptr(lightVP));
+        for (MeshRenderer* r : EnabledList<MeshRenderer>::All()) {
+            if (!r->castShadows || r->material().transparent) continue;
+            Mesh* m = r->mesh();
+            if (!m || m->triangleCount() == 0) continue;
+            Bounds wb;
+            r->GetWorldBounds(wb);
+            if (!GeometryUtility::TestPlanesAABB(lp, wb)) continue;
+            if (!im.Upload(*m)) continue;
+            Matrix4x4 model = r->transform().localToWorldMatrix();
+            glUniformMatrix4fv(im.shadowModel, 1, GL_FALSE, glm::value_ptr(model));
+            glBindVertexArray(m->gpu().vao);
+            glDrawElements(GL_TRIANGLES, m->gpu().indexCount, GL_UNSIGNED_INT, nullptr);
+            ++stats_.drawCalls;
+            ++stats_.shadowDrawCalls;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, im.targetFbo);
+    }
+
+    glUseProgram(im.program);
+    glUniformMatrix4fv(im.u.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightVP));
+    glUniform3f(im.u.lightDir, lightDir.x, lightDir.y, lightDir.z);
+    Color lc = light ? light->color * light->intensity : Color::Black();
+    glUniform3f(im.u.lightColor, lc.r, lc.g, lc.b);
+    Color amb = RenderSettings::ambientLight;
+    glUniform3f(im.u.ambient, amb.r, amb.g, amb.b);
+    glUniform1f(im.u.hasShadowMap, shadows ? 1.f : 0.f);
+    glUniform1f(im.u.shadowStrength, light ? Mathf::Clamp01(light->shadowStrength) : 0.f);
+    glUniform2f(im.u.shadowTexel, 1.f / float(im.shadowSize), 1.f / float(im.shadowSize));
+    glUniform1f(im.u.shadowDepthScale, 1.f / std::max(depthRange, 1.f));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, im.shadowTex);
+    glUniform1i(im.u.shadowMap, 0);
+    glUniform1f(im.u.fog, RenderSettings::fog ? 1.f : 0.f);
+    Color fc = RenderSettings::fogColor;
+    glUniform3f(im.u.fogColor, fc.r, fc.g, fc.b);
+    glUniform2f(im.u.fogRange, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
+    glFrontFace(GL_CW);  // our left-handed frame: fronts wind clockwise on screen
+
+    auto draw = [&](const DrawItem& it) {
+        if (!im.Upload(*it.mesh)) return;
+        const Material& mat = *it.material;
+        glUniformMatrix4fv(im.u.model, 1, GL_FALSE, glm::value_ptr(it.model));
+        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        glUniformMatrix3fv(im.u.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
+        glUniform4f(im.u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        glUniform1f(im.u.useVertexColor, mat.vertexColors ? 1.f : 0.f);
+        glUniform1f(im.u.lit, mat.lit ? 1.f : 0.f);
+        glUniform1f(im.u.receiveShadows, it.receiveShadows ? 1.f : 0.f);
+        glUniform1f(im.u.softDisc, mat.softDisc ? 1.f : 0.f);
+        if (mat.cullBackFaces) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+        glBindVertexArray(it.mesh->gpu().vao);
+        glDrawElements(GL_TRIANGLES, it.mesh->gpu().indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += it.mesh->gpu().indexCount / 3;
+    };
+
+    for (Camera* cam : cams) {
+        ++stats_.cameras;
+        int vx = int(cam->rect.x * float(fbW)), vy = int(cam->rect.y * float(fbH));
+        int vw = std::max(1, int(cam->rect.width * float(fbW))), vh = std::max(1, int(cam->rect.height * float(fbH)));
+        glViewport(vx, vy, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+        glDepthMask(GL_TRUE);
+        if (cam->clearFlags == CameraClearFlags::SolidColor) {
+            Color bg = cam->backgroundColor;
+            glClearColor(bg.r, bg.g, bg.b, 1.f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (cam->clearFlags == CameraClearFlags::Depth) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+
+        Matrix4x4 vp = cam->viewProjectionMatrix();
+        Plane planes[6];
+        GeometryUtility::CalculateFrustumPlanes(vp, planes);
+        glUniformMatrix4fv(im.u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+        Vector3 cp = cam->transform().position();
+        glUniform3f(im.u.cameraPos, cp.x, cp.y, cp.z);
+
+        im.opaque.clear();
+        im.transparent.clear();
+        Gather(*cam, planes, im.opaque, im.transparent, stats_);
+        // Particles: camera-facing quads in world space.
+        Vector3 right = cam->transform().right(), up = cam->transform().up();
+        for (ParticleSystem* ps : EnabledList<ParticleSystem>::All()) {
+            if (ps->particleCount() == 0) continue;
+            int layer = ps->gameObject().layer();
+            if (layer >= 0 && layer < 32 && !(cam->cullingMask & (1u << layer))) continue;
+            Mesh& m = ps->BuildBillboards(right, up);
+            Bounds b = m.bounds();
+            if (!GeometryUtility::TestPlanesAABB(planes, b)) {
+                ++stats_.culled;
+                continue;
+            }
+            im.transparent.push_back({&m, &ps->drawMaterial(), Matrix4x4(1.f), false,
+                                      glm::dot(b.center - cp, cam->transform().forward())});
+        }
+
+        std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.material != b.material) return a.material < b.material;
+            return a.sortKey < b.sortKey;
+        });
+        std::stable_sort(im.transparent.begin(), im.transparent.end(),
+                         [](const DrawItem& a, const DrawItem& b) { return a.sortKey > b.sortKey; });
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        for (const DrawItem& it : im.opaque) draw(it);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const DrawItem& it : im.transparent) draw(it);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+}
+
+}  // namespace td

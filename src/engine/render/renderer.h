@@ -1,0 +1,56 @@
+// The GL renderer, a world system: every frame it draws each enabled camera (in depth order)
+// with the enabled mesh renderers and particle systems, lit by the first directional light with a
+// shadow map, plus ambient and optional fog. It keeps to what GL 3.3 core and GLES 3.0 share.
+// Needs a current GL context (a Window) and runs on the main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+namespace td {
+
+class Camera;
+class Mesh;
+class Material;
+
+struct RenderStats {
+    int drawCalls = 0;        // every draw issued, shadow passes included
+    int shadowDrawCalls = 0;  // the part of drawCalls that went into the shadow map
+    int triangles = 0;
+    int culled = 0;           // renderers skipped by frustum culling, summed over cameras
+    int cameras = 0;
+};
+
+class Renderer final : public WorldSystem {
+public:
+    // nullptr (with `error`) when shaders or buffers could not be made in the current context.
+    static std::unique_ptr<Renderer> Create(std::string* error = nullptr);
+    ~Renderer() override;
+
+    void Render() override;
+
+    // Draw into an offscreen colour and depth target of this size instead of the window
+    // (screenshots, tests). False when the driver refuses the target.
+    bool UseOffscreenTarget(int width, int height);
+    // The last frame's pixels as RGBA, top row first.
+    bool ReadPixels(std::vector<unsigned char>& rgba, int& width, int& height) const;
+
+    const RenderStats& stats() const { return stats_; }
+    int drawCalls() const { return stats_.drawCalls; }
+
+    bool shadowsEnabled = true;
+    // Clears to this when no camera draws, so an empty scene is visibly not a broken one.
+    Color noCameraColor{0.08f, 0.09f, 0.12f, 1.f};
+
+private:
+    Renderer() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    RenderStats stats_;
+};
+
+}  // namespace td

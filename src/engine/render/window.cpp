@@ -1,0 +1,117 @@
+#include "engine/render/window.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/log.h"
+#include "engine/render/screen.h"
+
+namespace td {
+
+namespace {
+Window::EventHandler& TheEventHandler() {
+    static Window::EventHandler h;
+    return h;
+}
+Window::SizeHandler& TheSizeHandler() {
+    static Window::SizeHandler h;
+    return h;
+}
+}  // namespace
+
+void Window::SetEventHandler(EventHandler handler) { TheEventHandler() = std::move(handler); }
+void Window::SetScreenSizeHandler(SizeHandler handler) { TheSizeHandler() = std::move(handler); }
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error) {
+    auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
+        if (error) *error = what;
+        return nullptr;
+    };
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail(std::string("cannot start video: ") + SDL_GetError());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    std::unique_ptr<Window> w(new Window());
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(o.width, 1), std::max(o.height, 1), flags);
+    if (!w->window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) return fail(std::string("cannot make a GL 3.3 core context: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    if (epoxy_gl_version() < 33) return fail("GL 3.3 is needed, the driver offers " +
+                                             std::to_string(epoxy_gl_version() / 10) + "." +
+                                             std::to_string(epoxy_gl_version() % 10));
+    // Pacing follows the frame-rate target, not the display.
+    SDL_GL_SetSwapInterval(0);
+    w->fullscreen_ = o.fullscreen;
+    w->RefreshSize();
+    return w;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+void Window::RefreshSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+    width_ = std::max(w, 1);
+    height_ = std::max(h, 1);
+    Screen::SetSize(width_, height_);
+    Screen::fullScreen = fullscreen_;
+    if (TheSizeHandler()) TheSizeHandler()(width_, height_);
+}
+
+void Window::SetFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Debug::LogWarning(std::string("fullscreen switch failed: ") + SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+    RefreshSize();
+}
+
+bool Window::HandleOwn(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                RefreshSize();
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+            return true;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) return false;
+            if (e.key.keysym.sym == SDLK_F11 ||
+                ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
+                ToggleFullscreen();
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool Window::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        HandleOwn(e);
+        if (TheEventHandler()) TheEventHandler()(e);
+    }
+    return !closed_;
+}
+
+void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace td

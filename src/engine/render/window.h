@@ -1,0 +1,62 @@
+// The SDL window and its GL 3.3 core context. Pumping events hands every SDL event to the
+// registered handler (the input layer), keeps Screen in step with the drawable size, and toggles
+// fullscreen on F11 or Alt+Enter.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace td {
+
+struct WindowOptions {
+    std::string title = "Turret Derby";
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    // Not shown on the desktop (screenshots and tests render into an offscreen target).
+    bool hidden = false;
+};
+
+class Window {
+public:
+    using EventHandler = std::function<void(const SDL_Event&)>;
+    using SizeHandler = std::function<void(int width, int height)>;
+
+    // Opens the window and makes its context current; nullptr with `error` filled when SDL or
+    // GL could not be set up.
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Every event goes to this handler after the window has looked at it.
+    static void SetEventHandler(EventHandler handler);
+    // Told the drawable size when the window opens and whenever it changes.
+    static void SetScreenSizeHandler(SizeHandler handler);
+
+    // Handles pending events. False once the window has been asked to close.
+    bool PumpEvents();
+    void SwapBuffers();
+    void SetFullscreen(bool on);
+    void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
+    bool fullscreen() const { return fullscreen_; }
+    int drawableWidth() const { return width_; }
+    int drawableHeight() const { return height_; }
+    SDL_Window* sdl() const { return window_; }
+
+private:
+    Window() = default;
+    void RefreshSize();
+    bool HandleOwn(const SDL_Event& e);
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool fullscreen_ = false;
+    bool closed_ = false;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace td
