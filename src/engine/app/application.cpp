@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 
+#include "engine/audio/audio_engine.h"
 #include "engine/core/json_data.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -12,6 +13,7 @@
 #include "engine/core/static_reset.h"
 #include "engine/core/world.h"
 #include "platform/file_preference_store.h"
+#include "platform/sdl_haptics.h"
 #include "platform/services.h"
 
 namespace td {
@@ -118,6 +120,7 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
     if (!options.profile.empty() && std::filesystem::exists(profile, ec) && !std::filesystem::is_directory(profile, ec))
         return Complain(setup, "--profile '" + options.profile + "' is not a folder", 2);
     platform::Services services;
+    services.haptics = std::make_unique<platform::SdlHaptics>();
     services.preferences = std::make_unique<platform::FilePreferenceStore>(profile);
     platform::Services::Install(std::move(services));
 
@@ -139,10 +142,12 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
             code = quit_ ? exitCode_ : 0;
         } else {
             if (!runners.window) return Complain(setup, "this build has no window; use --headless", 1);
+            AudioEngine::OpenDevice();  // falls back to silence with one log line
             code = runners.window(world, options);
         }
         SceneManager::Reset();
     }
+    AudioEngine::Shutdown();
     if (auto* prefs = platform::Services::Current().preferences.get()) prefs->Save();
     platform::Services::Reset();
     return code;
