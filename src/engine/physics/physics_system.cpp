@@ -1,0 +1,609 @@
+#include "engine/physics/physics_system.h"
+
+#include <algorithm>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/physics/bullet_convert.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/layer_mask.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+
+namespace td {
+
+namespace {
+
+// Contact points closer than this count as touching.
+constexpr float kTouchSolid = 0.01f;
+constexpr float kTouchTrigger = 0.f;
+
+struct Filter final : btOverlapFilterCallback {
+    const PhysicsSystem* system;
+    explicit Filter(const PhysicsSystem* s) : system(s) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        return system->ShouldPair(static_cast<const btCollisionObject*>(a->m_clientObject),
+                                  static_cast<const btCollisionObject*>(b->m_clientObject));
+    }
+};
+
+Rigidbody* BodyOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == kUserBody) return static_cast<Rigidbody*>(o->getUserPointer());
+    if (o->getUserIndex() == kUserCollider) return static_cast<Collider*>(o->getUserPointer())->attachedRigidbody();
+    return nullptr;
+}
+
+template <typename T>
+void EraseOne(std::vector<T*>& v, T* x) {
+    auto it = std::find(v.begin(), v.end(), x);
+    if (it != v.end()) v.erase(it);
+}
+
+Vector3 ColliderWorldPosition(const Collider& c) {
+    const Transform& t = c.transform();
+    return t.position() + t.rotation() * (c.center() * t.lossyScale());
+}
+
+}  // namespace
+
+PhysicsSystem::PhysicsSystem() {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get());
+    world_->setGravity(ToBt(gravity_));
+    world_->setForceUpdateAllAabbs(false);
+    filter_ = std::make_unique<Filter>(this);
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    PhysicsLayers::EnsureLoaded();
+}
+
+PhysicsSystem::~PhysicsSystem() {
+    for (Rigidbody* b : bodies_) {
+        world_->removeRigidBody(b->body_.get());
+        b->registered_ = false;
+        b->system_ = nullptr;
+        b->solids_.clear();
+        b->triggers_.clear();
+    }
+    for (Collider* c : colliders_) {
+        if (c->object_ && c->object_->getBroadphaseHandle()) world_->removeCollisionObject(c->object_.get());
+        c->registered_ = false;
+        c->system_ = nullptr;
+        c->body_ = nullptr;
+    }
+    for (WheelCollider* w : wheels_) w->system_ = nullptr;
+}
+
+PhysicsSystem& PhysicsSystem::Of(World& world) {
+    if (auto* s = world.GetSystem<PhysicsSystem>()) return *s;
+    auto s = std::make_unique<PhysicsSystem>();
+    PhysicsSystem& ref = *s;
+    world.AddSystem(std::move(s));
+    return ref;
+}
+
+PhysicsSystem* PhysicsSystem::Current() {
+    World* w = World::Current();
+    return w ? &Of(*w) : nullptr;
+}
+
+void PhysicsSystem::SetGravity(const Vector3& g) {
+    gravity_ = g;
+    world_->setGravity(ToBt(g));
+    for (Rigidbody* b : bodies_) b->ApplyMassProps();
+}
+
+void PhysicsSystem::RefreshAabb(btCollisionObject* obj) {
+    if (obj && obj->getBroadphaseHandle()) world_->updateSingleAabb(obj);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void PhysicsSystem::AddCollider(Collider& c) {
+    if (c.registered_) return;
+    std::string problem;
+    c.shape_.reset();
+    c.shape_ = c.MakeShape(c.transform().lossyScale(), problem);
+    if (!c.shape_) {
+        if (!c.reportedBad_ && !problem.empty())
+            Debug::LogError(Concat("collider on '", c.gameObject().name(), "': ", problem, "; it is left out of the physics"));
+        c.reportedBad_ = true;
+        return;
+    }
+    c.reportedBad_ = false;
+    c.system_ = this;
+    c.registered_ = true;
+    colliders_.push_back(&c);
+    Rigidbody* body = c.CanMove() ? c.GetComponentInParent<Rigidbody>() : nullptr;
+    if (body && body->registered_) AttachCollider(c, body);
+    else AddOwnObject(c);
+}
+
+void PhysicsSystem::RemoveCollider(Collider& c) {
+    if (!c.registered_) return;
+    if (c.body_) DetachCollider(c);
+    if (c.object_ && c.object_->getBroadphaseHandle()) world_->removeCollisionObject(c.object_.get());
+    EraseOne(colliders_, &c);
+    c.registered_ = false;
+    // Its pairs end now; if it comes back, it enters afresh.
+    uint64_t k = c.order_;
+    for (Pair& p : pairs_)
+        if (p.keyA == k || p.keyB == k) p.broken = true;
+}
+
+void PhysicsSystem::AddOwnObject(Collider& c) {
+    if (!c.object_) {
+        c.object_ = std::make_unique<btCollisionObject>();
+        c.object_->setUserPointer(&c);
+        c.object_->setUserIndex(kUserCollider);
+    }
+    btCollisionObject& o = *c.object_;
+    o.setCollisionShape(c.shape_.get());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c.isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(flags);
+    // Static colliders never wake; moved ones get their box refreshed by hand.
+    o.forceActivationState(c.body_ ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    PlaceOwnObject(c);
+    world_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsSystem::PlaceOwnObject(Collider& c) {
+    const Transform& t = c.transform();
+    btTransform wt = MakeBt(ColliderWorldPosition(c), t.rotation());
+    c.object_->setWorldTransform(wt);
+    c.object_->setInterpolationWorldTransform(wt);
+    c.seenPose_ = t.HierarchyPoseVersion();
+}
+
+void PhysicsSystem::AttachCollider(Collider& c, Rigidbody* body) {
+    c.body_ = body;
+    if (c.isTrigger_) {
+        body->triggers_.push_back(&c);
+        AddOwnObject(c);
+    } else {
+        body->solids_.push_back(&c);
+        body->RebuildCompound();
+    }
+}
+
+void PhysicsSystem::DetachCollider(Collider& c) {
+    Rigidbody* body = c.body_;
+    if (!body) return;
+    // By membership, not by the trigger flag: the flag may have just changed.
+    if (std::find(body->triggers_.begin(), body->triggers_.end(), &c) != body->triggers_.end()) {
+        EraseOne(body->triggers_, &c);
+        if (c.object_ && c.object_->getBroadphaseHandle()) world_->removeCollisionObject(c.object_.get());
+    }
+    if (std::find(body->solids_.begin(), body->solids_.end(), &c) != body->solids_.end()) {
+        EraseOne(body->solids_, &c);
+        c.childIndex_ = -1;
+        body->RebuildCompound();
+    }
+    c.body_ = nullptr;
+}
+
+void PhysicsSystem::AddBody(Rigidbody& b) {
+    if (b.registered_) return;
+    b.system_ = this;
+    // Colliders already in the physics that belong to this body move over to it.
+    std::vector<Collider*> mine;
+    b.gameObject().GetComponentsInChildren<Collider>(mine);
+    for (Collider* c : mine) {
+        if (!c->registered_ || !c->CanMove() || c->body_) continue;
+        if (c->GetComponentInParent<Rigidbody>() != &b) continue;
+        if (c->object_ && c->object_->getBroadphaseHandle()) world_->removeCollisionObject(c->object_.get());
+        c->body_ = &b;
+        (c->isTrigger_ ? b.triggers_ : b.solids_).push_back(c);
+    }
+    for (Collider* c : b.triggers_) AddOwnObject(*c);
+    b.RebuildCompound();
+    btRigidBody& rb = *b.body_;
+    rb.forceActivationState(DISABLE_DEACTIVATION);
+    world_->addRigidBody(&rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b.registered_ = true;
+    b.ApplyMassProps();
+    b.ApplyDamping();
+    b.seenPose_ = b.transform().HierarchyPoseVersion();
+    bodies_.push_back(&b);
+}
+
+void PhysicsSystem::RemoveBody(Rigidbody& b) {
+    if (!b.registered_) return;
+    world_->removeRigidBody(b.body_.get());
+    EraseOne(bodies_, &b);
+    b.registered_ = false;
+    std::vector<Collider*> attached = b.solids_;
+    attached.insert(attached.end(), b.triggers_.begin(), b.triggers_.end());
+    for (Collider* c : attached) {
+        if (c->object_ && c->object_->getBroadphaseHandle()) world_->removeCollisionObject(c->object_.get());
+        c->body_ = nullptr;
+        c->childIndex_ = -1;
+    }
+    b.solids_.clear();
+    b.triggers_.clear();
+    b.RebuildCompound();
+    // Colliders that stay on (the body alone was switched off) carry on as static ones.
+    for (Collider* c : attached)
+        if (c->registered_ && c->isActiveAndEnabled()) AddOwnObject(*c);
+        else RemoveCollider(*c);
+}
+
+void PhysicsSystem::AddWheel(WheelCollider& w) {
+    if (std::find(wheels_.begin(), wheels_.end(), &w) == wheels_.end()) wheels_.push_back(&w);
+    w.system_ = this;
+}
+
+void PhysicsSystem::RemoveWheel(WheelCollider& w) { EraseOne(wheels_, &w); }
+
+bool PhysicsSystem::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const {
+    Rigidbody* ba = BodyOf(a);
+    Rigidbody* bb = BodyOf(b);
+    if (!ba && !bb) return false;  // two static things never meet
+    if (ba == bb) return false;    // a body never meets itself
+    bool trigA = a->getUserIndex() == kUserCollider && static_cast<Collider*>(a->getUserPointer())->isTrigger();
+    bool trigB = b->getUserIndex() == kUserCollider && static_cast<Collider*>(b->getUserPointer())->isTrigger();
+    if (a->getUserIndex() == kUserBody && ba->solids_.empty()) return false;
+    if (b->getUserIndex() == kUserBody && bb->solids_.empty()) return false;
+    if (!trigA && !trigB) {
+        bool dynA = ba && !ba->isKinematic_;
+        bool dynB = bb && !bb->isKinematic_;
+        if (!dynA && !dynB) return false;
+    }
+    auto layerOf = [](const btCollisionObject* o) -> int {
+        if (o->getUserIndex() == kUserBody) return static_cast<Rigidbody*>(o->getUserPointer())->gameObject().layer();
+        return static_cast<Collider*>(o->getUserPointer())->gameObject().layer();
+    };
+    return PhysicsLayers::Collide(layerOf(a), layerOf(b));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step
+
+void PhysicsSystem::SyncTransforms() {
+    for (Rigidbody* b : bodies_) {
+        uint64_t v = b->transform().HierarchyPoseVersion();
+        if (v == b->seenPose_) continue;
+        b->seenPose_ = v;
+        const Transform& t = b->transform();
+        Quaternion r = t.rotation();
+        btTransform wt = MakeBt(t.position() + r * b->comLocal_, r);
+        b->body_->setWorldTransform(wt);
+        if (!b->isKinematic_) b->body_->setInterpolationWorldTransform(wt);
+        world_->updateSingleAabb(b->body_.get());
+    }
+    for (Collider* c : colliders_) {
+        if (!c->object_ || !c->object_->getBroadphaseHandle()) continue;
+        if (!c->body_ && c->transform().HierarchyPoseVersion() == c->seenPose_) continue;
+        PlaceOwnObject(*c);
+        world_->updateSingleAabb(c->object_.get());
+    }
+}
+
+void PhysicsSystem::WriteBackBodies() {
+    for (Rigidbody* b : bodies_) {
+        if (b->isKinematic_) continue;
+        const btTransform& wt = b->body_->getWorldTransform();
+        Quaternion r = FromBt(wt.getRotation());
+        Vector3 p = FromBt(wt.getOrigin()) - r * b->comLocal_;
+        b->transform().SetPositionAndRotation(p, r);
+        b->seenPose_ = b->transform().HierarchyPoseVersion();
+        world_->updateSingleAabb(b->body_.get());
+    }
+    // Triggers riding on bodies follow at once, so queries after the step see them in place.
+    for (Collider* c : colliders_)
+        if (c->body_ && c->object_ && c->object_->getBroadphaseHandle()) {
+            PlaceOwnObject(*c);
+            world_->updateSingleAabb(c->object_.get());
+        }
+}
+
+void PhysicsSystem::FixedStep(float dt) {
+    if (delivering_) return;
+    SyncTransforms();
+    for (size_t i = 0; i < wheels_.size(); ++i) wheels_[i]->StepWheel(dt);
+    world_->stepSimulation(dt, 0);
+    ++stepCount_;
+    WriteBackBodies();
+    GatherContacts();
+    DeliverEvents();
+}
+
+Collider* PhysicsSystem::ColliderOf(const btCollisionObject* obj, int childIndex) const {
+    if (obj->getUserIndex() == kUserCollider) return static_cast<Collider*>(obj->getUserPointer());
+    if (obj->getUserIndex() == kUserBody) {
+        auto* b = static_cast<Rigidbody*>(obj->getUserPointer());
+        if (b->solids_.empty()) return nullptr;
+        if (childIndex < 0 || size_t(childIndex) >= b->solids_.size()) childIndex = 0;
+        return b->solids_[size_t(childIndex)];
+    }
+    return nullptr;
+}
+
+void PhysicsSystem::GatherContacts() {
+    scratch_.clear();
+    int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            Collider* c0 = ColliderOf(o0, pt.m_index0);
+            Collider* c1 = ColliderOf(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            bool trigger = c0->isTrigger_ || c1->isTrigger_;
+            if (pt.getDistance() > (trigger ? kTouchTrigger : kTouchSolid)) continue;
+            Rigidbody* b0 = c0->body_;
+            Rigidbody* b1 = c1->body_;
+            if (trigger) {
+                if (!b0 && !b1) continue;
+            } else if (!(b0 && !b0->isKinematic_) && !(b1 && !b1->isKinematic_)) {
+                continue;
+            }
+            // Lower creation order first; normals point towards the receiver.
+            bool swap = c0->order_ > c1->order_;
+            Collider* a = swap ? c1 : c0;
+            Collider* b = swap ? c0 : c1;
+            Vector3 nOnB = FromBt(pt.m_normalWorldOnB);  // towards body 0
+            Vector3 towardsA = swap ? -nOnB : nOnB;
+            Vector3 pointA = FromBt(swap ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
+            Vector3 pointB = FromBt(swap ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
+            if (scratch_.empty() || scratch_.back().keyA != a->order_ || scratch_.back().keyB != b->order_) {
+                Pair p;
+                p.keyA = a->order_;
+                p.keyB = b->order_;
+                p.a = a;
+                p.b = b;
+                p.bodyA = a->body_;
+                p.bodyB = b->body_;
+                p.trigger = trigger;
+                if (!trigger) {
+                    Vector3 va = a->body_ ? a->body_->GetPointVelocity(pointA) : Vector3(0.f);
+                    Vector3 vb = b->body_ ? b->body_->GetPointVelocity(pointB) : Vector3(0.f);
+                    p.fromA.relativeVelocity = vb - va;
+                    p.fromB.relativeVelocity = va - vb;
+                }
+                scratch_.push_back(std::move(p));
+            }
+            Pair& p = scratch_.back();
+            if (!trigger) {
+                Vector3 imp = towardsA * pt.getAppliedImpulse();
+                p.fromA.impulse += imp;
+                p.fromB.impulse -= imp;
+                if (p.fromA.contactCount < Collision::kMaxContacts) {
+                    p.fromA.contacts[p.fromA.contactCount++] = {pointB, towardsA, pt.getDistance()};
+                    p.fromB.contacts[p.fromB.contactCount++] = {pointA, -towardsA, pt.getDistance()};
+                }
+            }
+        }
+    }
+    std::stable_sort(scratch_.begin(), scratch_.end(), [](const Pair& x, const Pair& y) {
+        return x.keyA != y.keyA ? x.keyA < y.keyA : x.keyB < y.keyB;
+    });
+    // Merge pairs seen in several manifolds (a body's children, mesh parts).
+    size_t w = 0;
+    for (size_t r = 0; r < scratch_.size(); ++r) {
+        if (w > 0 && scratch_[w - 1].keyA == scratch_[r].keyA && scratch_[w - 1].keyB == scratch_[r].keyB) {
+            Pair& into = scratch_[w - 1];
+            Pair& from = scratch_[r];
+            into.fromA.impulse += from.fromA.impulse;
+            into.fromB.impulse += from.fromB.impulse;
+            for (int i = 0; i < from.fromA.contactCount && into.fromA.contactCount < Collision::kMaxContacts; ++i) {
+                into.fromA.contacts[into.fromA.contactCount++] = from.fromA.contacts[i];
+                into.fromB.contacts[into.fromB.contactCount++] = from.fromB.contacts[i];
+            }
+            continue;
+        }
+        if (w != r) scratch_[w] = std::move(scratch_[r]);
+        ++w;
+    }
+    scratch_.resize(w);
+}
+
+void PhysicsSystem::DeliverEvents() {
+    // Build the event list first: callbacks may switch colliders off or destroy them.
+    events_.clear();
+    size_t i = 0, j = 0;
+    auto less = [](const Pair& x, const Pair& y) { return x.keyA != y.keyA ? x.keyA < y.keyA : x.keyB < y.keyB; };
+    while (i < pairs_.size() || j < scratch_.size()) {
+        if (j == scratch_.size() || (i < pairs_.size() && less(pairs_[i], scratch_[j]))) {
+            events_.push_back({std::move(pairs_[i]), EventKind::Exit});
+            ++i;
+        } else if (i == pairs_.size() || less(scratch_[j], pairs_[i])) {
+            events_.push_back({scratch_[j], EventKind::Enter});
+            ++j;
+        } else {
+            Pair& old = pairs_[i];
+            if (old.broken || old.trigger != scratch_[j].trigger) {
+                events_.push_back({std::move(old), EventKind::Exit});
+                events_.push_back({scratch_[j], EventKind::Enter});
+            } else {
+                events_.push_back({scratch_[j], EventKind::Stay});
+            }
+            ++i;
+            ++j;
+        }
+    }
+    pairs_.swap(scratch_);
+    scratch_.clear();
+    delivering_ = true;
+    for (Event& e : events_) Deliver(e.pair, e.kind);
+    delivering_ = false;
+    events_.clear();
+}
+
+namespace {
+
+template <typename Fn>
+void DeliverTo(GameObject* go, Fn&& fn) {
+    if (!go || !go->IsAlive() || !go->activeInHierarchy()) return;
+    auto life = go->Life();
+    for (size_t i = 0; i < go->components().size(); ++i) {
+        if (!life->object) return;
+        auto* b = dynamic_cast<Behaviour*>(go->components()[i].get());
+        if (!b || !b->isActiveAndEnabled()) continue;
+        auto bl = b->Life();
+        fn(*b);
+        if (!life->object) return;
+        (void)bl;
+    }
+}
+
+}  // namespace
+
+void PhysicsSystem::Deliver(Pair& p, EventKind kind) {
+    for (int side = 0; side < 2; ++side) {
+        Collider* self = (side == 0 ? p.a : p.b).get();
+        Collider* other = (side == 0 ? p.b : p.a).get();
+        if (!self || !other) return;  // a destroyed side ends the pair silently
+        Rigidbody* selfBody = (side == 0 ? p.bodyA : p.bodyB).get();
+        Rigidbody* otherBody = (side == 0 ? p.bodyB : p.bodyA).get();
+        GameObject* receivers[2] = {&self->gameObject(), nullptr};
+        if (selfBody && &selfBody->gameObject() != receivers[0]) receivers[1] = &selfBody->gameObject();
+        if (p.trigger) {
+            Ref<Collider> keep = other;
+            for (GameObject* go : receivers)
+                DeliverTo(go, [&](Behaviour& b) {
+                    if (!keep) return;
+                    if (kind == EventKind::Enter) b.OnTriggerEnter(*other);
+                    else if (kind == EventKind::Stay) b.OnTriggerStay(*other);
+                    else b.OnTriggerExit(*other);
+                });
+        } else {
+            Collision c = side == 0 ? p.fromA : p.fromB;
+            c.collider = other;
+            c.rigidbody = otherBody;
+            c.gameObject = otherBody ? &otherBody->gameObject() : &other->gameObject();
+            c.transform = &c.gameObject->transform();
+            if (kind == EventKind::Exit) c.contactCount = 0;
+            Ref<Collider> keep = other;
+            for (GameObject* go : receivers)
+                DeliverTo(go, [&](Behaviour& b) {
+                    if (!keep) return;
+                    if (kind == EventKind::Enter) b.OnCollisionEnter(c);
+                    else if (kind == EventKind::Stay) b.OnCollisionStay(c);
+                    else b.OnCollisionExit(c);
+                });
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+namespace {
+
+bool Accepts(const Collider& c, int layerMask, const QueryIgnore& ignore, QueryTriggerInteraction triggers) {
+    if (!c.isRegistered()) return false;
+    if (triggers == QueryTriggerInteraction::Ignore && c.isTrigger()) return false;
+    if (ignore.collider == &c) return false;
+    if (ignore.body && c.attachedRigidbody() == ignore.body) return false;
+    int layer = c.gameObject().layer();
+    return layer >= 0 && layer < 32 && ((uint32_t(layerMask) >> layer) & 1u);
+}
+
+}  // namespace
+
+bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                            RaycastHit* hit, QueryIgnore ignore, QueryTriggerInteraction triggers) {
+    Vector3 dir = Vec3::Normalized(direction);
+    if (dir == Vector3(0.f) || !(maxDistance > 0.f) || !std::isfinite(origin.x + origin.y + origin.z)) return false;
+    float len = std::min(maxDistance, 1e5f);
+    struct Callback final : btCollisionWorld::ClosestRayResultCallback {
+        const PhysicsSystem* sys;
+        int mask;
+        QueryIgnore ignore;
+        QueryTriggerInteraction triggers;
+        Collider* found = nullptr;
+        Callback(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() == kUserCollider)
+                return Accepts(*static_cast<const Collider*>(o->getUserPointer()), mask, ignore, triggers);
+            if (o->getUserIndex() == kUserBody) {
+                auto* b = static_cast<const Rigidbody*>(o->getUserPointer());
+                return b != ignore.body && !b->solidColliders().empty();
+            }
+            return false;
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            Collider* c = sys->ColliderOfPublic(r.m_collisionObject, child);
+            if (!c || !Accepts(*c, mask, ignore, triggers)) return m_closestHitFraction;
+            found = c;
+            return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+    };
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
+    Callback cb(from, to);
+    cb.sys = this;
+    cb.mask = layerMask;
+    cb.ignore = ignore;
+    cb.triggers = triggers;
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.found) return false;
+    if (hit) {
+        hit->point = FromBt(cb.m_hitPointWorld);
+        hit->normal = Vec3::Normalized(FromBt(cb.m_hitNormalWorld));
+        hit->distance = cb.m_closestHitFraction * len;
+        hit->collider = cb.found;
+    }
+    return true;
+}
+
+void PhysicsSystem::OverlapSphere(const Vector3& center, float radius, int layerMask, std::vector<Collider*>& out,
+                                  QueryIgnore ignore, QueryTriggerInteraction triggers) {
+    out.clear();
+    if (!(radius > 0.f) || !std::isfinite(center.x + center.y + center.z + radius)) return;
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(MakeBt(center, kQuatIdentity));
+    struct Callback final : btCollisionWorld::ContactResultCallback {
+        const PhysicsSystem* sys;
+        const btCollisionObject* probe;
+        int mask;
+        QueryIgnore ignore;
+        QueryTriggerInteraction triggers;
+        std::vector<Collider*>* out;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() == kUserCollider)
+                return Accepts(*static_cast<const Collider*>(o->getUserPointer()), mask, ignore, triggers);
+            if (o->getUserIndex() == kUserBody) {
+                auto* b = static_cast<const Rigidbody*>(o->getUserPointer());
+                return b != ignore.body && !b->solidColliders().empty();
+            }
+            return false;
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                 const btCollisionObjectWrapper* w1, int, int i1) override {
+            if (cp.getDistance() > 0.f) return 0.f;
+            bool probeIs0 = w0->getCollisionObject() == probe;
+            const btCollisionObjectWrapper* other = probeIs0 ? w1 : w0;
+            int child = other->m_index >= 0 ? other->m_index : (probeIs0 ? i1 : i0);
+            Collider* c = sys->ColliderOfPublic(other->getCollisionObject(), child);
+            if (!c || !Accepts(*c, mask, ignore, triggers)) return 0.f;
+            if (std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+            return 0.f;
+        }
+    };
+    Callback cb;
+    cb.sys = this;
+    cb.probe = &probe;
+    cb.mask = layerMask;
+    cb.ignore = ignore;
+    cb.triggers = triggers;
+    cb.out = &out;
+    world_->contactTest(&probe, cb);
+    std::sort(out.begin(), out.end(), [](const Collider* x, const Collider* y) { return x->order() < y->order(); });
+}
+
+}  // namespace td

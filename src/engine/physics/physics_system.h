@@ -1,0 +1,119 @@
+// The per-world Bullet world: bodies, colliders, wheels, the step and its callbacks, queries.
+// Made on first use by the first collider, body or query of a world.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics_types.h"
+
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btCollisionObject;
+struct btOverlapFilterCallback;
+
+namespace td {
+
+class Collider;
+class Rigidbody;
+class WheelCollider;
+
+class PhysicsSystem final : public WorldSystem {
+public:
+    PhysicsSystem();
+    ~PhysicsSystem() override;
+
+    // The world's physics, made if it has none yet.
+    static PhysicsSystem& Of(World& world);
+    // The current world's physics, or nullptr when there is no world.
+    static PhysicsSystem* Current();
+
+    void FixedStep(float dt) override;
+
+    Vector3 gravity() const { return gravity_; }
+    void SetGravity(const Vector3& g);
+
+    // Moves everything scripts have moved into the physics now (each step does this itself).
+    void SyncTransforms();
+
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                 RaycastHit* hit, QueryIgnore ignore, QueryTriggerInteraction triggers);
+    // Appends to `out` (cleared first) in creation order.
+    void OverlapSphere(const Vector3& center, float radius, int layerMask, std::vector<Collider*>& out,
+                       QueryIgnore ignore, QueryTriggerInteraction triggers);
+
+    const std::vector<WheelCollider*>& wheels() const { return wheels_; }
+    int stepCount() const { return stepCount_; }
+    int bodyCount() const { return int(bodies_.size()); }
+    int colliderCount() const { return int(colliders_.size()); }
+
+    // Hooks of the components.
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(Rigidbody& b);
+    void RemoveBody(Rigidbody& b);
+    void AddWheel(WheelCollider& w);
+    void RemoveWheel(WheelCollider& w);
+
+    void RefreshAabb(btCollisionObject* obj);
+
+    // The collider behind a Bullet object (and compound child), or nullptr.
+    Collider* ColliderOf(const btCollisionObject* obj, int childIndex) const;
+    Collider* ColliderOfPublic(const btCollisionObject* obj, int childIndex) const { return ColliderOf(obj, childIndex); }
+
+    // Pair filter used by the broadphase.
+    bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
+
+private:
+    struct Pair {
+        uint64_t keyA = 0, keyB = 0;  // creation orders, keyA < keyB
+        Ref<Collider> a, b;
+        Ref<Rigidbody> bodyA, bodyB;
+        bool trigger = false;
+        bool broken = false;  // a side left the physics since the pair began
+        // Per step contact data (collisions only).
+        Collision fromA;  // what A receives (B's side)
+        Collision fromB;
+    };
+    enum class EventKind { Enter, Stay, Exit };
+    struct Event {
+        Pair pair;
+        EventKind kind;
+    };
+
+    void AttachCollider(Collider& c, Rigidbody* body);
+    void DetachCollider(Collider& c);
+    void AddOwnObject(Collider& c);
+    void PlaceOwnObject(Collider& c);
+    void SyncBodies();
+    void WriteBackBodies();
+    void GatherContacts();
+    void DeliverEvents();
+    void Deliver(Pair& p, EventKind kind);
+    Pair& FindOrAddPair(Collider& x, Collider& y);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    std::vector<Collider*> colliders_;  // every registered collider, creation order not kept
+    std::vector<Rigidbody*> bodies_;
+    std::vector<WheelCollider*> wheels_;
+    std::vector<Pair> pairs_;  // sorted by (keyA, keyB) after each step
+    std::vector<Pair> scratch_;
+    std::vector<Event> events_;
+    Vector3 gravity_{0.f, -9.81f, 0.f};
+    int stepCount_ = 0;
+    bool delivering_ = false;
+};
+
+}  // namespace td
