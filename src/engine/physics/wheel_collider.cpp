@@ -106,7 +106,9 @@ void WheelCollider::StepWheel(float dt) {
 
     float raw = suspensionDistance - (h.distance - radius);
     float comp = Mathf::Clamp(raw, 0.f, suspensionDistance);
-    float compVel = hadContact_ ? (comp - compression_) / dt : 0.f;
+    // Squeeze speed from the body's motion at the mount (ray distances are too noisy to differentiate).
+    Vector3 groundVel = h.rigidbody() ? h.rigidbody()->GetPointVelocity(h.point) : Vector3(0.f);
+    float compVel = -Vec3::Dot(body_->GetPointVelocity(mount) - groundVel, up);
     compression_ = comp;
     springLength_ = suspensionDistance - comp;
     hadContact_ = true;
@@ -126,7 +128,7 @@ void WheelCollider::StepWheel(float dt) {
     Vector3 f = Vec3::Normalized(Vec3::ProjectOnPlane(steerFwd, n));
     if (f == Vector3(0.f)) f = Vec3::Normalized(Vec3::ProjectOnPlane(t.forward(), n));
     Vector3 s = Vec3::Cross(n, f);
-    Vector3 v = body_->GetPointVelocity(h.point);
+    Vector3 v = body_->GetPointVelocity(h.point) - groundVel;
     float vl = Vec3::Dot(v, f);
     float vs = Vec3::Dot(v, s);
 
@@ -136,7 +138,7 @@ void WheelCollider::StepWheel(float dt) {
     // Longitudinal: drive, then brake and rolling resistance up to what stops this wheel's share.
     float drive = motorTorque / radius;
     float resist = std::max(brakeTorque, 0.f) / radius + rollingResistance * fs;
-    float stop = -vl * mEff / dt - drive;
+    float stop = -vl * mEff / dt * 0.8f - drive;
     float fx = drive + Mathf::Clamp(stop, -resist, resist);
     // Sideways: cancel most of this wheel's share of the sliding in one step.
     float fy = -vs * mEff / dt * 0.8f;
