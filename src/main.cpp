@@ -1,6 +1,8 @@
 #include "engine/app/application.h"
+#include "engine/input/input.h"
 #include "engine/render/render_modes.h"
 #include "engine/render/scenario.h"
+#include "engine/render/window.h"
 #include "scene/scenes.h"
 
 namespace {
@@ -9,6 +11,8 @@ namespace {
 void InstallRenderModes(const td::AppSetup& setup) {
     using td::Application;
     td::RegisterDemoScenario();
+    td::Window::SetEventHandler([](const SDL_Event& e) { td::Input::ProcessEvent(e); });
+    td::Window::SetScreenSizeHandler([](int w, int h) { td::Input::SetScreenSize(w, h); });
     for (const td::Scenario& s : td::Scenarios::All()) Application::AddScenario(s.name, s.description);
 
     Application::SetWindowRunner([first = setup.firstScene](td::World& world, const td::CommandLine& o) {

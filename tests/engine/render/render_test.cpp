@@ -1,0 +1,192 @@
+// Drawing for real under SDL's offscreen driver: a lit box on a ground plane, read back pixel by
+// pixel. Skips only when this machine cannot make a GL context at all.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/primitives.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/render/window.h"
+#include "support/headless_world.h"
+
+namespace td {
+namespace {
+
+using testing::HeadlessWorld;
+
+constexpr int kW = 320, kH = 240;
+
+struct Pixel {
+    int r, g, b;
+};
+
+class RenderFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        window_ = Window::Open({"test", kW, kH, false, true}, &error);
+        if (!window_) GTEST_SKIP() << "no GL context on this machine: " << error;
+        auto r = Renderer::Create(&error);
+        ASSERT_TRUE(r) << error;
+        ASSERT_TRUE(r->UseOffscreenTarget(kW, kH));
+        renderer_ = r.get();
+        hw_ = std::make_unique<HeadlessWorld>();
+        Screen::SetSize(kW, kH);
+        hw_->world().AddSystem(std::move(r));
+    }
+    void TearDown() override {
+        if (hw_ && renderer_) hw_->world().RemoveSystem(renderer_);
+        hw_.reset();
+        window_.reset();
+    }
+
+    // Renders one frame and keeps the pixels.
+    void Frame() {
+        hw_->StepFrame();
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer_->ReadPixels(pixels_, w, h));
+        ASSERT_EQ(w, kW);
+        ASSERT_EQ(h, kH);
+    }
+    // x, y in screen convention: origin bottom-left.
+    Pixel At(int x, int y) const {
+        size_t i = (size_t(kH - 1 - y) * kW + size_t(x)) * 4;
+        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+    }
+    Pixel AtScreenPoint(const Vector3& s) const { return At(int(s.x), int(s.y)); }
+
+    Camera& MakeCamera(const Vector3& pos, const Vector3& lookAt, Color clear) {
+        GameObject& go = hw_->Create("Main Camera");
+        go.SetTag("MainCamera");
+        Camera& c = go.AddComponent<Camera>();
+        c.backgroundColor = clear;
+        go.transform().SetPosition(pos);
+        go.transform().LookAt(lookAt);
+        return c;
+    }
+    MeshRenderer& MakeModel(const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
+                            const Vector3& pos) {
+        GameObject& go = hw_->Create(name);
+        go.transform().SetPosition(pos);
+        go.AddComponent<MeshFilter>(std::move(mesh));
+        return go.AddComponent<MeshRenderer>(std::move(mat));
+    }
+
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<HeadlessWorld> hw_;
+    Renderer* renderer_ = nullptr;
+    std::vector<unsigned char> pixels_;
+};
+
+TEST_F(RenderFixture, BoxColourShadowAndClearColour) {
+    Camera& cam = MakeCamera({0.f, 12.f, -12.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
+    // Straight down, a touch slanted so the shadow falls beside the box, towards +x.
+    GameObject& sun = hw_->Create("Sun");
+    Light& light = sun.AddComponent<Light>();
+    light.shadowStrength = 1.f;
+    light.color = Color::White();
+    sun.transform().SetRotation(Quat::LookRotation(Vec3::Normalized(Vector3(1.f, -1.2f, 0.f)), kVec3Forward));
+    RenderSettings::ambientLight = Color(0.3f, 0.3f, 0.3f, 1.f);
+
+    auto ground = Material::Lit(Color(0.9f, 0.9f, 0.9f, 1.f));
+    MakeModel("Ground", Primitives::Box({10, 0.2f, 10}), ground, {0, -0.1f, 0}).castShadows = false;
+    auto red = Material::Unlit(Color(1.f, 0.f, 0.f, 1.f));
+    MakeModel("Box", Primitives::Box({2, 2, 2}), red, {0, 1, 0});
+    Frame();
+
+    Pixel box = AtScreenPoint(cam.WorldToScreenPoint({0, 1, 0}));
+    EXPECT_GT(box.r, 240);
+    EXPECT_LT(box.g, 15);
+    EXPECT_LT(box.b, 15);
+    Pixel sky = At(5, kH - 5);
+    EXPECT_EQ(sky.r, 0);
+    EXPECT_EQ(sky.g, 0);
+    EXPECT_EQ(sky.b, 255);
+    // The shadow lies on the far side of the box from the light, darker than open ground.
+    Pixel shade = AtScreenPoint(cam.WorldToScreenPoint({2.0f, 0.f, 0.f}));
+    Pixel open = AtScreenPoint(cam.WorldToScreenPoint({-3.f, 0.f, 0.f}));
+    EXPECT_GT(open.g, shade.g + 60) << "open ground " << open.g << ", shadow " << shade.g;
+    EXPECT_EQ(shade.r, shade.g) << "a shadow darkens, it does not tint";
+    EXPECT_EQ(renderer_->stats().cameras, 1);
+    EXPECT_EQ(renderer_->drawCalls() - renderer_->stats().shadowDrawCalls, 2);
+    EXPECT_EQ(renderer_->stats().shadowDrawCalls, 1) << "only the box casts";
+
+    // A renderer switched off is gone from the picture and from the count.
+    red.get();
+    hw_->world().Find("Box")->GetComponent<MeshRenderer>()->SetEnabled(false);
+    Frame();
+    Pixel after = AtScreenPoint(cam.WorldToScreenPoint({0, 1, 0}));
+    EXPECT_LT(after.r - after.g, 10) << "ground shows where the box was";
+    EXPECT_EQ(renderer_->drawCalls(), 1);
+}
+
+TEST_F(RenderFixture, CullingDynamicMeshesAndParticles) {
+    Camera& cam = MakeCamera({0.f, 0.f, -10.f}, {0.f, 0.f, 0.f}, Color::Black());
+    auto unlit = Material::Unlit(Color::Green());
+    for (int i = 0; i < 5; ++i) MakeModel("Behind", Primitives::Box({1, 1, 1}), unlit, {float(i), 0, -30});
+    auto ribbon = std::make_shared<Mesh>("ribbon");
+    auto vertexColoured = Material::Unlit();
+    vertexColoured->cullBackFaces = false;
+    MakeModel("Ribbon", ribbon, vertexColoured, {0, 0, 0});
+    Frame();
+    EXPECT_EQ(renderer_->drawCalls(), 0) << "boxes behind the camera and an empty mesh draw nothing";
+    EXPECT_EQ(renderer_->stats().culled, 5);
+
+    // Filled in later (as a trail would be), it draws with its vertex colours.
+    ribbon->SetVertices({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}});
+    Color y(1.f, 1.f, 0.f, 1.f);
+    ribbon->SetColors({y, y, y, y});
+    ribbon->SetTriangles({0, 1, 2, 0, 2, 3});
+    ribbon->RecalculateBounds();
+    Frame();
+    Pixel p = AtScreenPoint(cam.WorldToScreenPoint({0, 0, 0}));
+    EXPECT_GT(p.r, 240);
+    EXPECT_GT(p.g, 240);
+    EXPECT_LT(p.b, 15);
+    EXPECT_EQ(renderer_->drawCalls(), 1);
+
+    GameObject& fx = hw_->Create("Puff");
+    fx.transform().SetPosition({3, 2, 0});
+    ParticleSystem& ps = fx.AddComponent<ParticleSystem>();
+    ps.rateOverTime = 0.f;
+    ps.bursts = {{0.f, 20}};
+    ps.startSpeed = 0.f;
+    ps.startSize = 1.f;
+    ps.startColor = Color(1, 1, 1, 1);
+    Frame();
+    EXPECT_EQ(ps.particleCount(), 20);
+    Pixel puff = AtScreenPoint(cam.WorldToScreenPoint({3, 2, 0}));
+    EXPECT_GT(puff.b, 200) << "particles draw white over the black background";
+    EXPECT_EQ(renderer_->drawCalls(), 2) << "one call for the whole system";
+}
+
+TEST(Screenshot, DemoScenarioWritesAPng) {
+    auto file = std::filesystem::temp_directory_path() / "td_render_demo_test.png";
+    std::filesystem::remove(file);
+    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + TD_GAME_EXE + " --screenshot " + file.string() +
+                      " --scenario demo --frames 3 --size 320x180 2>/dev/null";
+    int rc = std::system(cmd.c_str());
+    if (rc != 0 && !std::filesystem::exists(file)) {
+        // Only acceptable when the machine has no GL at all.
+        auto w = Window::Open({"probe", 16, 16, false, true});
+        if (!w) GTEST_SKIP() << "no GL context on this machine";
+    }
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    std::string bad = std::string("SDL_VIDEODRIVER=offscreen ") + TD_GAME_EXE + " --screenshot " + file.string() +
+                      " --scenario no-such-thing 2>/dev/null";
+    EXPECT_NE(std::system(bad.c_str()), 0) << "an unknown scenario is an error, not an empty picture";
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace td
