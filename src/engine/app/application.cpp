@@ -13,6 +13,8 @@
 #include "engine/core/static_reset.h"
 #include "engine/core/world.h"
 #include "platform/file_preference_store.h"
+#include "platform/local_outside_services.h"
+#include "platform/machine_device_info.h"
 #include "platform/sdl_haptics.h"
 #include "platform/services.h"
 
@@ -122,6 +124,11 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
     platform::Services services;
     services.haptics = std::make_unique<platform::SdlHaptics>();
     services.preferences = std::make_unique<platform::FilePreferenceStore>(profile);
+    platform::LocalOutsideServices outside = platform::MakeLocalOutsideServices(profile);
+    services.analytics = std::move(outside.analytics);
+    services.attribution = std::move(outside.attribution);
+    services.social = std::move(outside.social);
+    services.device = std::make_unique<platform::MachineDeviceInfo>(setup.programName);
     platform::Services::Install(std::move(services));
 
     int code = 0;

@@ -1,0 +1,125 @@
+// The local outside services and the hashed device id.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/local_outside_services.h"
+#include "platform/machine_device_info.h"
+
+namespace td::platform {
+namespace {
+
+std::string Hex(const std::string& bytes) {
+    static const char* d = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += d[b >> 4];
+        out += d[b & 15];
+    }
+    return out;
+}
+
+TEST(DeviceId, HashIsStandardStableAndHidesTheMachineId) {
+    EXPECT_EQ(Hex(Sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Hex(Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Hex(HmacSha256("Jefe", "what do ya want for nothing?")),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+
+    auto dir = std::filesystem::temp_directory_path() / ("td-device-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string machine = "0123456789abcdef0123456789abcdef";
+    std::ofstream(dir / "machine-id") << machine << "\n";
+
+    MachineDeviceInfo a("turret-derby", {dir / "absent", dir / "machine-id"});
+    std::string id = a.DeviceId();
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(id, MachineDeviceInfo::DeriveId(machine, "turret-derby"));
+    EXPECT_NE(id, machine);
+    EXPECT_EQ(MachineDeviceInfo("turret-derby", {dir / "machine-id"}).DeviceId(), id);
+    EXPECT_NE(MachineDeviceInfo("another-app", {dir / "machine-id"}).DeviceId(), id);
+    EXPECT_EQ(MachineDeviceInfo("turret-derby", {dir / "absent"}).DeviceId(), "");
+    std::filesystem::remove_all(dir);
+}
+
+std::vector<nlohmann::json> ReadLines(const std::filesystem::path& file) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+TEST(LocalOutsideServices, WriteOneJsonLinePerCallAndAnswerTheCheckLater) {
+    auto dir = std::filesystem::temp_directory_path() / ("td-events-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string key = "k3yTh4tMustN3verLeak22";
+    {
+        LocalOutsideServices s = MakeLocalOutsideServices(dir);
+        s.social->Init([&] { s.social->ActivateApp(); });
+        EXPECT_TRUE(s.social->IsInitialized());
+        s.attribution->SetDevKey(key);
+        s.attribution->SetAppId("com.example");
+        s.attribution->InitSDK(key, "Callbacks");
+        s.attribution->TrackEvent("af_open", {});
+
+        bool answered = false;
+        DependencyStatus got = DependencyStatus::UnavailableOther;
+        s.analytics->CheckAndFixDependenciesAsync([&](DependencyStatus st) {
+            answered = true;
+            got = st;
+        });
+        EXPECT_FALSE(answered);  // never from inside the call
+        s.analytics->LogEvent("dropped before collection is on");
+        for (int i = 0; i < 500 && !answered; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            s.analytics->DispatchCompletions();
+        }
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(got, DependencyStatus::Available);
+        s.analytics->SetAnalyticsCollectionEnabled(true);
+        s.analytics->SetUserId("abc");
+        s.analytics->LogEvent("GameStart");
+    }
+    auto lines = ReadLines(dir / "events.jsonl");
+    std::vector<std::string> calls;
+    for (auto& l : lines) calls.push_back(l["service"].get<std::string>() + "." + l["call"].get<std::string>());
+    EXPECT_EQ(calls, (std::vector<std::string>{"social.init", "social.activate_app", "attribution.init",
+                                               "attribution.track_event", "analytics.set_collection_enabled",
+                                               "analytics.set_user_id", "analytics.log_event"}));
+    EXPECT_EQ(lines[2]["appId"], "com.example");
+    EXPECT_EQ(lines[3]["name"], "af_open");
+    EXPECT_EQ(lines[6]["name"], "GameStart");
+    EXPECT_TRUE(lines[0].contains("time"));
+    std::ifstream in(dir / "events.jsonl");
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(all.find(key), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(LocalOutsideServices, UnwritableJournalFailsTheCheck) {
+    auto file = std::filesystem::temp_directory_path() / ("td-notadir-" + std::to_string(::getpid()));
+    std::ofstream(file) << "x";
+    LocalOutsideServices s = MakeLocalOutsideServices(file);  // a file where a folder should be
+    bool answered = false;
+    DependencyStatus got = DependencyStatus::Available;
+    s.analytics->CheckAndFixDependenciesAsync([&](DependencyStatus st) {
+        answered = true;
+        got = st;
+    });
+    for (int i = 0; i < 500 && !answered; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        s.analytics->DispatchCompletions();
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_NE(got, DependencyStatus::Available);
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace td::platform
