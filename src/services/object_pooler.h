@@ -1,0 +1,55 @@
+// Named pools of reusable objects (bullets, hit effects, explosions). Taking an object switches it
+// on; giving it back switches it off and parks it under the pooler, so once the pools have grown
+// to their peak nothing is created or destroyed during a match.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace td {
+
+class ObjectPooler : public Behaviour {
+public:
+    struct PoolTemplate {
+        std::string Name;  // the pool key; equals the template's name
+        int SpwanNum = 2;  // made in advance
+        const td::Prefab* Prefab = nullptr;
+    };
+
+    struct PoolType {
+        const td::Prefab* prefab = nullptr;
+        // Every object ever made for the pool, oldest first. Itself active = out, inactive = free.
+        std::vector<Ref<GameObject>> listGameObjects;
+    };
+
+    static inline ObjectPooler* instance = nullptr;
+    static inline std::function<void()> LoadAsnyPoolCallback;
+
+    std::vector<PoolTemplate> PooledObjects;
+    std::map<std::string, PoolType, std::less<>> dictionaryPool;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void InitPoolTemplate(const std::string& poolKey, const td::Prefab* prefab, int initialSize);
+    GameObject* GetPooledGameObject(const std::string& poolKey);
+    GameObject* GetPooledGameObject(const std::string& poolKey, const Vector3& position, const Quaternion& rotation);
+    void DestroyGameObject(GameObject* go);
+    void DestroyGameObjectByPoolName(const std::string& poolKey);
+    Routine LoadAsnyPool();
+
+    // The pool list of a pools file: {"pools": [{"name": template name, "spawnNum": n}, ...]}.
+    // Templates are looked up by name in the Prefabs registry; an unknown one stays empty and is
+    // reported when its turn to load comes.
+    static std::vector<PoolTemplate> LoadPoolList(const DataNode& root);
+
+private:
+    GameObject* Take(const std::string& poolKey, const Vector3* position, const Quaternion* rotation);
+};
+
+}  // namespace td

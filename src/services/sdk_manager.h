@@ -1,0 +1,60 @@
+// The one door to the outside services: analytics, attribution and the social platform. It
+// starts them once, re-activates the social platform when the app comes back from the
+// background, and forwards every named game event. Nothing is ever read back.
+#pragma once
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "services/attribution_callbacks.h"
+
+namespace td {
+
+// From data/settings.json. The developer key is a secret: it is never logged or written out.
+struct SdkSettings {
+    std::string developerKey;    // the attribution service's key, 22 characters
+    std::string storePackageId;  // the attribution service's app id
+    std::string storeName = "Google Play";  // the analytics sign-up method
+    bool loaded = false;
+
+    static SdkSettings Load(const DataNode& root);
+};
+
+class SDKManager : public Behaviour {
+public:
+    static constexpr const char* kAttributionCallbackObject = "AttributionCallbacks";
+
+    static inline bool Inited = false;
+    static inline std::string deviceUniqueId;
+    static inline SdkSettings settings;
+
+    Ref<AttributionCallbacks> attributionCallbacks;
+
+    // The hub, made on first use on an object of its own that survives scene loads.
+    static SDKManager& Instance();
+    // Reads the settings (the scene does this while it is built, so a bad file stops start-up).
+    static void LoadSettings();
+    static bool analyticsReady() { return analyticsInitialized; }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void InitSDK();
+    void InitAttribution();
+    void InitializeAnalytics(const std::string& storeName);
+    void UmengGameEvent(const std::string& eventKey);
+    bool CanPlayVideoAd() const { return true; }
+    // The app went to the background (true) or came back (false).
+    void OnApplicationPause(bool pause);
+
+private:
+    friend struct SdkManagerReset;
+    static inline SDKManager* m_Instance = nullptr;
+    static inline bool analyticsInitialized = false;
+
+    static void ActivateSocial();
+};
+
+}  // namespace td
