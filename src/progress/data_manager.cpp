@@ -1,0 +1,300 @@
+#include "progress/data_manager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+
+#include "match/velo_game_manager.h"
+#include "platform/memory_preference_store.h"
+#include "platform/services.h"
+#include "services/prefab_manager.h"
+
+namespace td {
+
+TD_STATIC_RESET([] { DataManager::Instance = nullptr; });
+
+namespace {
+
+platform::PreferenceStore& Prefs() {
+    if (auto* p = platform::Services::Current().preferences.get()) return *p;
+    // Without a store the game still runs; progress lasts until it quits.
+    static platform::MemoryPreferenceStore fallback;
+    static bool warned = false;
+    if (!warned) Debug::LogWarning("no preference store; progress is not kept");
+    warned = true;
+    return fallback;
+}
+
+void SetInt(const std::string& key, int value) {
+    Prefs().SetInt(key, value);
+    Prefs().Save();
+}
+
+void SetString(const std::string& key, const std::string& value) {
+    Prefs().SetString(key, value);
+    Prefs().Save();
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// Whole-text decimal parses, independent of the locale.
+bool ParseInt(std::string_view s, int& out) {
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool ParseFloat(std::string_view s, float& out) {
+    s = Trim(s);
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+std::vector<std::string_view> Split(std::string_view s, char sep) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = s.find(sep, start);
+        parts.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
+    return parts;
+}
+
+std::string Quoted(const std::vector<std::string>& parts) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? ", \"" : "\"") + parts[i] + "\"";
+    return out;
+}
+
+// "001,1;002,0" into the map, pair by pair; what does not read is skipped and named once.
+void ReadLevelPairs(const std::string& key, std::map<std::string, int>& into) {
+    std::string stored = Prefs().GetString(key, "");
+    if (stored.empty()) return;
+    std::vector<std::string> dropped;
+    for (std::string_view pair : Split(stored, ';')) {
+        if (Trim(pair).empty()) continue;
+        std::vector<std::string_view> parts = Split(pair, ',');
+        std::string_view id = Trim(parts[0]);
+        int level = 0;
+        if (parts.size() < 2 || id.empty() || !ParseInt(parts[1], level)) {
+            dropped.emplace_back(pair);
+            continue;
+        }
+        into[std::string(id)] = level;
+    }
+    if (!dropped.empty())
+        Debug::LogWarning(Concat("stored ", key, " had unreadable pairs, dropped: ", Quoted(dropped)));
+}
+
+std::string WriteLevelPairs(const std::map<std::string, int>& levels) {
+    std::string out;
+    for (const auto& [id, level] : levels) out += id + "," + std::to_string(level) + ";";
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+int LevelIn(const std::map<std::string, int>& levels, const std::string& id) {
+    auto it = levels.find(id);
+    return it == levels.end() ? 0 : it->second;
+}
+
+template <typename Entry>
+const Entry* LevelEntry(const std::vector<Entry>& list, int level) {
+    if (list.empty()) return nullptr;
+    level = std::clamp(level, 0, int(list.size()) - 1);
+    return &list[size_t(level)];
+}
+
+}  // namespace
+
+int DataManager::PlayerLevelExpFor(int level) {
+    return PlayerLevelExp[size_t(std::clamp(level, 1, int(PlayerLevelExp.size()) - 1))];
+}
+
+const char* DataManager::PlayerLevelNameFor(int level) {
+    return PlayerLevelName[size_t(std::clamp(level - 1, 0, int(PlayerLevelName.size()) - 1))];
+}
+
+int DataManager::Gold() { return Prefs().GetInt("Gold", 0); }
+void DataManager::SetGold(int value) { SetInt("Gold", value); }
+std::string DataManager::CurrentPlayerId() { return Prefs().GetString("CurrentCharId", "001"); }
+void DataManager::SetCurrentPlayerId(const std::string& id) { SetString("CurrentCharId", id); }
+std::string DataManager::CurrentWeaponId() { return Prefs().GetString("CurrentWeaponId", "001"); }
+void DataManager::SetCurrentWeaponId(const std::string& id) { SetString("CurrentWeaponId", id); }
+
+std::string DataManager::PlayerName() {
+    std::string name = Prefs().GetString("PlayerName", "");
+    if (!name.empty()) return name;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "Player%03d", Random::Range(0, 999));
+    SetString("PlayerName", buf);
+    return buf;
+}
+
+void DataManager::SetPlayerName(const std::string& name) { SetString("PlayerName", name); }
+int DataManager::PlayerLevel() { return Prefs().GetInt("PlayerLevel", 1); }
+void DataManager::SetPlayerLevel(int value) { SetInt("PlayerLevel", value); }
+int DataManager::PlayerExp() { return Prefs().GetInt("PlayerExp", 0); }
+void DataManager::SetPlayerExp(int value) { SetInt("PlayerExp", value); }
+
+void DataManager::Awake() {
+    Instance = this;
+    LoadData();
+}
+
+void DataManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void DataManager::LoadData() {
+    PrefabManager* catalogue = PrefabManager::instance;
+    if (!catalogue) Debug::LogError("the template lookup is not awake; car and gun levels come from the profile only");
+
+    carLevelData.clear();
+    if (catalogue)
+        for (const PlayerData& car : catalogue->playerPrefabs) carLevelData[car.id] = car.unlocked ? 1 : 0;
+    ReadLevelPairs("CarLevelData", carLevelData);
+
+    gunLevelData.clear();
+    if (catalogue)
+        for (const GunData& gun : catalogue->weaponPrefabs) gunLevelData[gun.id] = gun.unlocked ? 1 : 0;
+    ReadLevelPairs("WeaponLevelData", gunLevelData);
+
+    VeloGameManager::SoundOff = Prefs().GetInt("SoundOff", 0) > 0;
+    VeloGameManager::BatterySave = Prefs().GetInt("BatterySave", 0) > 0;
+    VeloGameManager::Vibrate = Prefs().GetInt("Vibrate", 1) > 0;
+    ApplySoundState(VeloGameManager::SoundOff);
+
+    SaveData();
+}
+
+void DataManager::SaveData() {
+    Prefs().SetString("CarLevelData", WriteLevelPairs(carLevelData));
+    Prefs().SetString("WeaponLevelData", WriteLevelPairs(gunLevelData));
+    Prefs().Save();
+}
+
+int DataManager::GetCarLevelById(const std::string& id) const { return LevelIn(carLevelData, id); }
+
+void DataManager::AddCarLevelById(const std::string& id) {
+    carLevelData[id] = GetCarLevelById(id) + 1;
+    SaveData();
+}
+
+bool DataManager::IsCarUnLockById(const std::string& id) const { return GetCarLevelById(id) > 0; }
+
+void DataManager::UnlockCarByID(const std::string& id) {
+    carLevelData[id] = 1;
+    SaveData();
+}
+
+int DataManager::GetUnlockCarNum() const {
+    return int(std::count_if(carLevelData.begin(), carLevelData.end(), [](const auto& p) { return p.second > 0; }));
+}
+
+int DataManager::GetGunLevelById(const std::string& id) const { return LevelIn(gunLevelData, id); }
+
+void DataManager::AddGunLevelById(const std::string& id) {
+    gunLevelData[id] = GetGunLevelById(id) + 1;
+    SaveData();
+}
+
+int DataManager::PositionOf(const std::string& id) {
+    int n = 0;
+    return ParseInt(id, n) ? n - 1 : -1;
+}
+
+const CarDataConfigItem* DataManager::GetCarData(const std::string& id) const {
+    if (!m_config) return nullptr;
+    int at = PositionOf(id);
+    const auto& list = m_config->carDataConfig.bundles;
+    return at >= 0 && at < int(list.size()) ? &list[size_t(at)] : nullptr;
+}
+
+const CarLevelDataConfigItem* DataManager::GetCarLevelData(const std::string& id, int level) const {
+    const CarDataConfigItem* car = GetCarData(id);
+    if (!car) return nullptr;
+    if (level == 0) level = GetCarLevelById(id);
+    return LevelEntry(car->carLevelData, level);
+}
+
+const GunDataConfigItem* DataManager::GetGunData(const std::string& id) const {
+    if (!m_config) return nullptr;
+    int at = PositionOf(id);
+    const auto& list = m_config->gunDataConfig.bundles;
+    return at >= 0 && at < int(list.size()) ? &list[size_t(at)] : nullptr;
+}
+
+const GunLevelDataConfigItem* DataManager::GetGunLevelData(const std::string& id, int level) const {
+    const GunDataConfigItem* gun = GetGunData(id);
+    if (!gun) return nullptr;
+    if (level == 0) level = GetGunLevelById(id);
+    return LevelEntry(gun->gunLevelData, level);
+}
+
+std::array<float, 3> DataManager::GetTreasureRandRateByLevel(int level) const {
+    size_t at = size_t(std::clamp(level - 1, 0, int(TreasureRandRate.size()) - 1));
+    std::array<float, 3> odds{0.f, 0.f, 0.f};
+    std::vector<std::string_view> parts = Split(TreasureRandRate[at], ',');
+    for (size_t i = 0; i < odds.size() && i < parts.size(); ++i) ParseFloat(parts[i], odds[i]);
+    return odds;
+}
+
+std::array<int, 4> DataManager::GetPlayerTreasures() const {
+    std::array<int, 4> slots{0, 0, 0, 0};
+    std::string stored = Prefs().GetString("PlayerTreasures", "0,0,0,0");
+    std::vector<std::string> dropped;
+    std::vector<std::string_view> parts = Split(stored, ',');
+    for (size_t i = 0; i < parts.size(); ++i) {
+        int value = 0;
+        if (i >= slots.size() || !ParseInt(parts[i], value)) {
+            if (!Trim(parts[i]).empty() || i < slots.size()) dropped.emplace_back(parts[i]);
+            continue;
+        }
+        slots[i] = value;
+    }
+    // Read on every menu refresh: say it once per distinct bad value.
+    static std::string lastReported;
+    if (!dropped.empty() && stored != lastReported) {
+        Debug::LogWarning(Concat("stored PlayerTreasures \"", stored, "\" had unreadable slots, dropped: ",
+                                 Quoted(dropped)));
+        lastReported = stored;
+    }
+    return slots;
+}
+
+void DataManager::SetPlayerTreasures(const std::array<int, 4>& slots) {
+    std::string out;
+    for (size_t i = 0; i < slots.size(); ++i) out += (i ? "," : "") + std::to_string(slots[i]);
+    SetString("PlayerTreasures", out);
+}
+
+void DataManager::AddPlayerTreasure(TreasureBoxType type) {
+    std::array<int, 4> slots = GetPlayerTreasures();
+    for (int& slot : slots)
+        if (slot <= 0) {
+            slot = int(type);
+            break;
+        }
+    SetPlayerTreasures(slots);
+}
+
+int DataManager::GetCarChip(const std::string& id) const { return Prefs().GetInt("CarChipData_" + id, 0); }
+
+void DataManager::UpdateCarChip(const std::string& id, int delta) { SetInt("CarChipData_" + id, GetCarChip(id) + delta); }
+
+void DataManager::ApplySoundState(bool soundOff) {
+    (void)soundOff;
+}
+
+}  // namespace td

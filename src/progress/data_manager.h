@@ -1,0 +1,104 @@
+// The player's progress and the catalogue lookups. Profile values live in the preference store
+// (every write is saved at once); car and gun levels are mirrored in two maps that are written
+// back as "id,level;id,level" strings.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "progress/game_config.h"
+
+namespace td {
+
+class DataManager : public Behaviour {
+public:
+    static inline DataManager* Instance = nullptr;
+
+    // The level tables, assigned by the scene.
+    const GameConfig* m_config = nullptr;
+
+    std::map<std::string, int> carLevelData;
+    std::map<std::string, int> gunLevelData;
+
+    static constexpr int MaxCarLevel = 10;
+    static constexpr int MaxGunLevel = 10;
+    static constexpr float MaxUICarPower = 1500.f;
+    static constexpr float MaxUICarSpeed = 1.5f;
+    static constexpr int PlayerLevelMax = 16;
+    static constexpr std::array<int, 15> PlayerLevelExp = {0,   50,  100, 150,  250,  350,  450, 550,
+                                                           650, 750, 1000, 1200, 1400, 1600, 1800};
+    static constexpr std::array<const char*, 8> PlayerLevelName = {"Amateur", "Challenger", "Rookie", "Pro",
+                                                                   "Elite",   "Star",       "Master", "G.O.A.T"};
+    static constexpr std::array<const char*, 16> TreasureRandRate = {
+        "0.9,0.1,0",     "0.85,0.15,0",   "0.8,0.2,0",     "0.75,0.2,0.05", "0.7,0.2,0.1",   "0.65,0.25,0.1",
+        "0.6,0.3,0.1",   "0.55,0.3,0.15", "0.5,0.35,0.15", "0.5,0.35,0.15", "0.45,0.4,0.15", "0.45,0.4,0.15",
+        "0.35,0.5,0.15", "0.3,0.5,0.2",   "0.3,0.5,0.2",   "0.2,0.6,0.2"};
+    static constexpr std::array<const char*, 9> CarAIPrefabID = {"001", "002", "003", "004", "005",
+                                                                 "006", "007", "008", "009"};
+    static constexpr std::array<const char*, 15> CarAIRandomNames = {
+        "Muriel",  "Castro", "Murdock", "Glmlaoda", "Wesley",   "Yolanda",  "Sweety", "Jerome",
+        "Magical", "Annabelle", "Melissa", "Vampire", "Princess", "Chistian", "Ironman"};
+
+    // Tables read with the index kept inside them: a level past the end uses the last entry.
+    static int PlayerLevelExpFor(int level);         // experience level `level` needs to rise
+    static const char* PlayerLevelNameFor(int level);  // title and badge sprite of `level`
+
+    // Profile properties: each read goes to the store, each write is saved at once.
+    static int Gold();
+    static void SetGold(int value);
+    static std::string CurrentPlayerId();
+    static void SetCurrentPlayerId(const std::string& id);
+    static std::string CurrentWeaponId();
+    static void SetCurrentWeaponId(const std::string& id);
+    // Generated ("Player" and three digits) and stored the first time it is read while empty.
+    static std::string PlayerName();
+    static void SetPlayerName(const std::string& name);
+    static int PlayerLevel();
+    static void SetPlayerLevel(int value);
+    static int PlayerExp();
+    static void SetPlayerExp(int value);
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void LoadData();
+    void SaveData();
+
+    int GetCarLevelById(const std::string& id) const;
+    void AddCarLevelById(const std::string& id);
+    bool IsCarUnLockById(const std::string& id) const;
+    void UnlockCarByID(const std::string& id);
+    int GetUnlockCarNum() const;
+    int GetGunLevelById(const std::string& id) const;
+    void AddGunLevelById(const std::string& id);
+
+    // Position lookups: "003" is the third entry whatever its own id field says. nullptr when
+    // the id is outside the tables. Level 0 means the item's current level; a level past the
+    // end of the list uses its last entry.
+    const CarDataConfigItem* GetCarData(const std::string& id) const;
+    const CarLevelDataConfigItem* GetCarLevelData(const std::string& id, int level) const;
+    const GunDataConfigItem* GetGunData(const std::string& id) const;
+    const GunLevelDataConfigItem* GetGunLevelData(const std::string& id, int level) const;
+
+    // Green, purple and orange odds of a player level.
+    std::array<float, 3> GetTreasureRandRateByLevel(int level) const;
+
+    std::array<int, 4> GetPlayerTreasures() const;
+    void SetPlayerTreasures(const std::array<int, 4>& slots);
+    // Into the first empty slot; with all four full the box is lost.
+    void AddPlayerTreasure(TreasureBoxType type);
+
+    int GetCarChip(const std::string& id) const;
+    void UpdateCarChip(const std::string& id, int delta);
+
+    // Sound off silences the whole game at the listener; the settings switch uses this too.
+    static void ApplySoundState(bool soundOff);
+
+private:
+    static int PositionOf(const std::string& id);
+};
+
+}  // namespace td

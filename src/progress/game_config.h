@@ -1,0 +1,69 @@
+// The configuration records: per-level stats and upgrade costs of every car and gun, and the
+// enumerations the profile and the screens share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/json_data.h"
+
+namespace td {
+
+enum class CarType { Moderate = 0, Agile = 1, Meat = 2 };
+enum class GunType { MachineGun = 0, Gatlin = 1, Rocket = 2, Cannon = 3 };
+enum TreasureBoxType { TypeNull = 0, TypeGreen = 1, TypePurple = 2, TypeOrange = 3 };
+
+// What the garage and the reward cards call a car class.
+const char* CarTypeDisplayName(CarType type);
+
+struct CarLevelDataConfigItem {
+    int levelId = 0;
+    float level_health = 0.f;
+    float level_weight = 0.f;
+    float level_speed = 0.f;
+    float level_upgrade_cost_ticket = 0.f;
+};
+
+struct CarDataConfigItem {
+    std::string carId;
+    CarType carType = CarType::Moderate;
+    std::vector<CarLevelDataConfigItem> carLevelData;
+};
+
+struct CarDataConfig {
+    std::vector<CarDataConfigItem> bundles;
+};
+
+struct GunLevelDataConfigItem {
+    int levelId = 0;
+    float level_attack_power = 0.f;
+    float level_attack_speed = 0.f;
+    float level_bullet_speed = 0.f;
+    float level_bullet_range = 0.f;
+    int level_upgrade_coincost = 0;
+};
+
+struct GunDataConfigItem {
+    std::string gunId;
+    GunType gunType = GunType::MachineGun;
+    std::vector<GunLevelDataConfigItem> gunLevelData;
+};
+
+struct GunDataConfig {
+    std::vector<GunDataConfigItem> bundles;
+};
+
+struct GameConfig {
+    // Entries per item: levels 0 … 10.
+    static constexpr int kLevelEntries = 11;
+
+    CarDataConfig carDataConfig;
+    GunDataConfig gunDataConfig;
+
+    // Reads and checks a level-table file; a problem throws a DataError naming file and field.
+    static GameConfig Load(const DataNode& root);
+    // data/game_config.json.
+    static GameConfig LoadFile();
+};
+
+}  // namespace td

@@ -1,0 +1,248 @@
+// The profile store: fresh-install defaults, stored strings over catalogue flags, the stored
+// formats, lookups by position, slots and chips, damaged saves, and locale independence.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+
+#include "match/velo_game_manager.h"
+#include "progress/data_manager.h"
+#include "services/prefab_manager.h"
+#include "support/headless_world.h"
+
+namespace td {
+namespace {
+
+using testing::HeadlessWorld;
+using Prefs = std::map<std::string, std::string>;
+
+struct ProfileFixture {
+    HeadlessWorld hw;
+    GameConfig config = GameConfig::LoadFile();
+    PrefabManager* templates = nullptr;
+    DataManager* data = nullptr;
+
+    // `stored` is written to the store before the profile wakes; `unlocked` overrides the
+    // catalogue's flags per car id.
+    explicit ProfileFixture(const std::map<std::string, std::string>& stored = {},
+                            const std::map<std::string, bool>& unlocked = {}) {
+        for (const auto& [k, v] : stored) hw.prefs().SetString(k, v);
+        hw.BuildScene([&](World& w) {
+            templates = &w.CreateGameObject("Templates").AddComponent<PrefabManager>();
+            templates->LoadCatalogue(DataFiles::Load("catalogue.json"));
+            for (auto& car : templates->playerPrefabs)
+                if (auto it = unlocked.find(car.id); it != unlocked.end()) car.unlocked = it->second;
+            data = &w.CreateGameObject("Data").AddComponent<DataManager>();
+            data->m_config = &config;
+        });
+    }
+    std::string Stored(const std::string& key) { return hw.prefs().GetString(key, "<absent>"); }
+};
+
+TEST(DataManager, FreshInstallDefaults) {
+    ProfileFixture f;
+    EXPECT_EQ(DataManager::Instance, f.data);
+    EXPECT_EQ(DataManager::Gold(), 0);
+    EXPECT_EQ(DataManager::CurrentPlayerId(), "001");
+    EXPECT_EQ(DataManager::CurrentWeaponId(), "001");
+    EXPECT_EQ(DataManager::PlayerLevel(), 1);
+    EXPECT_EQ(DataManager::PlayerExp(), 0);
+    EXPECT_FALSE(VeloGameManager::SoundOff);
+    EXPECT_TRUE(VeloGameManager::Vibrate);
+    EXPECT_FALSE(VeloGameManager::BatterySave);
+
+    // Levels follow the catalogue flags and are in the store right after start-up.
+    EXPECT_EQ(f.Stored("CarLevelData"), "001,1;002,0;003,0;004,0;005,0;006,0;007,0;008,0;009,0");
+    EXPECT_EQ(f.Stored("WeaponLevelData"), "001,1;002,0;003,0;004,0");
+    EXPECT_EQ(f.data->GetUnlockCarNum(), 1);
+    EXPECT_EQ(f.data->GetPlayerTreasures(), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(f.data->GetCarChip("007"), 0);
+
+    // The name is generated once, stored at the first read, and read back unchanged.
+    EXPECT_FALSE(f.hw.prefs().HasKey("PlayerName"));
+    int saves = f.hw.prefs().saveCount;
+    std::string name = DataManager::PlayerName();
+    EXPECT_EQ(f.hw.prefs().saveCount, saves + 1);
+    ASSERT_EQ(name.size(), 9u);
+    EXPECT_EQ(name.substr(0, 6), "Player");
+    for (char c : name.substr(6)) EXPECT_TRUE(c >= '0' && c <= '9') << name;
+    EXPECT_EQ(DataManager::PlayerName(), name);
+    EXPECT_EQ(f.Stored("PlayerName"), name);
+    DataManager::SetPlayerName("");
+    std::string again = DataManager::PlayerName();
+    EXPECT_FALSE(again.empty());
+    EXPECT_EQ(f.Stored("PlayerName"), again);
+}
+
+TEST(DataManager, EveryWriteIsSavedAndReadsBackInItsStoredType) {
+    ProfileFixture f;
+    struct Write {
+        std::function<void()> write;
+        std::string key;
+        std::variant<int, std::string> stored;
+    };
+    std::vector<Write> writes = {
+        {[] { DataManager::SetGold(350); }, "Gold", 350},
+        {[] { DataManager::SetCurrentPlayerId("004"); }, "CurrentCharId", std::string("004")},
+        {[] { DataManager::SetCurrentWeaponId("002"); }, "CurrentWeaponId", std::string("002")},
+        {[] { DataManager::SetPlayerName("Ada"); }, "PlayerName", std::string("Ada")},
+        {[] { DataManager::SetPlayerLevel(7); }, "PlayerLevel", 7},
+        {[] { DataManager::SetPlayerExp(42); }, "PlayerExp", 42},
+        {[&] { f.data->UpdateCarChip("004", 12); }, "CarChipData_004", 12},
+        {[&] { f.data->SetPlayerTreasures({1, 0, 3, 0}); }, "PlayerTreasures", std::string("1,0,3,0")},
+        {[&] { f.data->UnlockCarByID("005"); }, "CarLevelData",
+         std::string("001,1;002,0;003,0;004,0;005,1;006,0;007,0;008,0;009,0")},
+        {[&] { f.data->AddGunLevelById("001"); }, "WeaponLevelData", std::string("001,2;002,0;003,0;004,0")},
+    };
+    for (const Write& w : writes) {
+        int saves = f.hw.prefs().saveCount;
+        w.write();
+        EXPECT_EQ(f.hw.prefs().saveCount, saves + 1) << w.key;
+        EXPECT_EQ(f.hw.prefs().values().at(w.key),
+                  std::visit([](auto v) { return platform::MemoryPreferenceStore::Value(v); }, w.stored))
+            << w.key;
+    }
+    EXPECT_EQ(DataManager::Gold(), 350);
+    EXPECT_EQ(DataManager::CurrentPlayerId(), "004");
+    EXPECT_EQ(DataManager::PlayerLevel(), 7);
+    EXPECT_EQ(f.data->GetCarChip("004"), 12);
+    f.data->UpdateCarChip("004", -10);
+    EXPECT_EQ(f.data->GetCarChip("004"), 2);
+}
+
+TEST(DataManager, StoredPairsWinOverCatalogueFlagsAndUnknownIdsSurvive) {
+    ProfileFixture f({{"CarLevelData", "001,3;002,0;077,5"}, {"WeaponLevelData", "004,2"}}, {{"002", true}});
+    EXPECT_EQ(f.data->GetCarLevelById("001"), 3);
+    EXPECT_EQ(f.data->GetCarLevelById("002"), 0);
+    EXPECT_FALSE(f.data->IsCarUnLockById("002"));
+    EXPECT_EQ(f.data->GetCarLevelById("077"), 5);
+    EXPECT_EQ(f.data->GetGunLevelById("001"), 1);
+    EXPECT_EQ(f.data->GetGunLevelById("004"), 2);
+    f.data->AddCarLevelById("009");
+    EXPECT_NE(f.Stored("CarLevelData").find("077,5"), std::string::npos);
+    EXPECT_NE(f.Stored("CarLevelData").find("009,1"), std::string::npos);
+    // No cap here: that is the caller's test.
+    for (int i = 0; i < 8; ++i) f.data->AddCarLevelById("001");
+    EXPECT_EQ(f.data->GetCarLevelById("001"), 11);
+}
+
+TEST(DataManager, DamagedLevelStringsKeepWhatReadsAndSayWhatWasDropped) {
+    struct Case {
+        std::string stored;
+        std::map<std::string, int> expect;  // ids checked
+        std::string dropped;                // fragment of the log line, empty: nothing logged
+    };
+    for (const Case& c : std::vector<Case>{
+             {"001,4;junk;002,x;003,2", {{"001", 4}, {"002", 0}, {"003", 2}}, "\"junk\", \"002,x\""},
+             {"001,4;", {{"001", 4}}, ""},
+             {";;,3;004,99999999999", {{"001", 1}, {"004", 0}}, "\",3\", \"004,99999999999\""},
+             {"005, 6 ;006,2,9", {{"005", 6}, {"006", 2}}, ""},
+         }) {
+        Debug::Capture log;
+        ProfileFixture f(Prefs{{"CarLevelData", c.stored}});
+        for (const auto& [id, level] : c.expect) EXPECT_EQ(f.data->GetCarLevelById(id), level) << c.stored << " " << id;
+        if (c.dropped.empty()) {
+            EXPECT_FALSE(log.Contains("unreadable")) << c.stored;
+        } else {
+            EXPECT_EQ(log.Count("stored CarLevelData had unreadable pairs, dropped: " + c.dropped), 1u) << c.stored;
+        }
+    }
+}
+
+TEST(DataManager, TreasureSlotsFillTheFirstEmptyAndLoseTheBoxWhenFull) {
+    struct Case {
+        std::string stored;
+        TreasureBoxType add;
+        std::string after;
+    };
+    for (const Case& c : std::vector<Case>{{"3,0,0,1", TypeGreen, "3,1,0,1"},
+                                           {"3,2,1,1", TypeOrange, "3,2,1,1"},
+                                           {"0,0,0,0", TypePurple, "2,0,0,0"},
+                                           {"-1,2,0,0", TypeGreen, "1,2,0,0"},
+                                           {"1,2", TypeOrange, "1,2,3,0"},
+                                           {"1,x,3,0,2,7", TypeGreen, "1,1,3,0"}}) {
+        ProfileFixture f(Prefs{{"PlayerTreasures", c.stored}});
+        f.data->AddPlayerTreasure(c.add);
+        EXPECT_EQ(f.Stored("PlayerTreasures"), c.after) << c.stored;
+    }
+}
+
+TEST(DataManager, LookupsGoByPositionAndLevelZeroMeansCurrent) {
+    ProfileFixture f(Prefs{{"CarLevelData", "005,4"}, {"WeaponLevelData", "003,7"}});
+    const auto& cars = f.config.carDataConfig.bundles;
+    EXPECT_EQ(f.data->GetCarData("003"), &cars[2]);
+    // Position, not the entry's own id field.
+    f.config.carDataConfig.bundles[2].carId = "somethingelse";
+    EXPECT_EQ(f.data->GetCarData("003"), &cars[2]);
+
+    struct Case {
+        std::string id;
+        int level;
+        int entry;
+    };
+    for (const Case& c : {Case{"005", 0, 4}, Case{"005", 4, 4}, Case{"002", 0, 0}, Case{"001", 0, 1},
+                          Case{"001", 10, 10}, Case{"001", 11, 10}}) {
+        EXPECT_EQ(f.data->GetCarLevelData(c.id, c.level), &f.data->GetCarData(c.id)->carLevelData[size_t(c.entry)])
+            << c.id << " " << c.level;
+    }
+    EXPECT_EQ(f.data->GetGunLevelData("003", 0), &f.config.gunDataConfig.bundles[2].gunLevelData[7]);
+    EXPECT_EQ(f.data->GetGunLevelData("002", 0), &f.config.gunDataConfig.bundles[1].gunLevelData[0]);
+    for (const char* outside : {"000", "010", "abc", ""}) EXPECT_EQ(f.data->GetCarData(outside), nullptr) << outside;
+    EXPECT_EQ(f.data->GetGunData("005"), nullptr);
+}
+
+TEST(DataManager, TablesStayInsideThemselves) {
+    ProfileFixture f;
+    using A = std::array<float, 3>;
+    EXPECT_EQ(f.data->GetTreasureRandRateByLevel(1), (A{0.9f, 0.1f, 0.f}));
+    EXPECT_EQ(f.data->GetTreasureRandRateByLevel(4), (A{0.75f, 0.2f, 0.05f}));
+    EXPECT_EQ(f.data->GetTreasureRandRateByLevel(16), (A{0.2f, 0.6f, 0.2f}));
+    for (auto [a, b] : {std::pair{9, 10}, {11, 12}, {14, 15}, {16, 40}, {1, 0}, {1, -3}})
+        EXPECT_EQ(f.data->GetTreasureRandRateByLevel(a), f.data->GetTreasureRandRateByLevel(b)) << a << " " << b;
+
+    EXPECT_EQ(DataManager::PlayerLevelExpFor(1), 50);
+    EXPECT_EQ(DataManager::PlayerLevelExpFor(14), 1800);
+    EXPECT_EQ(DataManager::PlayerLevelExpFor(16), 1800);
+    EXPECT_STREQ(DataManager::PlayerLevelNameFor(1), "Amateur");
+    EXPECT_STREQ(DataManager::PlayerLevelNameFor(8), "G.O.A.T");
+    EXPECT_STREQ(DataManager::PlayerLevelNameFor(12), "G.O.A.T");
+}
+
+// Writes decimals with a comma and groups thousands, the way many players' machines do.
+struct CommaNumbers : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(DataManager, NumbersIgnoreTheLocale) {
+    std::string previousC = std::setlocale(LC_ALL, nullptr);
+    std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaNumbers));
+    // The C library too, where such a locale is installed.
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"})
+        if (std::setlocale(LC_ALL, name)) break;
+    {
+        ProfileFixture f(Prefs{{"CarLevelData", "001,1234567"}});
+        EXPECT_EQ(f.data->GetTreasureRandRateByLevel(1), (std::array<float, 3>{0.9f, 0.1f, 0.f}));
+        EXPECT_EQ(f.data->GetTreasureRandRateByLevel(14), (std::array<float, 3>{0.3f, 0.5f, 0.2f}));
+        f.data->SetPlayerTreasures({1, 2, 3, 0});
+        EXPECT_EQ(f.Stored("PlayerTreasures"), "1,2,3,0");
+        EXPECT_NE(f.Stored("CarLevelData").find("001,1234567"), std::string::npos);
+    }
+    std::setlocale(LC_ALL, previousC.c_str());
+    std::locale::global(previous);
+}
+
+TEST(DataManager, StoredFlagsAreAppliedAtWake) {
+    ProfileFixture f;
+    f.hw.prefs().SetInt("SoundOff", 1);
+    f.hw.prefs().SetInt("Vibrate", 0);
+    f.hw.prefs().SetInt("BatterySave", 2);
+    f.data->LoadData();
+    EXPECT_TRUE(VeloGameManager::SoundOff);
+    EXPECT_FALSE(VeloGameManager::Vibrate);
+    EXPECT_TRUE(VeloGameManager::BatterySave);
+}
+
+}  // namespace
+}  // namespace td
