@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/audio/audio_listener.h"
 #include "match/velo_game_manager.h"
 #include "platform/memory_preference_store.h"
 #include "platform/services.h"
@@ -294,7 +295,9 @@ int DataManager::GetCarChip(const std::string& id) const { return Prefs().GetInt
 void DataManager::UpdateCarChip(const std::string& id, int delta) { SetInt("CarChipData_" + id, GetCarChip(id) + delta); }
 
 void DataManager::ApplySoundState(bool soundOff) {
-    (void)soundOff;
+    if (GameObject* camera = GameObject::FindWithTag("MainCamera"))
+        if (auto* listener = camera->GetComponent<AudioListener>()) listener->SetEnabled(!soundOff);
+    AudioListener::volume = soundOff ? 0.f : 1.f;
 }
 
 }  // namespace td

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <locale>
 
+#include "engine/audio/audio_listener.h"
 #include "match/velo_game_manager.h"
 #include "progress/data_manager.h"
 #include "services/prefab_manager.h"
@@ -233,8 +234,12 @@ TEST(DataManager, NumbersIgnoreTheLocale) {
     std::locale::global(previous);
 }
 
-TEST(DataManager, StoredFlagsAreAppliedAtWake) {
+TEST(DataManager, StoredFlagsAreAppliedAtWakeAndSoundGoesToTheListener) {
     ProfileFixture f;
+    GameObject& camera = f.hw.Create("Main Camera");
+    camera.SetTag("MainCamera");
+    AudioListener& ears = camera.AddComponent<AudioListener>();
+
     f.hw.prefs().SetInt("SoundOff", 1);
     f.hw.prefs().SetInt("Vibrate", 0);
     f.hw.prefs().SetInt("BatterySave", 2);
@@ -242,6 +247,14 @@ TEST(DataManager, StoredFlagsAreAppliedAtWake) {
     EXPECT_TRUE(VeloGameManager::SoundOff);
     EXPECT_FALSE(VeloGameManager::Vibrate);
     EXPECT_TRUE(VeloGameManager::BatterySave);
+    EXPECT_FALSE(ears.enabled());
+    EXPECT_FLOAT_EQ(float(AudioListener::volume), 0.f);
+
+    f.hw.prefs().SetInt("SoundOff", 0);
+    f.data->LoadData();
+    EXPECT_FALSE(VeloGameManager::SoundOff);
+    EXPECT_TRUE(ears.enabled());
+    EXPECT_FLOAT_EQ(float(AudioListener::volume), 1.f);
 }
 
 }  // namespace
