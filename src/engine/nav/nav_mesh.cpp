@@ -1,0 +1,144 @@
+#include "engine/nav/nav_mesh.h"
+
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include "engine/core/log.h"
+
+namespace td {
+
+namespace {
+constexpr int kMaxPath = 256;
+}
+
+NavMeshData::NavMeshData(dtNavMesh* mesh, const NavMeshBuildSettings& settings, int polygonCount)
+    : mesh_(mesh), query_(dtAllocNavMeshQuery()), filter_(std::make_unique<dtQueryFilter>()), settings_(settings),
+      polygonCount_(polygonCount) {
+    query_->init(mesh_, 2048);
+    filter_->setIncludeFlags(0xffff);
+    filter_->setExcludeFlags(0);
+}
+
+NavMeshData::~NavMeshData() {
+    dtFreeNavMeshQuery(query_);
+    dtFreeNavMesh(mesh_);
+}
+
+unsigned int NavMeshData::FindNearest(const Vector3& pos, const Vector3& extents, Vector3& nearest) const {
+    dtPolyRef ref = 0;
+    float p[3] = {pos.x, pos.y, pos.z}, e[3] = {extents.x, extents.y, extents.z}, out[3] = {0, 0, 0};
+    if (dtStatusFailed(query_->findNearestPoly(p, e, filter_.get(), &ref, out)) || !ref) return 0;
+    nearest = {out[0], out[1], out[2]};
+    return ref;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+NavMeshSystem& NavMeshSystem::Of(World& world) {
+    if (auto* s = world.GetSystem<NavMeshSystem>()) return *s;
+    auto s = std::make_unique<NavMeshSystem>();
+    NavMeshSystem& ref = *s;
+    world.AddSystem(std::move(s));
+    return ref;
+}
+
+void NavMeshSystem::Add(std::string name, std::shared_ptr<NavMeshData> data) {
+    if (!data) {
+        Debug::LogError(Concat("NavMesh::Add '", name, "': no mesh (the bake failed)"));
+        return;
+    }
+    for (Entry& e : meshes_)
+        if (e.name == name) {
+            if (active_ == e.data) active_ = data;
+            e.data = std::move(data);
+            return;
+        }
+    meshes_.push_back({std::move(name), std::move(data)});
+    if (!active_) {
+        active_ = meshes_.back().data;
+        activeName_ = meshes_.back().name;
+    }
+}
+
+void NavMeshSystem::Remove(std::string_view name) {
+    for (size_t i = 0; i < meshes_.size(); ++i)
+        if (meshes_[i].name == name) {
+            if (active_ == meshes_[i].data) {
+                active_.reset();
+                activeName_.clear();
+            }
+            meshes_.erase(meshes_.begin() + long(i));
+            return;
+        }
+}
+
+bool NavMeshSystem::SetActive(std::string_view name) {
+    for (Entry& e : meshes_)
+        if (e.name == name) {
+            active_ = e.data;
+            activeName_ = e.name;
+            return true;
+        }
+    Debug::LogError(Concat("NavMesh::SetActive: no navigation mesh named '", name, "'"));
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void NavMesh::Add(std::string name, std::shared_ptr<NavMeshData> data) {
+    if (World* w = World::Current()) NavMeshSystem::Of(*w).Add(std::move(name), std::move(data));
+}
+
+void NavMesh::Remove(std::string_view name) {
+    if (World* w = World::Current()) NavMeshSystem::Of(*w).Remove(name);
+}
+
+bool NavMesh::SetActive(std::string_view name) {
+    World* w = World::Current();
+    return w && NavMeshSystem::Of(*w).SetActive(name);
+}
+
+NavMeshData* NavMesh::Active() {
+    World* w = World::Current();
+    if (!w) return nullptr;
+    auto* s = w->GetSystem<NavMeshSystem>();
+    return s ? s->active() : nullptr;
+}
+
+bool NavMesh::SamplePosition(const Vector3& pos, NavMeshHit& hit, float maxDistance) {
+    hit = {};
+    NavMeshData* m = Active();
+    if (!m || !(maxDistance > 0.f)) return false;
+    Vector3 nearest;
+    if (!m->FindNearest(pos, Vector3(maxDistance), nearest)) return false;
+    float d = glm::length(nearest - pos);
+    if (d > maxDistance) return false;
+    hit = {nearest, d, true};
+    return true;
+}
+
+bool NavMesh::CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath& path) {
+    path.corners.clear();
+    path.complete = false;
+    NavMeshData* m = Active();
+    if (!m) return false;
+    const NavMeshBuildSettings& s = m->settings();
+    Vector3 ext(s.agentRadius * 2.f + 1.f, s.agentHeight * 2.f + 1.f, s.agentRadius * 2.f + 1.f);
+    Vector3 a, b;
+    dtPolyRef ra = m->FindNearest(from, ext, a), rb = m->FindNearest(to, ext, b);
+    if (!ra || !rb) return false;
+    dtPolyRef polys[kMaxPath];
+    int n = 0;
+    dtStatus st = m->query()->findPath(ra, rb, &a.x, &b.x, m->filter(), polys, &n, kMaxPath);
+    if (dtStatusFailed(st) || n == 0) return false;
+    Vector3 end = b;
+    if (polys[n - 1] != rb) m->query()->closestPointOnPoly(polys[n - 1], &b.x, &end.x, nullptr);
+    float straight[kMaxPath * 3];
+    int ns = 0;
+    m->query()->findStraightPath(&a.x, &end.x, polys, n, straight, nullptr, nullptr, &ns, kMaxPath);
+    for (int i = 0; i < ns; ++i) path.corners.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+    path.complete = polys[n - 1] == rb;
+    return ns > 0;
+}
+
+}  // namespace td

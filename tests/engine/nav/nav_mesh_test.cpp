@@ -1,0 +1,171 @@
+// Baking a mesh around a wall, paths and agents on it, and which mesh answers.
+#include <gtest/gtest.h>
+
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_mesh_builder.h"
+#include "support/headless_world.h"
+
+namespace td {
+namespace {
+
+using testing::HeadlessWorld;
+
+// A 40 x 40 floor centred on `offset` with a wall across the middle from x = -10 to 10.
+std::vector<NavMeshSource> Arena(const Vector3& offset = Vector3(0.f)) {
+    NavMeshSource ground;
+    ground.vertices = {offset + Vector3(-20, 0, -20), offset + Vector3(20, 0, -20), offset + Vector3(20, 0, 20),
+                       offset + Vector3(-20, 0, 20)};
+    ground.indices = {0, 2, 1, 0, 3, 2};
+    NavMeshSource walls;
+    walls.walkable = false;
+    NavMeshBuilder::AddBox(walls, offset + Vector3(0.f, 1.5f, 0.f), {20.f, 3.f, 1.f});
+    return {ground, walls};
+}
+
+TEST(NavMesh, PathGoesAroundTheWallAndTheAgentHeadsForItsFirstCorner) {
+    HeadlessWorld hw;
+    auto mesh = NavMeshBuilder::Build(Arena());
+    ASSERT_TRUE(mesh);
+    NavMesh::Add("grass", mesh);
+
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({0.f, 0.f, -8.f}, {0.f, 0.f, 8.f}, path));
+    EXPECT_TRUE(path.complete);
+    ASSERT_GE(path.corners.size(), 3u);
+    bool aroundAnEnd = false;
+    for (const Vector3& c : path.corners) aroundAnEnd |= std::fabs(c.x) >= 10.f;
+    EXPECT_TRUE(aroundAnEnd) << "the path passes an end of the wall, not through it";
+    EXPECT_NEAR(path.corners.back().z, 8.f, 0.3f);
+
+    GameObject& nav = hw.Create("Navigator");
+    nav.transform().SetPosition({0.f, 0.f, -8.f});
+    auto& agent = nav.AddComponent<NavMeshAgent>();
+    agent.radius = 1.f;
+    agent.speed = 1.f;
+    agent.angularSpeed = 1000.f;
+    agent.height = 1.f;
+    agent.avoidancePriority = 50;
+    EXPECT_TRUE(agent.isOnNavMesh());
+    EXPECT_EQ(agent.desiredVelocity(), Vector3(0.f)) << "no destination yet";
+    ASSERT_TRUE(agent.SetDestination({0.f, 0.f, 8.f}));
+    std::vector<Vector3> corners;
+    ASSERT_GE(agent.GetCorners(corners), 2);
+    Vector3 first = corners[0];
+    EXPECT_GE(std::fabs(first.x), 10.f) << "first corner is at an end of the wall";
+    EXPECT_LT(first.z, 0.f);
+    Vector3 dv = agent.desiredVelocity();
+    EXPECT_NEAR(glm::length(dv), agent.speed, 1e-3f);
+    Vector3 toCorner = Vec3::Normalized(Vector3(first.x, 0.f, first.z + 8.f));
+    EXPECT_GT(Vec3::Dot(Vec3::Normalized(dv), toCorner), 0.999f);
+    EXPECT_EQ(nav.transform().position(), Vector3(0.f, 0.f, -8.f)) << "the agent never moves its object";
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+using testing::HeadlessWorld;
+
+// Walks an agent's object along its desired velocity, as a car following it would.
+TEST(NavMesh, FollowingTheCorridorArrivesWithFewPlans) {
+    HeadlessWorld hw;
+    NavMesh::Add("grass", NavMeshBuilder::Build(Arena()));
+    GameObject& nav = hw.Create("Navigator");
+    nav.transform().SetPosition({3.f, 0.f, -8.f});
+    auto& agent = nav.AddComponent<NavMeshAgent>();
+    agent.radius = 1.f;
+    agent.speed = 6.f;
+    Vector3 goal(-2.f, 0.f, 9.f);
+    for (int i = 0; i < 600; ++i) {
+        goal.x += 0.01f;  // the target drifts, as a chased car does
+        agent.SetDestination(goal);
+        Vector3 v = agent.desiredVelocity();
+        nav.transform().SetPosition(nav.transform().position() + v * 0.02f);
+        hw.StepFrame();
+        ASSERT_GT(std::fabs(nav.transform().position().z) + std::fabs(nav.transform().position().x) - 10.f, -100.f);
+    }
+    EXPECT_LT(Vec3::Distance(nav.transform().position(), goal), 1.f);
+    EXPECT_LE(agent.planCount(), 5) << "a drifting goal slides the corridor instead of re-planning";
+    // Jumped to the far side of the wall: the way back still goes round it.
+    nav.transform().SetPosition({-15.f, 0.f, -15.f});
+    agent.SetDestination(goal);
+    std::vector<Vector3> corners;
+    ASSERT_GE(agent.GetCorners(corners), 2);
+    EXPECT_LE(corners[0].x, -10.f);
+    EXPECT_NEAR(corners.back().z, goal.z, 0.3f);
+    EXPECT_GT(glm::length(agent.desiredVelocity()), 0.f);
+}
+
+TEST(NavMesh, OnlyTheActiveMeshAnswers) {
+    HeadlessWorld hw;
+    NavMesh::Add("grass", NavMeshBuilder::Build(Arena()));
+    NavMesh::Add("snow", NavMeshBuilder::Build(Arena({200.f, 0.f, 0.f})));
+    GameObject& a = hw.Create("a");
+    a.transform().SetPosition({0.f, 0.f, -8.f});
+    auto& agent = a.AddComponent<NavMeshAgent>();
+    struct Case {
+        const char* active;
+        Vector3 pos;
+        bool onMesh;
+    };
+    const Case cases[] = {
+        {"grass", {0.f, 0.f, -8.f}, true},
+        {"snow", {0.f, 0.f, -8.f}, false},
+        {"snow", {200.f, 0.f, -8.f}, true},
+        {"grass", {0.f, 30.f, -8.f}, false},   // far above
+        {"grass", {60.f, 0.f, -8.f}, false},   // far beside
+        {"grass", {0.f, 0.f, 0.f}, false},     // inside the wall
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(NavMesh::SetActive(c.active));
+        a.transform().SetPosition(c.pos);
+        EXPECT_EQ(agent.isOnNavMesh(), c.onMesh) << c.active << " at " << c.pos.x << "," << c.pos.y << "," << c.pos.z;
+        if (!c.onMesh) {
+            EXPECT_FALSE(agent.SetDestination(c.pos + Vector3(0.f, 0.f, 1.f)));
+            EXPECT_EQ(agent.desiredVelocity(), Vector3(0.f));
+        }
+    }
+    Debug::Capture cap;
+    EXPECT_FALSE(NavMesh::SetActive("desert"));
+    EXPECT_TRUE(cap.Contains("no navigation mesh named 'desert'", LogLevel::Error));
+}
+
+TEST(NavMesh, BakeWithoutWalkableGroundIsReported) {
+    HeadlessWorld hw;
+    Debug::Capture cap;
+    struct Case {
+        const char* what;
+        std::vector<NavMeshSource> sources;
+        const char* message;
+    };
+    NavMeshSource wallOnly;
+    wallOnly.walkable = false;
+    NavMeshBuilder::AddBox(wallOnly, {0.f, 1.f, 0.f}, {5.f, 2.f, 5.f});
+    NavMeshSource tiny;  // smaller than the agent
+    tiny.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}};
+    tiny.indices = {0, 2, 1};
+    NavMeshSource broken;
+    broken.vertices = {{0, 0, 0}};
+    broken.indices = {0, 1, 2};
+    const Case cases[] = {
+        {"nothing", {}, "no walkable ground"},
+        {"only obstacles", {wallOnly}, "no walkable ground"},
+        {"too small for the agent", {tiny}, "no walkable ground left"},
+        {"bad indices", {broken}, "index 1 is outside"},
+    };
+    for (const Case& c : cases) {
+        cap.Clear();
+        EXPECT_EQ(NavMeshBuilder::Build(c.sources), nullptr) << c.what;
+        EXPECT_TRUE(cap.Contains(c.message, LogLevel::Error)) << c.what;
+    }
+    NavMesh::Add("empty", nullptr);
+    EXPECT_EQ(NavMesh::Active(), nullptr);
+    GameObject& a = hw.Create("a");
+    EXPECT_FALSE(a.AddComponent<NavMeshAgent>().isOnNavMesh());
+}
+
+}  // namespace
+}  // namespace td
