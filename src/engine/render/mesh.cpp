@@ -12,24 +12,24 @@ Mesh::~Mesh() {
     if (gpu_.vao || gpu_.vbo || gpu_.ibo) GpuGarbage::Push(gpu_);
 }
 
-void Mesh::SetVertices(std::vector<Vector3> v) {
-    vertices_ = std::move(v);
+void Mesh::SetVertices(const std::vector<Vector3>& v) {
+    vertices_.assign(v.begin(), v.end());
     ++version_;
 }
-void Mesh::SetNormals(std::vector<Vector3> n) {
-    normals_ = std::move(n);
+void Mesh::SetNormals(const std::vector<Vector3>& n) {
+    normals_.assign(n.begin(), n.end());
     ++version_;
 }
-void Mesh::SetUVs(std::vector<Vector2> uv) {
-    uv_ = std::move(uv);
+void Mesh::SetUVs(const std::vector<Vector2>& uv) {
+    uv_.assign(uv.begin(), uv.end());
     ++version_;
 }
-void Mesh::SetColors(std::vector<Color> c) {
-    colors_ = std::move(c);
+void Mesh::SetColors(const std::vector<Color>& c) {
+    colors_.assign(c.begin(), c.end());
     ++version_;
 }
 
-void Mesh::SetTriangles(std::vector<uint32_t> t) {
+void Mesh::SetTriangles(const std::vector<uint32_t>& t) {
     ++version_;
     if (t.size() % 3 != 0) {
         Debug::LogError(Concat("mesh '", name, "': ", t.size(), " triangle indices is not a multiple of 3"));
@@ -43,7 +43,7 @@ void Mesh::SetTriangles(std::vector<uint32_t> t) {
             triangles_.clear();
             return;
         }
-    triangles_ = std::move(t);
+    triangles_.assign(t.begin(), t.end());
 }
 
 void Mesh::Clear() {
@@ -81,7 +81,7 @@ void Mesh::RecalculateNormals() {
         n[c] += f;
     }
     for (Vector3& v : n) v = Vec3::Normalized(v);
-    SetNormals(std::move(n));
+    SetNormals(n);
 }
 
 namespace {

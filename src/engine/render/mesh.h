@@ -29,13 +29,16 @@ public:
 
     // Normals, uvs and colours are optional: empty, or one per vertex. Missing ones draw as
     // facing up, (0, 0) and white.
-    void SetVertices(std::vector<Vector3> v);
-    void SetNormals(std::vector<Vector3> n);
-    void SetUVs(std::vector<Vector2> uv);
-    void SetColors(std::vector<Color> c);
+    // Copies into the mesh's own storage, reusing it, so a mesh rebuilt every frame from the
+    // caller's kept buffers allocates nothing once both have grown.
+    void SetVertices(const std::vector<Vector3>& v);
+    void SetNormals(const std::vector<Vector3>& n);
+    void SetUVs(const std::vector<Vector2>& uv);
+    void SetColors(const std::vector<Color>& c);
     // Three indices per triangle. Indices past the vertex list are refused with a log line and
     // the mesh keeps no triangles, so a bad ribbon never reads outside its buffers.
-    void SetTriangles(std::vector<uint32_t> t);
+    void SetTriangles(const std::vector<uint32_t>& t);
+    // Empties the mesh but keeps its storage for the next fill.
     void Clear();
 
     void RecalculateBounds();

@@ -203,17 +203,16 @@ const Material& ParticleSystem::drawMaterial() const { return material ? *materi
 
 Mesh& ParticleSystem::BuildBillboards(const Vector3& right, const Vector3& up) {
     if (!billboards_) billboards_ = std::make_unique<Mesh>(gameObject().name() + " particles");
-    std::vector<Vector3> v;
-    std::vector<Vector3> n;
-    std::vector<Vector2> uv;
-    std::vector<Color> c;
-    std::vector<uint32_t> t;
-    size_t count = particles_.size();
-    v.reserve(count * 4);
-    n.reserve(count * 4);
-    uv.reserve(count * 4);
-    c.reserve(count * 4);
-    t.reserve(count * 6);
+    auto& v = scratchVertices_;
+    auto& n = scratchNormals_;
+    auto& uv = scratchUV_;
+    auto& c = scratchColors_;
+    auto& t = scratchTriangles_;
+    v.clear();
+    n.clear();
+    uv.clear();
+    c.clear();
+    t.clear();
     Vector3 facing = Vec3::Normalized(glm::cross(up, right));
     for (const Particle& p : particles_) {
         Vector3 pos = WorldPosition(p);
@@ -231,11 +230,11 @@ Mesh& ParticleSystem::BuildBillboards(const Vector3& right, const Vector3& up) {
         }
         t.insert(t.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
     }
-    billboards_->SetVertices(std::move(v));
-    billboards_->SetNormals(std::move(n));
-    billboards_->SetUVs(std::move(uv));
-    billboards_->SetColors(std::move(c));
-    billboards_->SetTriangles(std::move(t));
+    billboards_->SetVertices(v);
+    billboards_->SetNormals(n);
+    billboards_->SetUVs(uv);
+    billboards_->SetColors(c);
+    billboards_->SetTriangles(t);
     billboards_->RecalculateBounds();
     return *billboards_;
 }

@@ -126,6 +126,11 @@ private:
     bool emitting_ = false;
     uint64_t rng_ = 0;
     std::unique_ptr<Mesh> billboards_;
+    // Kept between frames so drawing allocates nothing once they have grown.
+    std::vector<Vector3> scratchVertices_, scratchNormals_;
+    std::vector<Vector2> scratchUV_;
+    std::vector<Color> scratchColors_;
+    std::vector<uint32_t> scratchTriangles_;
 };
 
 }  // namespace td
