@@ -8,6 +8,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/primitives.h"
@@ -120,7 +121,6 @@ TEST_F(RenderFixture, BoxColourShadowAndClearColour) {
     EXPECT_EQ(renderer_->stats().shadowDrawCalls, 1) << "only the box casts";
 
     // A renderer switched off is gone from the picture and from the count.
-    red.get();
     hw_->world().Find("Box")->GetComponent<MeshRenderer>()->SetEnabled(false);
     Frame();
     Pixel after = AtScreenPoint(cam.WorldToScreenPoint({0, 1, 0}));
@@ -166,6 +166,28 @@ TEST_F(RenderFixture, CullingDynamicMeshesAndParticles) {
     Pixel puff = AtScreenPoint(cam.WorldToScreenPoint({3, 2, 0}));
     EXPECT_GT(puff.b, 200) << "particles draw white over the black background";
     EXPECT_EQ(renderer_->drawCalls(), 2) << "one call for the whole system";
+}
+
+TEST_F(RenderFixture, BlendingAndFog) {
+    Camera& cam = MakeCamera({0.f, 0.f, -10.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
+    MakeModel("Glass", Primitives::Box({2, 2, 0.1f}), Material::Transparent(Color(1.f, 0.f, 0.f, 0.5f)), {0, 0, 0});
+    auto far = Material::Unlit(Color::White());
+    MakeModel("Far", Primitives::Box({2, 2, 2}), far, {10, 0, 40});
+    Frame();
+    Pixel glass = AtScreenPoint(cam.WorldToScreenPoint({0, 0, 0}));
+    EXPECT_NEAR(glass.r, 128, 3);
+    EXPECT_NEAR(glass.b, 128, 3) << "half of the background shows through";
+    Pixel before = AtScreenPoint(cam.WorldToScreenPoint({10, 0, 39}));
+    EXPECT_EQ(before.g, 255);
+
+    RenderSettings::fog = true;
+    RenderSettings::fogColor = Color(0.f, 0.f, 0.f, 1.f);
+    RenderSettings::fogStartDistance = 0.f;
+    RenderSettings::fogEndDistance = 80.f;
+    Frame();
+    Pixel fogged = AtScreenPoint(cam.WorldToScreenPoint({10, 0, 39}));
+    EXPECT_LT(fogged.g, 150) << "far things fade into the fog colour";
+    EXPECT_GT(fogged.g, 40);
 }
 
 TEST(Screenshot, DemoScenarioWritesAPng) {
