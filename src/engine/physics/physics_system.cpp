@@ -64,7 +64,7 @@ PhysicsSystem::PhysicsSystem() {
 
 PhysicsSystem::~PhysicsSystem() {
     for (Rigidbody* b : bodies_) {
-        world_->removeRigidBody(b->body_.get());
+        if (b->body_->getBroadphaseHandle()) world_->removeRigidBody(b->body_.get());
         b->registered_ = false;
         b->system_ = nullptr;
         b->solids_.clear();
@@ -206,17 +206,25 @@ void PhysicsSystem::AddBody(Rigidbody& b) {
     b.RebuildCompound();
     btRigidBody& rb = *b.body_;
     rb.forceActivationState(DISABLE_DEACTIVATION);
-    world_->addRigidBody(&rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     b.registered_ = true;
+    UpdateBodyPresence(b);
     b.ApplyMassProps();
     b.ApplyDamping();
     b.seenPose_ = b.transform().HierarchyPoseVersion();
     bodies_.push_back(&b);
 }
 
+void PhysicsSystem::UpdateBodyPresence(Rigidbody& b) {
+    // A kinematic body without solid colliders only carries triggers: Bullet need not know it.
+    bool want = b.registered_ && (!b.isKinematic_ || !b.solids_.empty());
+    bool in = b.body_->getBroadphaseHandle() != nullptr;
+    if (want && !in) world_->addRigidBody(b.body_.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    else if (!want && in) world_->removeRigidBody(b.body_.get());
+}
+
 void PhysicsSystem::RemoveBody(Rigidbody& b) {
     if (!b.registered_) return;
-    world_->removeRigidBody(b.body_.get());
+    if (b.body_->getBroadphaseHandle()) world_->removeRigidBody(b.body_.get());
     EraseOne(bodies_, &b);
     b.registered_ = false;
     std::vector<Collider*> attached = b.solids_;
@@ -276,11 +284,11 @@ void PhysicsSystem::SyncTransforms() {
         btTransform wt = MakeBt(t.position() + r * b->comLocal_, r);
         b->body_->setWorldTransform(wt);
         if (!b->isKinematic_) b->body_->setInterpolationWorldTransform(wt);
-        world_->updateSingleAabb(b->body_.get());
+        RefreshAabb(b->body_.get());
     }
     for (Collider* c : colliders_) {
         if (!c->object_ || !c->object_->getBroadphaseHandle()) continue;
-        if (!c->body_ && c->transform().HierarchyPoseVersion() == c->seenPose_) continue;
+        if (c->transform().HierarchyPoseVersion() == c->seenPose_) continue;
         PlaceOwnObject(*c);
         world_->updateSingleAabb(c->object_.get());
     }
@@ -294,14 +302,14 @@ void PhysicsSystem::WriteBackBodies() {
         Vector3 p = FromBt(wt.getOrigin()) - r * b->comLocal_;
         b->transform().SetPositionAndRotation(p, r);
         b->seenPose_ = b->transform().HierarchyPoseVersion();
-        world_->updateSingleAabb(b->body_.get());
+        RefreshAabb(b->body_.get());
+        // Its triggers follow at once, so queries after the step see them in place.
+        for (Collider* c : b->triggers_)
+            if (c->object_ && c->object_->getBroadphaseHandle()) {
+                PlaceOwnObject(*c);
+                world_->updateSingleAabb(c->object_.get());
+            }
     }
-    // Triggers riding on bodies follow at once, so queries after the step see them in place.
-    for (Collider* c : colliders_)
-        if (c->body_ && c->object_ && c->object_->getBroadphaseHandle()) {
-            PlaceOwnObject(*c);
-            world_->updateSingleAabb(c->object_.get());
-        }
 }
 
 void PhysicsSystem::FixedStep(float dt) {

@@ -62,6 +62,8 @@ public:
     void RemoveWheel(WheelCollider& w);
 
     void RefreshAabb(btCollisionObject* obj);
+    // Puts a body into Bullet or takes it out, as its colliders need.
+    void UpdateBodyPresence(Rigidbody& b);
 
     // The collider behind a Bullet object (and compound child), or nullptr.
     Collider* ColliderOf(const btCollisionObject* obj, int childIndex) const;

@@ -248,7 +248,10 @@ void Rigidbody::RebuildCompound() {
     body_->setWorldTransform(wt);
     body_->setInterpolationWorldTransform(wt);
     ApplyMassProps();
-    if (registered_ && system_) system_->RefreshAabb(body_.get());
+    if (registered_ && system_) {
+        system_->UpdateBodyPresence(*this);
+        system_->RefreshAabb(body_.get());
+    }
 }
 
 }  // namespace td
