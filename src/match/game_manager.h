@@ -1,0 +1,90 @@
+// The match manager: start-up, the match state machine, match start, end and reset, the match
+// records with their kill counts, and the on-screen gold counter.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "match/velo_game_manager.h"
+
+namespace td {
+
+class CarController;
+class GameWorld;
+class WayPoint;
+class MenuPanel;
+class GamePanel;
+class EndPanel;
+class UILabel;
+
+enum class E_GameStyle { StyleGrass = 0, StyleSnow = 1, StyleDesert = 2 };
+
+// One car of the current match.
+struct GameCarData {
+    std::string gameCarId = "000";
+    std::string gameCarName = "Player";
+    int killNum = 0;
+    Ref<CarController> controller;
+};
+
+class GameManager : public VeloGameManager {
+public:
+    static inline GameManager* Instance = nullptr;
+
+    E_GameStyle gameStyle = E_GameStyle::StyleGrass;
+    Transform* bloodUITrans = nullptr;
+    Ref<CarController> mPlayer;
+    Transform* gameWorldTrans = nullptr;
+    std::vector<GameWorld*> gameWorlds;
+    std::vector<GameObject*> gameWorldLights;
+    GameWorld* currentGameWorld = nullptr;
+    MenuPanel* menuPanel = nullptr;
+    GamePanel* gamePanel = nullptr;
+    EndPanel* endPanel = nullptr;
+    UILabel* goldLabel = nullptr;
+    Transform* edgeArrowTrans = nullptr;
+    bool isTurnLeft = false;
+    bool isTurnRight = false;
+    std::vector<GameCarData> carsInGame;
+    int playerInGameRank = 1;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void StartNewGame();
+    void StartNewGameRun();
+    void GamePreOver(bool success);
+    void GameOver(bool success);
+    void GameReset();
+    void UpdateGold(int add);
+
+    // First record with exactly this id; nullptr when none.
+    GameCarData* GetGameCarDataByID(const std::string& gameCarID);
+    void GameCarAddKillNumByID(const std::string& gameCarID);
+
+    Vector3 UseGameWorldSpawn();
+    void ResetGameWorldAllSpawn();
+    std::vector<WayPoint*> GetGameWorldPoint() const;
+
+    void HandheldVibrate(int vibrate);
+    void InitUI();
+    void Initialize();
+    void RegisterNotificationsByTime();
+
+    // What the gold counter shows now (the label's text when there is one).
+    int shownGold() const { return shownGold_; }
+
+private:
+    void InitLevelData();
+    void InitPlayer();
+    void SendStartupEvents();
+    void ShowGold(int value);
+    Routine ShowCoinAnim(int lastcoin, int add);
+
+    RoutineHandle coinAnim_ = 0;
+    int shownGold_ = 0;
+};
+
+}  // namespace td

@@ -1,0 +1,55 @@
+#include "match/game_world.h"
+
+#include "match/game_manager.h"
+#include "match/spawn_item.h"
+
+namespace td {
+
+Vector3 GameWorld::UseSpawnItem() {
+    const int n = int(spawnItems.size());
+    const int start = Random::Range(0, n);
+    for (int i = 0; i < n; ++i) {
+        SpawnItem* item = spawnItems[size_t((start + i) % n)];
+        if (item && item->canSpawn) {
+            item->canSpawn = false;
+            return item->transform().position();
+        }
+    }
+    return kVec3Zero;
+}
+
+void GameWorld::ResetAllSpawnItems() {
+    for (SpawnItem* item : spawnItems)
+        if (item) item->canSpawn = true;
+}
+
+void GameWorld::StartSpawnHealth() {
+    if (spawnHealthRoutine_) StopCoroutine(spawnHealthRoutine_);
+    spawnHealthRoutine_ = 0;
+    spawnHealthRoutine_ = StartCoroutine(SpawnHealth());
+}
+
+Routine GameWorld::SpawnHealth() {
+    // Clears the running mark however the routine ends: finished, stopped or its arena switched off.
+    struct RunningMark {
+        GameWorld* world;
+        RoutineHandle* handle;
+        ~RunningMark() { *handle = 0; }
+    } mark{this, &spawnHealthRoutine_};
+
+    co_await WaitForSeconds(10.f);
+    for (;;) {
+        GameManager* gm = GameManager::Instance;
+        if (!gm || gm->mGameState != E_GameState::RunGame) co_return;
+        for (SpawnItem* item : spawnItems) {
+            if (!item || item->transform().childCount() > 0) continue;
+            if (Random::Range(0, 10) < 5 && healthPrefab) {
+                GameObject* pickup = Instantiate(*healthPrefab, kVec3Zero, kQuatIdentity, &item->transform());
+                if (pickup) pickup->transform().SetLocalPosition(kVec3Zero);
+            }
+        }
+        co_await WaitForSeconds(10.f);
+    }
+}
+
+}  // namespace td

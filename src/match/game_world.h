@@ -1,0 +1,33 @@
+// One arena: its spawn points, the waypoints the computer drivers steer to, and its health
+// pickup template with the routine that places pickups during a match.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace td {
+
+class SpawnItem;
+class WayPoint;
+
+class GameWorld : public Behaviour {
+public:
+    std::vector<SpawnItem*> spawnItems;
+    std::vector<WayPoint*> wayPointItems;
+    const Prefab* healthPrefab = nullptr;
+
+    // A free spawn point's world position, now marked used; the origin when none is free.
+    Vector3 UseSpawnItem();
+    void ResetAllSpawnItems();
+    // (Re)starts this arena's pickup routine.
+    void StartSpawnHealth();
+
+    bool isSpawningHealth() const { return spawnHealthRoutine_ != 0; }
+
+private:
+    Routine SpawnHealth();
+    RoutineHandle spawnHealthRoutine_ = 0;
+};
+
+}  // namespace td
