@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/screen.h"
+#include "scene/services_scene.h"
 
 namespace td {
 
@@ -26,6 +27,7 @@ void BuildStartScene(World& world) {
 
 void BuildGameScene(World& world) {
     world.CreateGameObject("GameRoot");
+    BuildServices(world);
     GameObject& cam = world.CreateGameObject("Main Camera");
     cam.SetTag("MainCamera");
     Camera& c = cam.AddComponent<Camera>();

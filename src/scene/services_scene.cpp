@@ -1,0 +1,44 @@
+#include "scene/services_scene.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "progress/data_manager.h"
+#include "progress/game_config.h"
+#include "services/object_pooler.h"
+#include "services/prefab_manager.h"
+#include "services/sdk_manager.h"
+#include "services/sound_manager.h"
+
+namespace td {
+
+namespace {
+// The level tables live as long as the process, like a configuration asset.
+GameConfig& LevelTables() {
+    static GameConfig config;
+    return config;
+}
+}  // namespace
+
+void BuildServices(World& world) {
+    // Read everything first, so a bad file stops the build before any object exists.
+    DataNode catalogue = DataFiles::Load("catalogue.json");
+    GameConfig config = GameConfig::LoadFile();
+    DataNode pools = DataFiles::Load("pools.json");
+    SDKManager::LoadSettings();
+
+    GameObject& templates = world.CreateGameObject("PrefabManager");
+    templates.AddComponent<PrefabManager>().LoadCatalogue(catalogue);
+
+    GameObject& pooler = world.CreateGameObject("ObjectPooler");
+    pooler.AddComponent<ObjectPooler>().PooledObjects = ObjectPooler::LoadPoolList(pools);
+
+    LevelTables() = std::move(config);
+    GameObject& data = world.CreateGameObject("DataManager");
+    data.AddComponent<DataManager>().m_config = &LevelTables();
+
+    GameObject& sounds = world.CreateGameObject("SoundManager");
+    sounds.AddComponent<AudioSource>();
+    sounds.AddComponent<SoundManager>().AssignClipsFromLibrary();
+}
+
+}  // namespace td

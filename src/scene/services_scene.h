@@ -1,0 +1,13 @@
+// The game scene's service objects: template lookup, object pools, profile store, interface
+// sounds and the analytics settings, read from data/ and checked as they are read.
+#pragma once
+
+namespace td {
+
+class World;
+
+// Must run before anything that reads the profile: the template lookup wakes first, then the
+// profile store. A bad data file throws a DataError naming file and field.
+void BuildServices(World& world);
+
+}  // namespace td
