@@ -24,7 +24,8 @@ void InstallRenderModes(const td::AppSetup& setup) {
         c.maxFrames = o.frames;
         c.targetFrameRate = [] { return Application::targetFrameRate; };
         c.quitRequested = [] { return Application::quitRequested(); };
-        return td::RunWindow(world, c);
+        int code = td::RunWindow(world, c);
+        return code == 0 && Application::quitRequested() ? Application::exitCode() : code;
     });
     Application::SetScreenshotRunner([](td::World& world, const td::CommandLine& o) {
         td::ScreenshotConfig c;

@@ -41,6 +41,7 @@ public:
     // Ends the loop after the current frame with this exit code.
     static void Quit(int exitCode = 0);
     static bool quitRequested() { return quit_; }
+    static int exitCode() { return exitCode_; }
 
     // Steps `frames` headless frames (or until Quit when frames < 0). Returns frames run.
     static int RunHeadlessFrames(World& world, int frames);
