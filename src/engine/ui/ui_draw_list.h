@@ -1,0 +1,47 @@
+// What the UI pass hands to the GPU: screen-pixel vertices (origin bottom-left), grouped into
+// commands that share a texture page and a clip rectangle.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/ui/ui_types.h"
+
+namespace td {
+
+// How a fragment reads its page: full colour (sprites), or one channel as coverage (text fill in
+// red, text outline in green) multiplied into the vertex colour.
+enum class UIChannel : uint8_t { Rgba = 0, Red = 1, Green = 2 };
+
+struct UIVertex {
+    float x, y, u, v;
+    uint8_t r, g, b, a;
+    float channel;
+};
+
+struct UIDrawCommand {
+    const UITexturePage* page = nullptr;
+    bool clipped = false;
+    UIRect clip;  // screen pixels
+    uint32_t firstIndex = 0, indexCount = 0;
+};
+
+class UIDrawList {
+public:
+    void Clear() {
+        vertices.clear();
+        indices.clear();
+        commands.clear();
+    }
+    // Corners in order bottom-left, bottom-right, top-right, top-left.
+    void AddQuad(const UITexturePage* page, const Vector2 pos[4], const Vector2 uv[4], Color color, UIChannel channel,
+                 bool clipped, const UIRect& clip);
+    size_t quadCount() const { return indices.size() / 6; }
+
+    std::vector<UIVertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<UIDrawCommand> commands;
+};
+
+}  // namespace td

@@ -1,0 +1,291 @@
+#include "engine/ui/ui_font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb/stb_truetype.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include "engine/core/log.h"
+#include "engine/core/static_reset.h"
+#include "engine/ui/utf8.h"
+
+#ifndef TD_FONT_DIR
+#define TD_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+
+namespace td {
+
+struct UIFont::Impl {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+};
+
+namespace {
+constexpr uint32_t kMissingKey = 0xFFFFFFFFu;
+
+std::unique_ptr<UIFont>& DefaultSlot() {
+    static std::unique_ptr<UIFont> font;
+    return font;
+}
+bool& DefaultTried() {
+    static bool tried = false;
+    return tried;
+}
+TD_STATIC_RESET([] {
+    // The font file stays loaded; its atlases start fresh.
+    if (DefaultSlot()) DefaultSlot()->ClearAtlases();
+});
+}  // namespace
+
+UIFont::UIFont() : impl_(std::make_unique<Impl>()) {}
+UIFont::~UIFont() = default;
+
+std::unique_ptr<UIFont> UIFont::Load(const std::filesystem::path& file, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + file.string();
+        return nullptr;
+    }
+    std::unique_ptr<UIFont> f(new UIFont());
+    f->impl_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const unsigned char* d = f->impl_->data.data();
+    int offset = f->impl_->data.size() > 12 ? stbtt_GetFontOffsetForIndex(d, 0) : -1;
+    if (offset < 0 || !stbtt_InitFont(&f->impl_->info, d, offset)) {
+        if (error) *error = file.string() + " is not a TrueType font";
+        return nullptr;
+    }
+    return f;
+}
+
+UIFont* UIFont::Default() {
+    if (!DefaultSlot() && !DefaultTried()) {
+        DefaultTried() = true;
+        std::string err;
+        DefaultSlot() = Load(std::filesystem::path(TD_FONT_DIR) / "DejaVuSans-Bold.ttf", &err);
+        if (!DefaultSlot()) Debug::LogError("UI: font not loaded (" + err + "); labels will not show");
+    }
+    return DefaultSlot().get();
+}
+
+int UIFont::SnapPixelSize(float px) {
+    int p = int(std::lround(px));
+    if (p < 6) return 6;
+    if (p <= 40) return p;
+    if (p <= 80) return (p + 1) / 2 * 2;
+    if (p <= 160) return (p + 3) / 4 * 4;
+    return 160;
+}
+
+UIFontSize& UIFont::Size(int px) {
+    px = SnapPixelSize(float(px));
+    auto& slot = sizes_[px];
+    if (!slot) slot.reset(new UIFontSize(*this, px));
+    return *slot;
+}
+
+bool UIFont::HasGlyph(uint32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, int(cp)) != 0; }
+
+void UIFont::ClearAtlases() {
+    sizes_.clear();
+    pages_.clear();
+}
+
+UIFontSize::UIFontSize(UIFont& font, int px) : font_(font), px_(px) {
+    const stbtt_fontinfo& info = font.impl_->info;
+    scale_ = stbtt_ScaleForPixelHeight(&info, float(px));
+    int asc, desc, gap;
+    stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
+    ascent_ = asc * scale_;
+    descent_ = desc * scale_;
+    lineHeight_ = (asc - desc + gap) * scale_;
+    outline_ = std::max(1, int(std::lround(px * 0.09f)));
+}
+
+float UIFontSize::Kerning(uint32_t a, uint32_t b) const {
+    if (!a) return 0.f;
+    return stbtt_GetCodepointKernAdvance(&font_.impl_->info, int(a), int(b)) * scale_;
+}
+
+const UIGlyph& UIFontSize::Glyph(uint32_t cp) {
+    auto it = glyphs_.find(cp);
+    if (it != glyphs_.end()) return it->second;
+    const stbtt_fontinfo& info = font_.impl_->info;
+    if (cp != kMissingKey && stbtt_FindGlyphIndex(&info, int(cp)) == 0 && cp != ' ') {
+        const UIGlyph& box = Glyph(kMissingKey);
+        return glyphs_.emplace(cp, box).first->second;
+    }
+    return glyphs_.emplace(cp, Rasterize(cp)).first->second;
+}
+
+bool UIFontSize::Place(int w, int h, int& x, int& y, UITexturePage*& page) {
+    for (size_t i = 0; i < packers_.size(); ++i)
+        if (packers_[i].Pack(w, h, x, y)) {
+            page = pages_[i];
+            return true;
+        }
+    int dim = px_ <= 40 ? 512 : 1024;
+    if (w + 4 > dim || h + 4 > dim) return false;
+    font_.pages_.push_back(std::make_unique<UITexturePage>(dim, dim));
+    pages_.push_back(font_.pages_.back().get());
+    packers_.emplace_back(dim, dim, 1);
+    page = pages_.back();
+    return packers_.back().Pack(w, h, x, y);
+}
+
+UIGlyph UIFontSize::Rasterize(uint32_t cp) {
+    const stbtt_fontinfo& info = font_.impl_->info;
+    UIGlyph g;
+    int bw = 0, bh = 0, ix0 = 0, iy0 = 0;
+    std::vector<uint8_t> fill;
+    if (cp == kMissingKey) {
+        // The fallback: a hollow box the size of a capital letter.
+        g.missing = true;
+        g.advance = std::round(px_ * 0.62f);
+        bw = std::max(3, int(px_ * 0.48f));
+        bh = std::max(4, int(ascent_ * 0.82f));
+        ix0 = int(px_ * 0.07f);
+        iy0 = -bh;
+        int t = std::max(1, px_ / 12);
+        fill.assign(size_t(bw) * bh, 0);
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x)
+                if (x < t || y < t || x >= bw - t || y >= bh - t) fill[size_t(y) * bw + x] = 255;
+    } else {
+        int adv, lsb;
+        stbtt_GetCodepointHMetrics(&info, int(cp), &adv, &lsb);
+        g.advance = adv * scale_;
+        int x1, y1;
+        stbtt_GetCodepointBitmapBox(&info, int(cp), scale_, scale_, &ix0, &iy0, &x1, &y1);
+        bw = x1 - ix0;
+        bh = y1 - iy0;
+        if (bw > 0 && bh > 0) {
+            fill.assign(size_t(bw) * bh, 0);
+            stbtt_MakeCodepointBitmap(&info, fill.data(), bw, bh, bw, scale_, scale_, int(cp));
+        }
+    }
+    if (bw <= 0 || bh <= 0) return g;
+
+    int pad = outline_ + 1;
+    int w = bw + 2 * pad, h = bh + 2 * pad;
+    int px, py;
+    UITexturePage* page = nullptr;
+    if (!Place(w, h, px, py, page)) return g;
+
+    // Fill in red; the outline is the fill grown by the radius (soft edge) in green.
+    std::vector<float> grown(size_t(w) * h, 0.f);
+    struct Tap {
+        int dx, dy;
+        float weight;
+    };
+    std::vector<Tap> taps;
+    float r = float(outline_);
+    for (int dy = -outline_ - 1; dy <= outline_ + 1; ++dy)
+        for (int dx = -outline_ - 1; dx <= outline_ + 1; ++dx) {
+            float wgt = Mathf::Clamp01(r + 0.5f - std::sqrt(float(dx * dx + dy * dy)));
+            if (wgt > 0.f) taps.push_back({dx, dy, wgt});
+        }
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x) {
+            float a = fill[size_t(y) * bw + x] / 255.f;
+            if (a <= 0.f) continue;
+            for (const Tap& t : taps) {
+                float& dst = grown[size_t(y + pad + t.dy) * w + size_t(x + pad + t.dx)];
+                dst = std::max(dst, a * t.weight);
+            }
+        }
+    uint8_t* dst = page->pixels();
+    int pw = page->width();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &dst[(size_t(py + y) * pw + size_t(px + x)) * 4];
+            int fx = x - pad, fy = y - pad;
+            p[0] = (fx >= 0 && fy >= 0 && fx < bw && fy < bh) ? fill[size_t(fy) * bw + fx] : 0;
+            p[1] = uint8_t(std::lround(grown[size_t(y) * w + x] * 255.f));
+            p[2] = 0;
+            p[3] = 255;
+        }
+    page->MarkDirty();
+
+    g.page = page;
+    g.x0 = float(ix0 - pad);
+    g.x1 = float(ix0 + bw + pad);
+    g.y1 = float(-iy0 + pad);
+    g.y0 = float(-(iy0 + bh) - pad);
+    g.u0 = float(px) / page->width();
+    g.u1 = float(px + w) / page->width();
+    g.v0 = float(py) / page->height();
+    g.v1 = float(py + h) / page->height();
+    return g;
+}
+
+float UIFontSize::Measure(std::string_view line) {
+    float w = 0.f;
+    uint32_t prev = 0, cp;
+    size_t i = 0;
+    while (utf8::Next(line, i, cp)) {
+        w += Kerning(prev, cp) + Glyph(cp).advance;
+        prev = cp;
+    }
+    return w;
+}
+
+std::vector<UITextLine> WrapText(UIFontSize& size, std::string_view text, float maxWidth) {
+    std::vector<UITextLine> lines;
+    size_t start = 0;
+    while (true) {
+        size_t nl = text.find('\n', start);
+        std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        if (maxWidth <= 0.f) {
+            lines.push_back({std::string(para), size.Measure(para)});
+        } else {
+            // Greedy wrap: break at the last space that fits, else inside the word.
+            size_t lineStart = 0, lastSpace = std::string_view::npos, i = 0;
+            float width = 0.f, widthAtSpace = 0.f;
+            uint32_t prev = 0, cp;
+            while (i < para.size()) {
+                size_t at = i;
+                utf8::Next(para, i, cp);
+                float adv = size.Kerning(prev, cp) + size.Glyph(cp).advance;
+                if (cp == ' ') {
+                    lastSpace = at;
+                    widthAtSpace = width;
+                }
+                if (width + adv > maxWidth && at > lineStart && cp != ' ') {
+                    if (lastSpace != std::string_view::npos && lastSpace > lineStart) {
+                        lines.push_back({std::string(para.substr(lineStart, lastSpace - lineStart)), widthAtSpace});
+                        lineStart = lastSpace + 1;
+                    } else {
+                        lines.push_back({std::string(para.substr(lineStart, at - lineStart)), width});
+                        lineStart = at;
+                    }
+                    lastSpace = std::string_view::npos;
+                    i = lineStart;
+                    width = 0.f;
+                    prev = 0;
+                    continue;
+                }
+                width += adv;
+                prev = cp;
+            }
+            std::string_view rest = para.substr(lineStart);
+            lines.push_back({std::string(rest), size.Measure(rest)});
+        }
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+}  // namespace td

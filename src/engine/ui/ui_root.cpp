@@ -1,0 +1,89 @@
+#include "engine/ui/ui_root.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/static_reset.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "engine/ui/ui_system.h"
+
+namespace td {
+
+namespace {
+std::vector<UIRoot*> gRoots;
+uint64_t gEnableCounter = 0;
+bool gScreenOverride = false;
+Vector2 gScreen{1280.f, 720.f};
+std::function<bool(UIWorldView&)> gWorldView;
+TD_STATIC_RESET([] {
+    gRoots.clear();
+    gEnableCounter = 0;
+    gScreenOverride = false;
+    gWorldView = nullptr;
+});
+}  // namespace
+
+Vector2 UIScreen::Size() {
+    if (gScreenOverride) return gScreen;
+    return {float(std::max(1, Screen::width)), float(std::max(1, Screen::height))};
+}
+
+void UIScreen::SetSize(int width, int height) {
+    gScreenOverride = true;
+    gScreen = {float(std::max(1, width)), float(std::max(1, height))};
+}
+
+const std::vector<UIRoot*>& UIRoot::list() { return gRoots; }
+
+void UIRoot::SetWorldViewProvider(std::function<bool(UIWorldView&)> provider) { gWorldView = std::move(provider); }
+
+bool UIRoot::GetWorldView(UIWorldView& out) {
+    if (gWorldView) return gWorldView(out) && out.worldToScreen;
+    // By default world-space UI faces the main camera.
+    Camera* cam = Camera::main();
+    if (!cam) return false;
+    Ref<Camera> ref(cam);
+    out.worldToScreen = [ref](const Vector3& w) { return ref ? ref->WorldToScreenPoint(w) : Vector3(0.f, 0.f, -1.f); };
+    out.right = cam->transform().right();
+    out.up = cam->transform().up();
+    return true;
+}
+
+Vector2 UIRoot::size() const {
+    Vector2 s = UIScreen::Size();
+    if (mode == Mode::Canvas) return {virtualHeight * s.x / s.y, virtualHeight};
+    return s;
+}
+
+float UIRoot::pixelsPerUnit() const {
+    if (mode == Mode::Canvas) return UIScreen::Size().y / std::max(1.f, virtualHeight);
+    return 1.f;
+}
+
+Vector2 UIRoot::ScreenToRoot(Vector2 pixel) const {
+    if (mode != Mode::Canvas) return pixel;
+    return (pixel - UIScreen::Size() * 0.5f) / pixelsPerUnit();
+}
+
+Vector2 UIRoot::RootToScreen(Vector2 point) const {
+    if (mode != Mode::Canvas) return point;
+    return point * pixelsPerUnit() + UIScreen::Size() * 0.5f;
+}
+
+void UIRoot::Awake() { UISystem::Get(gameObject().world()); }
+
+void UIRoot::OnEnable() {
+    enableOrder_ = ++gEnableCounter;
+    if (std::find(gRoots.begin(), gRoots.end(), this) == gRoots.end()) gRoots.push_back(this);
+}
+
+void UIRoot::OnDisable() { gRoots.erase(std::remove(gRoots.begin(), gRoots.end(), this), gRoots.end()); }
+
+void UIRoot::LateUpdate() {
+    if (mode == Mode::WorldSpace)
+        if (Transform* t = followTarget.get()) transform().SetPosition(t->position() + followOffset);
+}
+
+}  // namespace td

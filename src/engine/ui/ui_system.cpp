@@ -1,0 +1,431 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/static_reset.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui_input.h"
+#include "engine/ui/ui_renderer.h"
+#include "engine/ui/ui_root.h"
+#include "engine/ui/ui_widget.h"
+
+namespace td {
+
+namespace {
+
+Matrix4x4 LocalTRS(const Transform& t) {
+    Matrix4x4 m = glm::translate(Matrix4x4(1.f), t.localPosition());
+    m = m * glm::mat4_cast(t.localRotation());
+    return glm::scale(m, t.localScale());
+}
+
+int SortDepth(const Transform& t) {
+    UIWidget* w = t.gameObject().GetComponent<UIWidget>();
+    return w ? w->depth : 0;
+}
+}  // namespace
+
+// ---- input
+
+namespace {
+struct KeyQueue {
+    std::string text;
+    std::vector<UIKey> keys;
+};
+KeyQueue gQueue;
+bool gWatching = false;
+TD_STATIC_RESET([] { gQueue = {}; });
+
+int WatchEvents(void*, SDL_Event* e) {
+    if (e->type == SDL_TEXTINPUT) {
+        UISystem::QueueText(e->text.text);
+    } else if (e->type == SDL_KEYDOWN) {
+        SDL_Keycode k = e->key.keysym.sym;
+        bool ctrl = (e->key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+        if (k == SDLK_BACKSPACE) UISystem::QueueKey(UIKey::Backspace);
+        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) UISystem::QueueKey(UIKey::Enter);
+        if (k == SDLK_ESCAPE) UISystem::QueueKey(UIKey::Escape);
+        if (k == SDLK_v && ctrl) UISystem::QueueKey(UIKey::Paste);
+    }
+    return 0;
+}
+}  // namespace
+
+void UISystem::QueueText(std::string utf8) { gQueue.text += utf8; }
+void UISystem::QueueKey(UIKey key) { gQueue.keys.push_back(key); }
+
+UIPointerFrame UIEngineInput::Pointer() {
+    const PointerState& p = Input::pointer();
+    UIPointerFrame f;
+    // A finger that has lifted is nowhere: nothing stays hovered on a touch screen.
+    f.present = p.id == Input::kMouseId || p.held || Input::GetPointerUpRaw();
+    f.position = p.position;
+    f.held = p.held;
+    f.down = Input::GetPointerDownRaw();
+    f.up = Input::GetPointerUpRaw();
+    return f;
+}
+
+void UIEngineInput::ClaimPointer() { Input::ClaimPointer(); }
+
+void UIManualInput::SetPointer(Vector2 pixel, bool held) {
+    present_ = true;
+    pos_ = pixel;
+    held_ = held;
+}
+
+UIPointerFrame UIManualInput::Pointer() {
+    UIPointerFrame f;
+    f.present = present_;
+    f.position = pos_;
+    f.held = held_;
+    f.down = held_ && !wasHeld_;
+    f.up = !held_ && wasHeld_;
+    wasHeld_ = held_;
+    if (f.down) claimed_ = false;
+    return f;
+}
+
+// ---- nodes
+
+Vector2 UINode::ToScreen(Vector2 local) const {
+    if (!world) {
+        Vector4 p = toScreen * Vector4(local.x, local.y, 0.f, 1.f);
+        return {p.x, p.y};
+    }
+    Vector4 v = inAnchor * Vector4(local.x, local.y, 0.f, 1.f);
+    Vector3 w = anchor + right * v.x + up * v.y;
+    Vector3 s = view->worldToScreen(w);
+    return {s.x, s.y};
+}
+
+bool UINode::ToLocal(Vector2 pixel, Vector2& local) const {
+    if (world) return false;
+    // The widget plane is z = 0 in local space; invert the 2D part of the mapping.
+    float a = toScreen[0][0], b = toScreen[1][0], c = toScreen[0][1], d = toScreen[1][1];
+    float det = a * d - b * c;
+    if (std::fabs(det) < 1e-12f) return false;
+    float px = pixel.x - toScreen[3][0], py = pixel.y - toScreen[3][1];
+    local = {(d * px - b * py) / det, (-c * px + a * py) / det};
+    return true;
+}
+
+// ---- system
+
+UISystem::UISystem() : worldView_(std::make_unique<UIWorldView>()) {
+    // Presses that land on a widget never reach the game or the joystick.
+    Input::SetPointerClaimTest([this](Vector2 p) { return HitTest(p) != nullptr; });
+    if (!gWatching && SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_AddEventWatch(WatchEvents, nullptr);
+        gWatching = true;
+    }
+}
+
+UISystem::~UISystem() {
+    Input::SetPointerClaimTest(nullptr);
+    if (UIInput* f = focusedInput()) f->OnFocusChanged(false);
+}
+
+UISystem& UISystem::Get(World& world) {
+    if (UISystem* s = world.GetSystem<UISystem>()) return *s;
+    auto sys = std::make_unique<UISystem>();
+    UISystem& ref = *sys;
+    ref.world_ = &world;
+    world.AddSystem(std::move(sys));
+    return ref;
+}
+
+void UISystem::Layout() {
+    nodes_.clear();
+    worldViewValid_ = UIRoot::GetWorldView(*worldView_);
+    std::vector<UIRoot*> roots = UIRoot::list();
+    std::stable_sort(roots.begin(), roots.end(), [](UIRoot* a, UIRoot* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->enableOrder_ < b->enableOrder_;
+    });
+    for (UIRoot* r : roots)
+        if (r->isActiveAndEnabled()) LayoutRoot(*r);
+}
+
+void UISystem::LayoutRoot(UIRoot& root) {
+    if (root.mode != UIRoot::Mode::WorldSpace) {
+        Matrix4x4 base(1.f);
+        if (root.mode == UIRoot::Mode::Canvas) {
+            Vector2 half = UIScreen::Size() * 0.5f;
+            float s = root.pixelsPerUnit();
+            base = glm::scale(glm::translate(Matrix4x4(1.f), Vector3(half, 0.f)), Vector3(s, s, 1.f));
+        }
+        Visit(root.transform(), root, base, 1.f, false, {}, nullptr);
+        return;
+    }
+    if (!worldViewValid_) return;
+    const UIWorldView& view = *worldView_;
+    auto visitAnchor = [&](Transform& anchor, bool childrenOnly) {
+        UINode tmpl;
+        tmpl.world = true;
+        tmpl.view = worldView_.get();
+        tmpl.anchor = anchor.position();
+        float scale = anchor.lossyScale().x * root.worldScale;
+        tmpl.right = view.right * scale;
+        tmpl.up = view.up * scale;
+        Vector3 s0 = view.worldToScreen(tmpl.anchor);
+        if (s0.z <= 0.f) return;  // behind the camera
+        Vector3 s1 = view.worldToScreen(tmpl.anchor + tmpl.up);
+        tmpl.pixelsPerUnit = glm::length(Vector2(s1.x - s0.x, s1.y - s0.y));
+        if (!childrenOnly) {
+            Visit(anchor, root, Matrix4x4(1.f), 1.f, false, {}, &tmpl);
+            return;
+        }
+        for (Transform* c : anchor.children()) Visit(*c, root, LocalTRS(*c), 1.f, false, {}, &tmpl);
+    };
+    if (!root.billboardChildren) {
+        visitAnchor(root.transform(), true);
+        return;
+    }
+    std::vector<Transform*> kids = root.transform().children();
+    std::stable_sort(kids.begin(), kids.end(), [](Transform* a, Transform* b) { return SortDepth(*a) < SortDepth(*b); });
+    for (Transform* c : kids)
+        if (c->gameObject().activeInHierarchy()) visitAnchor(*c, false);
+}
+
+void UISystem::Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha, bool clipped, const UIRect& clip,
+                     const UINode* tmpl) {
+    GameObject& go = t.gameObject();
+    if (!go.activeInHierarchy()) return;
+    if (&t != &root.transform() && go.GetComponent<UIRoot>()) return;  // a nested root draws itself
+
+    Matrix4x4 mm = m;
+    float childAlpha = alpha;
+    bool childClipped = clipped;
+    UIRect childClip = clip;
+    bool first = true;
+    for (auto& c : go.components()) {
+        auto* w = dynamic_cast<UIWidget*>(c.get());
+        if (!w || !w->isActiveAndEnabled()) continue;
+        if (first && w->visualScale != 1.f) mm = glm::scale(m, Vector3(w->visualScale, w->visualScale, 1.f));
+        UINode n = tmpl ? *tmpl : UINode{};
+        n.widget = w;
+        n.root = &root;
+        if (tmpl)
+            n.inAnchor = mm;
+        else {
+            n.toScreen = mm;
+            n.pixelsPerUnit = glm::length(Vector2(mm[0][0], mm[0][1]));
+        }
+        n.parentAlpha = alpha;
+        n.alpha = alpha * w->color.a;
+        n.clipped = clipped;
+        n.clip = clip;
+        if (tmpl) {
+            float sx = glm::length(Vector2(mm[0][0], mm[0][1]));
+            n.pixelsPerUnit = tmpl->pixelsPerUnit * sx;
+        }
+        w->UpdateLayout(n.pixelsPerUnit);
+        w->finalAlpha_ = n.alpha;
+        nodes_.push_back(n);
+        if (first) {
+            childAlpha = n.alpha;
+            if (w->clipChildren && !tmpl) {
+                UIRect r = w->localRect();
+                Vector2 a = n.ToScreen({r.x, r.y}), b = n.ToScreen({r.xMax(), r.yMax()});
+                UIRect sr = UIRect::MinMax(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+                childClip = clipped ? clip.Intersect(sr) : sr;
+                childClipped = true;
+            }
+        }
+        first = false;
+    }
+
+    std::vector<Transform*> kids = t.children();
+    std::stable_sort(kids.begin(), kids.end(), [](Transform* a, Transform* b) { return SortDepth(*a) < SortDepth(*b); });
+    for (Transform* c : kids) Visit(*c, root, mm * LocalTRS(*c), childAlpha, childClipped, childClip, tmpl);
+}
+
+UIWidget* UISystem::HitTest(Vector2 pixel) {
+    Layout();
+    return HitTestNodes(pixel);
+}
+
+UIWidget* UISystem::HitTestNodes(Vector2 pixel) const {
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        const UINode& n = *it;
+        if (n.world || !n.widget->IsHitTarget()) continue;
+        if (n.clipped && !n.clip.Contains(pixel)) continue;
+        Vector2 local;
+        if (!n.ToLocal(pixel, local)) continue;
+        if (n.widget->localRect().Contains(local)) return n.widget;
+    }
+    return nullptr;
+}
+
+void SendUIEvent(GameObject& go, const std::function<void(UIEventReceiver&)>& fn) {
+    std::vector<UIEventReceiver*> receivers;
+    for (auto& c : go.components()) {
+        auto* b = dynamic_cast<Behaviour*>(c.get());
+        auto* r = dynamic_cast<UIEventReceiver*>(c.get());
+        if (b && r && b->isActiveAndEnabled()) receivers.push_back(r);
+    }
+    Ref<GameObject> alive(&go);
+    for (UIEventReceiver* r : receivers) {
+        if (!alive) return;
+        fn(*r);
+    }
+}
+
+namespace {
+GameObject* DragHandlerFor(GameObject* go) {
+    for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent()) {
+        for (auto& c : t->gameObject().components()) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            auto* r = dynamic_cast<UIEventReceiver*>(c.get());
+            if (b && r && b->isActiveAndEnabled() && r->WantsDrag()) return &t->gameObject();
+        }
+        if (t->gameObject().GetComponent<UIRoot>()) break;
+    }
+    return nullptr;
+}
+}  // namespace
+
+GameObject* UISystem::pressedObject() const { return pressed_.get(); }
+GameObject* UISystem::hoveredObject() const { return hovered_.get(); }
+
+UIInput* UISystem::focusedInput() const { return static_cast<UIInput*>(focus_.get()); }
+
+void UISystem::SetFocus(UIInput* input) {
+    UIInput* old = focusedInput();
+    if (old == input) return;
+    focus_ = Ref<Behaviour>(input);
+    if (old) old->OnFocusChanged(false);
+    if (input) input->OnFocusChanged(true);
+}
+
+void UISystem::HandlePointer() {
+    UIPointerFrame p = input().Pointer();
+    UIWidget* hit = p.present ? HitTestNodes(p.position) : nullptr;
+    GameObject* hitObj = hit ? &hit->gameObject() : nullptr;
+    overUI_ = hit != nullptr;
+
+    if (!p.held || p.down) {
+        GameObject* old = hovered_.get();
+        if (old != hitObj) {
+            if (old) SendUIEvent(*old, [](UIEventReceiver& r) { r.OnUIHover(false); });
+            hovered_ = Ref<GameObject>(hitObj);
+            if (hitObj) SendUIEvent(*hitObj, [](UIEventReceiver& r) { r.OnUIHover(true); });
+        }
+    }
+
+    if (p.down) {
+        claimedThisPress_ = hit != nullptr;
+        pressed_ = Ref<GameObject>(hitObj);
+        dragTarget_ = Ref<GameObject>(DragHandlerFor(hitObj));
+        pressPos_ = lastPos_ = p.position;
+        dragging_ = false;
+        if (claimedThisPress_) input().ClaimPointer();
+        UIInput* focusHere = hitObj ? hitObj->GetComponent<UIInput>() : nullptr;
+        if (focusHere && !focusHere->isActiveAndEnabled()) focusHere = nullptr;
+        SetFocus(focusHere);
+        if (hitObj) SendUIEvent(*hitObj, [](UIEventReceiver& r) { r.OnUIPress(true); });
+    } else if (p.held) {
+        if (claimedThisPress_) input().ClaimPointer();
+        if (!dragging_ && glm::length(p.position - pressPos_) > kDragThreshold && (dragTarget_ || pressed_)) {
+            dragging_ = true;
+            GameObject* target = dragTarget_ ? dragTarget_.get() : pressed_.get();
+            if (dragTarget_ && pressed_ && pressed_.get() != dragTarget_.get()) {
+                // The scroll view takes the gesture: the item under the finger is let go, unclicked.
+                GameObject* item = pressed_.get();
+                pressed_.reset();
+                SendUIEvent(*item, [](UIEventReceiver& r) { r.OnUIPress(false); });
+            }
+            if (target) SendUIEvent(*target, [](UIEventReceiver& r) { r.OnUIDragStart(); });
+        }
+        if (dragging_) {
+            GameObject* target = dragTarget_ ? dragTarget_.get() : pressed_.get();
+            if (target && p.position != lastPos_) {
+                Vector2 delta = p.position - lastPos_;
+                for (const UINode& n : nodes_)
+                    if (&n.widget->gameObject() == target) {
+                        Vector2 a, b;
+                        if (n.ToLocal(lastPos_, a) && n.ToLocal(p.position, b)) delta = b - a;
+                        break;
+                    }
+                SendUIEvent(*target, [delta](UIEventReceiver& r) { r.OnUIDrag(delta); });
+            }
+        }
+        lastPos_ = p.position;
+    }
+
+    if (p.up) {
+        if (claimedThisPress_) input().ClaimPointer();
+        if (dragging_) {
+            GameObject* target = dragTarget_ ? dragTarget_.get() : pressed_.get();
+            if (target) SendUIEvent(*target, [](UIEventReceiver& r) { r.OnUIDragEnd(); });
+        }
+        if (GameObject* pr = pressed_.get()) {
+            bool click = hitObj == pr;
+            SendUIEvent(*pr, [](UIEventReceiver& r) { r.OnUIPress(false); });
+            if (click && pressed_) SendUIEvent(*pr, [](UIEventReceiver& r) { r.OnUIClick(); });
+        }
+        pressed_.reset();
+        dragTarget_.reset();
+        dragging_ = false;
+    }
+}
+
+void UISystem::HandleKeys() {
+    KeyQueue q;
+    std::swap(q, gQueue);
+    const std::string& text = q.text;
+    UIInput* f = focusedInput();
+    if (f && !f->isActiveAndEnabled()) {
+        SetFocus(nullptr);
+        f = nullptr;
+    }
+    if (!f) return;
+    if (!text.empty()) f->Insert(text);
+    for (UIKey k : q.keys) {
+        if (!focusedInput()) break;
+        if (k == UIKey::Backspace) f->Backspace();
+        if (k == UIKey::Paste) f->Paste();
+        if (k == UIKey::Enter) f->Submit();
+        if (k == UIKey::Escape) SetFocus(nullptr);
+    }
+}
+
+void UISystem::BeginFrame() {
+    Layout();
+    HandlePointer();
+    HandleKeys();
+}
+
+const UIDrawList& UISystem::BuildDrawList() {
+    drawList_.Clear();
+    for (const UINode& n : nodes_) {
+        if (n.alpha <= 0.f) continue;
+        UIGeometry g(n, drawList_);
+        n.widget->OnFill(g);
+    }
+    return drawList_;
+}
+
+void UISystem::Render() {
+    Layout();
+    BuildDrawList();
+    std::vector<uint64_t> released = UITexturePage::TakeReleased();
+    // A renderer in the world means a GL context is current and the 3D pass has just run.
+    if (!world_ || !world_->GetSystem<Renderer>()) {
+        renderer_.reset();
+        return;
+    }
+    if (!renderer_) renderer_ = std::make_unique<UIRenderer>();
+    renderer_->Release(released);
+    renderer_->Draw(drawList_, UIScreen::Size());
+}
+
+}  // namespace td

@@ -1,0 +1,163 @@
+// The UI's part of the frame. At the start of a frame it lays the widgets out, takes the pointer
+// (the topmost hit widget by depth gets press, release, click and drag; the game then sees the
+// pointer as claimed) and feeds typed text to the focused input. After the 3D scene it builds the
+// draw list and, when a GL context exists, draws it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_types.h"
+
+namespace td {
+
+class GameObject;
+class UIRoot;
+class UIWidget;
+class UIInput;
+class UIRenderer;
+class UIEventReceiver;
+struct UIWorldView;
+
+enum class UIKey { Backspace, Enter, Escape, Paste };
+
+// One frame of pointer and keyboard as the UI sees it.
+struct UIPointerFrame {
+    bool present = false;  // false: no pointer this frame (nothing hovers)
+    Vector2 position{0.f};  // pixels, origin bottom-left
+    bool held = false;
+    bool down = false;  // went down this frame
+    bool up = false;    // was released this frame
+};
+
+class UIInputSource {
+public:
+    virtual ~UIInputSource() = default;
+    virtual UIPointerFrame Pointer() = 0;
+    // The UI took this press: the game must not see it.
+    virtual void ClaimPointer() {}
+};
+
+// The engine's Input: the primary pointer, unfiltered, and its claim.
+class UIEngineInput : public UIInputSource {
+public:
+    UIPointerFrame Pointer() override;
+    void ClaimPointer() override;
+};
+
+// A pointer moved by hand (tests that want exact frames, scripted scenarios).
+class UIManualInput : public UIInputSource {
+public:
+    void SetPointer(Vector2 pixel, bool held);
+    void ClearPointer() { present_ = false; }
+    bool claimed() const { return claimed_; }
+
+    UIPointerFrame Pointer() override;
+    void ClaimPointer() override { claimed_ = true; }
+
+private:
+    bool present_ = false, held_ = false, wasHeld_ = false, claimed_ = false;
+    Vector2 pos_{0.f};
+};
+
+// A widget as laid out this frame.
+struct UINode {
+    UIWidget* widget = nullptr;
+    UIRoot* root = nullptr;
+    Matrix4x4 toScreen{1.f};  // local units → screen pixels (flat roots)
+    bool world = false;
+    Vector3 anchor{0.f}, right{1.f, 0.f, 0.f}, up{0.f, 1.f, 0.f};  // world roots
+    Matrix4x4 inAnchor{1.f};
+    const UIWorldView* view = nullptr;
+    float parentAlpha = 1.f;  // product of the ancestors' alphas
+    float alpha = 1.f;        // parentAlpha × the widget's own
+    bool clipped = false;
+    UIRect clip;
+    float pixelsPerUnit = 1.f;
+
+    Vector2 ToScreen(Vector2 local) const;
+    // Screen pixel to local units (flat roots); false for world nodes.
+    bool ToLocal(Vector2 pixel, Vector2& local) const;
+};
+
+class UISystem : public WorldSystem {
+public:
+    UISystem();
+    ~UISystem() override;
+    UISystem(const UISystem&) = delete;
+    UISystem& operator=(const UISystem&) = delete;
+
+    // The world's UI system, added on first use (the first UIRoot does it).
+    static UISystem& Get(World& world);
+    static UISystem* Find(World& world) { return world.GetSystem<UISystem>(); }
+
+    // Where the pointer comes from: the engine's Input unless a test sets another.
+    void SetInputSource(UIInputSource* source) { source_ = source; }
+    UIInputSource& input() { return source_ ? *source_ : engineInput_; }
+
+    // Typed text and editing keys for the focused input. A window feeds them from SDL's text
+    // and key events; tests and scripts call these directly. Kept until the next frame.
+    static void QueueText(std::string utf8);
+    static void QueueKey(UIKey key);
+
+
+    // Frame hooks.
+    void BeginFrame() override;
+    void Render() override;
+
+    // Lays out every active root (done by BeginFrame and Render; tests may call it).
+    void Layout();
+    // Valid until an object of the UI is destroyed.
+    const std::vector<UINode>& nodes() const { return nodes_; }
+    // The topmost widget that takes the pointer at this pixel, or nullptr (lays out afresh).
+    UIWidget* HitTest(Vector2 pixel);
+    // Fills the draw list from the current layout.
+    const UIDrawList& BuildDrawList();
+    const UIDrawList& drawList() const { return drawList_; }
+
+    // What the pointer is doing with the UI.
+    GameObject* pressedObject() const;
+    GameObject* hoveredObject() const;
+    bool pointerOverUI() const { return overUI_; }
+    bool pointerClaimed() const { return claimedThisPress_; }
+
+    // The focused text input (at most one).
+    UIInput* focusedInput() const;
+    void SetFocus(UIInput* input);
+
+    static constexpr float kDragThreshold = 10.f;  // pixels before a press becomes a drag
+
+private:
+    void LayoutRoot(UIRoot& root);
+    void Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha, bool clipped, const UIRect& clip,
+               const UINode* anchorTemplate);
+    void HandlePointer();
+    void HandleKeys();
+    UIWidget* HitTestNodes(Vector2 pixel) const;
+    World* world_ = nullptr;
+
+    UIEngineInput engineInput_;
+    UIInputSource* source_ = nullptr;
+    std::vector<UINode> nodes_;
+    UIDrawList drawList_;
+    std::unique_ptr<UIRenderer> renderer_;
+    std::unique_ptr<UIWorldView> worldView_;
+    bool worldViewValid_ = false;
+
+    Ref<GameObject> pressed_, hovered_, dragTarget_;
+    Ref<UIWidget> dragWidget_;
+    Vector2 pressPos_{0.f}, lastPos_{0.f};
+    bool dragging_ = false, claimedThisPress_ = false, overUI_ = false;
+    Ref<Behaviour> focus_;
+};
+
+// Sends an event to every enabled receiver on the object.
+void SendUIEvent(GameObject& go, const std::function<void(UIEventReceiver&)>& fn);
+
+}  // namespace td

@@ -1,0 +1,91 @@
+// The base of everything the UI draws or hits: a rectangle of `width` × `height` around the
+// object's origin at `pivot`, with a depth among its siblings and a colour whose alpha multiplies
+// into everything below it in the hierarchy. A bare UIWidget draws nothing: it groups, fades and,
+// with raycastTarget, blocks the pointer.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_types.h"
+
+namespace td {
+
+class UIRoot;
+struct UISpriteData;
+struct UINode;
+
+// Pointer events. Any behaviour on a widget's object may implement these; the hit widget's
+// object receives them.
+class UIEventReceiver {
+public:
+    virtual ~UIEventReceiver() = default;
+    virtual void OnUIPress(bool /*pressed*/) {}
+    virtual void OnUIClick() {}
+    virtual void OnUIHover(bool /*over*/) {}
+    virtual void OnUIDragStart() {}
+    // Movement since the last call, in the receiver's own local units.
+    virtual void OnUIDrag(Vector2 /*delta*/) {}
+    virtual void OnUIDragEnd() {}
+    // Scroll views say yes: a drag that starts on anything inside them becomes theirs.
+    virtual bool WantsDrag() const { return false; }
+};
+
+// Where a widget puts its quads; local units in, screen pixels out.
+class UIGeometry {
+public:
+    UIGeometry(const UINode& node, UIDrawList& list) : node_(node), list_(list) {}
+    // Axis-aligned local rectangle [x0,x1]×[y0,y1]; uv v0 is the top of the image.
+    void AddRect(const UITexturePage* page, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                 float v1, Color color, UIChannel channel = UIChannel::Rgba);
+    void AddQuad(const UITexturePage* page, const Vector2 local[4], const Vector2 uv[4], Color color,
+                 UIChannel channel = UIChannel::Rgba);
+    // Screen pixels per local unit, for crisp text.
+    float pixelsPerUnit() const;
+    // The widget colour with the inherited alpha applied.
+    Color Final(Color c) const;
+
+private:
+    const UINode& node_;
+    UIDrawList& list_;
+};
+
+class UIWidget : public Behaviour {
+public:
+    float width = 100.f, height = 100.f;
+    Vector2 pivot{0.5f, 0.5f};  // (0,0) bottom-left … (1,1) top-right
+    int depth = 0;
+    Color color = Color::White();
+    // Takes the pointer even without a handler (modal backgrounds, blockers).
+    bool raycastTarget = false;
+    // Extra scale for drawing and hits only (buttons squash when pressed); children follow.
+    float visualScale = 1.f;
+    // Children are cut to this widget's rectangle (scroll views).
+    bool clipChildren = false;
+
+    float alpha() const { return color.a; }
+    void SetAlpha(float a) { color.a = a; }
+    void SetDimensions(float w, float h) {
+        width = w;
+        height = h;
+    }
+    // The rectangle in the object's local units.
+    UIRect localRect() const { return {-pivot.x * width, -pivot.y * height, width, height}; }
+
+    // Alpha times every ancestor widget's alpha, as of the last layout.
+    float finalAlpha() const { return finalAlpha_; }
+    // The root this widget belongs to (nearest ancestor with a UIRoot), or nullptr.
+    UIRoot* root() const;
+    // Whether the pointer may hit this widget (raycastTarget, or a handler on the object).
+    bool IsHitTarget() const;
+
+    virtual void OnFill(UIGeometry& /*geometry*/) {}
+    // Hook for widgets whose size follows their content (labels), run before layout.
+    virtual void UpdateLayout(float /*pixelsPerUnit*/) {}
+
+private:
+    friend class UISystem;
+    float finalAlpha_ = 1.f;
+};
+
+}  // namespace td
