@@ -13,7 +13,15 @@
 
 namespace td {
 
-TD_STATIC_RESET([] { DataManager::Instance = nullptr; });
+namespace {
+// The last damaged slot string reported, so a menu refresh does not repeat the warning.
+std::string lastReportedSlots;
+}  // namespace
+
+TD_STATIC_RESET([] {
+    DataManager::Instance = nullptr;
+    lastReportedSlots.clear();
+});
 
 namespace {
 
@@ -264,12 +272,10 @@ std::array<int, 4> DataManager::GetPlayerTreasures() const {
         }
         slots[i] = value;
     }
-    // Read on every menu refresh: say it once per distinct bad value.
-    static std::string lastReported;
-    if (!dropped.empty() && stored != lastReported) {
+    if (!dropped.empty() && stored != lastReportedSlots) {
         Debug::LogWarning(Concat("stored PlayerTreasures \"", stored, "\" had unreadable slots, dropped: ",
                                  Quoted(dropped)));
-        lastReported = stored;
+        lastReportedSlots = stored;
     }
     return slots;
 }
