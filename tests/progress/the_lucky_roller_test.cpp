@@ -1,0 +1,72 @@
+// The lucky wheel: the weighted draw, the spin's length, and where it stops.
+#include <gtest/gtest.h>
+
+#include "progress/the_lucky_roller.h"
+#include "support/headless_world.h"
+
+namespace td {
+namespace {
+
+using testing::HeadlessWorld;
+
+TEST(TheLuckyRoller, DrawsLandOnSegmentsByTheirWeights) {
+    HeadlessWorld hw;
+    auto& wheel = hw.Create("wheel").AddComponent<TheLuckyRoller>();
+    struct Case {
+        int first, last, segment;
+    } cases[] = {{0, 0, 0}, {1, 10, 1}, {11, 12, 2}, {13, 42, 3}, {43, 47, 4}, {48, 82, 5}, {83, 84, 6}, {85, 99, 7}};
+    for (const Case& c : cases)
+        for (int r = c.first; r <= c.last; ++r) EXPECT_EQ(wheel.SegmentForDraw(r, -1), c.segment) << r;
+    // Weights that fall short of the draw keep the previous result.
+    for (int& w : wheel.rewardAngleRadio) w = 1;
+    EXPECT_EQ(wheel.SegmentForDraw(50, 4), 4);
+}
+
+TEST(TheLuckyRoller, SpinsAtLeastKeepTimeAndStopsJustPastTheDrawnSegment) {
+    for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        HeadlessWorld hw;
+        Random::InitState(seed);
+        auto& wheel = hw.Create("wheel").AddComponent<TheLuckyRoller>();
+        int calls = 0, result = -1;
+        bool byAds = false;
+        wheel.resultCallback = [&](int index, bool ads) {
+            ++calls;
+            result = index;
+            byAds = ads;
+        };
+        hw.StepFrame();
+        wheel.StartMove(true);
+        int drawn = wheel.randIndex;
+        Vector3 target = wheel.targetDir;
+        EXPECT_TRUE(wheel.IsRolling());
+        wheel.StartMove(false);  // ignored while spinning
+        EXPECT_EQ(wheel.randIndex, drawn);
+        EXPECT_TRUE(wheel.isRollByAds);
+
+        double started = Time::time;
+        ASSERT_TRUE(hw.StepUntil([&] { return !wheel.IsRolling(); }, 60 * 60));
+        EXPECT_GE(Time::time - started, 3.0 - 1e-6) << seed;
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(result, drawn);
+        EXPECT_TRUE(byAds);
+        float past = wheel.WheelAngle();
+        EXPECT_LE(past, 2.f) << "stops 0 … 2 degrees past its target, seed " << seed;
+        EXPECT_EQ(wheel.targetDir, target);
+        EXPECT_EQ(wheel.moveState, 0);
+        EXPECT_FLOAT_EQ(wheel.speed, 0.f);
+    }
+}
+
+TEST(TheLuckyRoller, TargetIsUpTurnedByTheSegmentsStopAngle) {
+    HeadlessWorld hw;
+    auto& wheel = hw.Create("wheel").AddComponent<TheLuckyRoller>();
+    for (int& w : wheel.rewardAngleRadio) w = 0;
+    wheel.rewardAngleRadio[2] = 100;  // always segment 2, stop angle 90
+    hw.StepFrame();
+    wheel.StartMove(false);
+    EXPECT_NEAR(wheel.targetDir.x, -1.f, 1e-5f);
+    EXPECT_NEAR(wheel.targetDir.y, 0.f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace td
