@@ -1,0 +1,51 @@
+// What a car's death handling needs from classes that live elsewhere: the opponent manager
+// (computer cars still alive, the podium order), the match HUD (kill feed, cars-left count) and
+// the effects manager (the wreck explosion). Each of those registers itself as `current` when it
+// wakes and clears it when destroyed; with none registered the death handling skips that part.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace td {
+
+class CarController;
+struct Prefab;
+
+class OpponentRoster {
+public:
+    static inline OpponentRoster* current = nullptr;
+    virtual ~OpponentRoster() = default;
+
+    // Computer cars still alive, in creation order.
+    virtual int AliveCount() const = 0;
+    virtual CarController* AliveCar(int index) const = 0;
+    // Takes a dead computer car out of the alive list.
+    virtual void RemoveAlive(const CarController& car) = 0;
+    // Game ids of computer cars in podium order, filled by the death handling.
+    virtual std::vector<std::string>& RankIds() = 0;
+    // The computer car's own clean-up before its removal (its off-screen arrow).
+    virtual void DestroyDriver(CarController& car) = 0;
+};
+
+class KillFeed {
+public:
+    static inline KillFeed* current = nullptr;
+    virtual ~KillFeed() = default;
+
+    virtual void ShowkillRewardTip(const std::string& killerName, const std::string& killedName) = 0;
+    // Cars still in the match, the player's included.
+    virtual void UpdateLeftAINum(int num) = 0;
+};
+
+class EffectSpawner {
+public:
+    static inline EffectSpawner* current = nullptr;
+    virtual ~EffectSpawner() = default;
+
+    virtual void Create(const Prefab& effect, const Vector3& position, bool autoDestroy) = 0;
+};
+
+}  // namespace td
