@@ -3,6 +3,7 @@
 #include "engine/render/render_modes.h"
 #include "engine/render/scenario.h"
 #include "engine/render/window.h"
+#include "engine/ui/ui_gallery.h"
 #include "scene/scenes.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 void InstallRenderModes(const td::AppSetup& setup) {
     using td::Application;
     td::RegisterDemoScenario();
+    td::RegisterUIGalleryScenario();
     td::Window::SetEventHandler([](const SDL_Event& e) { td::Input::ProcessEvent(e); });
     td::Window::SetScreenSizeHandler([](int w, int h) { td::Input::SetScreenSize(w, h); });
     for (const td::Scenario& s : td::Scenarios::All()) Application::AddScenario(s.name, s.description);

@@ -47,7 +47,7 @@ public:
     std::string normalSprite;
     Color hoverTint{1.12f, 1.12f, 1.12f, 1.f};
     Color pressedTint{0.78f, 0.78f, 0.82f, 1.f};
-    Color disabledColor{0.62f, 0.62f, 0.66f, 1.f};
+    Color disabledColor{0.5f, 0.5f, 0.55f, 1.f};
     float pressedScale = 0.94f;
     // A disabled button ignores clicks and shows disabledColor.
     bool isEnabled = true;
