@@ -1,23 +1,165 @@
 #include "match/game_manager.h"
 
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/app/application.h"
+#include "engine/ui/ui_label.h"
+#include "engine/ui/ui_tweener.h"
 #include "match/game_world.h"
+#include "platform/services.h"
+#include "progress/data_manager.h"
+#include "services/prefab_manager.h"
+#include "services/sdk_manager.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_health.h"
+#include "vehicles/under_attack.h"
 
 namespace td {
 
 TD_STATIC_RESET([] { GameManager::Instance = nullptr; });
 
-void GameManager::Awake() { Instance = this; }
-void GameManager::Start() {}
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void GameManager::Awake() {
+    Instance = this;
+    // The window never waits for vsync; the frame rate alone paces it.
+    Application::targetFrameRate = 60;
+    Debug::Log("--------StartLoadingGame---------");
+    SDKManager::Instance().InitSDK();
+}
+
+void GameManager::Start() {
+    UpdateGold(0);
+    RegisterNotificationsByTime();
+    DelayActoin(0.1f, [this] { SendStartupEvents(); });
+}
+
 void GameManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-void GameManager::StartNewGame() {}
-void GameManager::StartNewGameRun() { mGameState = E_GameState::RunGame; }
-void GameManager::GamePreOver(bool) {}
-void GameManager::GameOver(bool) {}
-void GameManager::GameReset() {}
-void GameManager::UpdateGold(int) {}
+void GameManager::SendStartupEvents() {
+    SDKManager& sdk = SDKManager::Instance();
+    sdk.UmengGameEvent("af_open");
+    auto* prefs = platform::Services::Current().preferences.get();
+    if (!prefs || prefs->GetInt("IsNewPlayer", 0) <= 0) {
+        sdk.UmengGameEvent("ge_New_Login");
+        sdk.UmengGameEvent("af_Create_role");
+        if (prefs) {
+            prefs->SetInt("IsNewPlayer", 1);
+            prefs->Save();
+        }
+    }
+    sdk.UmengGameEvent("af_Login");
+    sdk.UmengGameEvent("af_RoleLogin");
+}
+
+void GameManager::RegisterNotificationsByTime() {
+    // The minutes until noon and until 8 pm today, and a daily period. The game schedules no
+    // reminders with them: a player opens it when they want to play.
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    const int minutesNow = local.tm_hour * 60 + local.tm_min;
+    noonReminderMinutes_ = 12 * 60 - minutesNow;
+    eveningReminderMinutes_ = 20 * 60 - minutesNow;
+    reminderPeriodMinutes_ = 1440;
+}
+
+void GameManager::InitUI() { UpdateGold(0); }
+
+void GameManager::Initialize() {
+    UpdateGold(0);
+    RegisterNotificationsByTime();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A match
+
+void GameManager::StartNewGame() {
+    // 1. The HUD and its countdown: gamePanel->Show(false) is wired in with the HUD.
+    carsInGame.clear();
+    InitLevelData();
+    InitPlayer();
+    // 5. The camera: CameraManager::instance->SwitchToGame(player position, true) is wired in
+    //    with the camera director.
+    // 6. The opponents: CarAIManager::Instance->InitAICar() is wired in with the AI car manager.
+    if (currentGameWorld) currentGameWorld->StartSpawnHealth();
+}
+
+void GameManager::InitLevelData() {
+    gameStyle = E_GameStyle(Random::Range(0, 3));
+    const size_t style = size_t(gameStyle);
+    for (size_t i = 0; i < gameWorlds.size(); ++i)
+        if (gameWorlds[i]) gameWorlds[i]->gameObject().SetActive(i == style);
+    for (size_t i = 0; i < gameWorldLights.size(); ++i)
+        if (gameWorldLights[i]) gameWorldLights[i]->SetActive(i == style);
+    currentGameWorld = style < gameWorlds.size() ? gameWorlds[style] : nullptr;
+}
+
+void GameManager::InitPlayer() {
+    if (CarController* old = mPlayer.get()) Destroy(old->gameObject());
+    const std::string carId = DataManager::CurrentPlayerId();
+    CarController* car = PrefabManager::instance ? PrefabManager::instance->GetPlayerObj<CarController>(carId) : nullptr;
+    mPlayer = car;
+    if (!car) {
+        Debug::LogError("GameManager: no player car template for car " + carId);
+        return;
+    }
+    car->transform().SetParent(gameWorldTrans, true);
+    car->transform().SetLocalScale(Vector3(1.f));
+    car->transform().SetPosition(currentGameWorld ? currentGameWorld->UseSpawnItem() : kVec3Zero);
+    car->carTypeId = carId;
+    car->carGameId = "000";
+    if (car->carBodyTrigger)
+        if (auto* tag = car->carBodyTrigger->GetComponent<UnderAttack>()) tag->SetUnderAttackGameId("000");
+    GameCarData record;
+    record.gameCarId = "000";
+    record.gameCarName = DataManager::PlayerName();
+    record.killNum = 0;
+    record.controller = car;
+    carsInGame.push_back(std::move(record));
+}
+
+void GameManager::StartNewGameRun() {
+    mGameState = E_GameState::RunGame;
+    SDKManager::Instance().UmengGameEvent("GameMatchSuccess");
+}
+
+void GameManager::GamePreOver(bool success) {
+    // A match ends once: a car dying after the end (a bullet still in flight) must not show
+    // and pay the result screen a second time.
+    if (mGameState == E_GameState::OverGame) return;
+    mGameState = E_GameState::OverGame;
+    DelayActoin(0.8f, [this, success] { GameOver(success); });
+}
+
+void GameManager::GameOver(bool success) {
+    lastResultSuccess_ = success;
+    ++resultsShown_;
+    // gamePanel->Hide(false) and endPanel->Show(success, false) are wired in with the HUD and
+    // the result screen.
+}
+
+void GameManager::GameReset() {
+    // endPanel->Hide(false) is wired in with the result screen.
+    mGameState = E_GameState::ReadyGame;
+    if (CarController* player = mPlayer.get())
+        if (auto* health = player->GetComponent<CarHealth>()) health->DestroySelf();
+    if (currentGameWorld) currentGameWorld->ResetAllSpawnItems();
+    // CarAIManager::Instance->ResetAICars() is wired in with the AI car manager, and
+    // menuPanel->Show(false) with the menu.
+    UpdateGold(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records
 
 GameCarData* GameManager::GetGameCarDataByID(const std::string& gameCarID) {
     for (GameCarData& d : carsInGame)
@@ -30,24 +172,67 @@ void GameManager::GameCarAddKillNumByID(const std::string& gameCarID) {
 }
 
 Vector3 GameManager::UseGameWorldSpawn() { return currentGameWorld ? currentGameWorld->UseSpawnItem() : kVec3Zero; }
+
 void GameManager::ResetGameWorldAllSpawn() {
     if (currentGameWorld) currentGameWorld->ResetAllSpawnItems();
 }
+
 std::vector<WayPoint*> GameManager::GetGameWorldPoint() const {
     return currentGameWorld ? currentGameWorld->wayPointItems : std::vector<WayPoint*>{};
 }
 
-void GameManager::HandheldVibrate(int) {}
-void GameManager::InitUI() { UpdateGold(0); }
-void GameManager::Initialize() {
-    UpdateGold(0);
-    RegisterNotificationsByTime();
+// ---------------------------------------------------------------------------------------------
+// Gold
+
+void GameManager::ShowGold(int value) {
+    shownGold_ = value;
+    if (goldLabel) goldLabel->SetText(std::to_string(value));
 }
-void GameManager::RegisterNotificationsByTime() {}
-void GameManager::ShowGold(int value) { shownGold_ = value; }
-void GameManager::SendStartupEvents() {}
-void GameManager::InitLevelData() {}
-void GameManager::InitPlayer() {}
-Routine GameManager::ShowCoinAnim(int, int) { co_return; }
+
+void GameManager::UpdateGold(int add) {
+    if (coinAnim_) StopCoroutine(coinAnim_);
+    coinAnim_ = 0;
+    ShowGold(DataManager::Gold());
+    const int lastcoin = DataManager::Gold();
+    DataManager::SetGold(lastcoin + add);
+    if (std::abs(add) <= 5)
+        ShowGold(DataManager::Gold());
+    else
+        coinAnim_ = StartCoroutine(ShowCoinAnim(lastcoin, add));
+    if (goldLabel)
+        if (auto* pulse = goldLabel->GetComponent<TweenScale>()) {
+            pulse->SetEnabled(true);
+            pulse->ResetToBeginning();
+        }
+}
+
+Routine GameManager::ShowCoinAnim(int lastcoin, int add) {
+    int step = add / 40;
+    if (std::abs(step) < 1) step = 1;
+    // The 0.8 s budget in hundredths, so it allows exactly 41 steps of 0.02 s.
+    int budget = 80;
+    int count = lastcoin;
+    while (budget >= 0 && count < lastcoin + add) {
+        count += step;
+        ShowGold(count);
+        budget -= 2;
+        co_await WaitForSeconds(0.02f);
+    }
+    ShowGold(DataManager::Gold());
+    coinAnim_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Haptics
+
+void GameManager::HandheldVibrate(int vibrate) {
+    if (!Vibrate) return;
+    auto* haptics = platform::Services::Current().haptics.get();
+    if (!haptics) return;
+    if (vibrate <= 0)
+        haptics->LightImpact();
+    else
+        haptics->HeavyImpact();
+}
 
 }  // namespace td

@@ -75,6 +75,12 @@ public:
 
     // What the gold counter shows now (the label's text when there is one).
     int shownGold() const { return shownGold_; }
+    // How many times a match end reached the result screen, and with which outcome last.
+    int resultsShown() const { return resultsShown_; }
+    bool lastResultSuccess() const { return lastResultSuccess_; }
+    // Worked out by RegisterNotificationsByTime; nothing is scheduled with them.
+    int noonReminderMinutes() const { return noonReminderMinutes_; }
+    int eveningReminderMinutes() const { return eveningReminderMinutes_; }
 
 private:
     void InitLevelData();
@@ -85,6 +91,11 @@ private:
 
     RoutineHandle coinAnim_ = 0;
     int shownGold_ = 0;
+    int resultsShown_ = 0;
+    bool lastResultSuccess_ = false;
+    int noonReminderMinutes_ = 0;
+    int eveningReminderMinutes_ = 0;
+    int reminderPeriodMinutes_ = 1440;
 };
 
 }  // namespace td

@@ -6,6 +6,8 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "match/game_manager.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_health.h"
 
 namespace td {
 
@@ -26,11 +28,19 @@ void Health::Start() { isCollidered = false; }
 
 void Health::OnTriggerEnter(Collider& other) {
     if (isCollidered || !other.CompareTag("UnderAttack")) return;
-    // Healing the car lands with the car's health component.
+    if (CarHealth* car = other.GetComponentInParent<CarHealth>()) car->AddBlood(count);
     isCollidered = true;
     if (meshFilter)
         if (auto* r = meshFilter->GetComponent<MeshRenderer>()) r->SetEnabled(false);
-    (void)VolumeAtDistance(0.f);
+    float volume = 0.f;
+    if (GameManager* gm = GameManager::Instance)
+        if (CarController* player = gm->mPlayer.get())
+            volume = VolumeAtDistance(glm::length(player->transform().position() - transform().position()));
+    if (auto* source = GetComponent<AudioSource>()) {
+        source->volume = volume;
+        source->Play();
+    }
+    Destroy(gameObject(), 0.5f);
 }
 
 }  // namespace td
