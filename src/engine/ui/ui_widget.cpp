@@ -1,5 +1,7 @@
 #include "engine/ui/ui_widget.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_system.h"
