@@ -1,0 +1,29 @@
+// Jiggles its object around its rest position for a moment; the curve gives the amplitude over
+// the shake's time, which runs from 1 down to 0.
+#pragma once
+
+#include "engine/core/engine.h"
+
+namespace td {
+
+class CamShake : public Behaviour {
+public:
+    static inline CamShake* cs = nullptr;
+
+    Vector3 myLocalPos{0.f};
+    float spread = 1.f;
+    float myTime = 0.f;
+    float m = 1.f;
+    AnimationCurve ac = AnimationCurve::Linear(0.f, 0.f, 1.f, 1.f);
+
+    void Shake(float v) {
+        myTime = 1.f;
+        spread = v;
+    }
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+};
+
+}  // namespace td
