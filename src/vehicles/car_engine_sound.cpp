@@ -1,0 +1,19 @@
+#include "vehicles/car_engine_sound.h"
+
+#include "engine/audio/audio_source.h"
+#include "vehicles/car_controller.h"
+
+namespace td {
+
+void CarEngineSound::Awake() {
+    car_ = GetComponentInParent<CarController>();
+    source_ = GetComponent<AudioSource>();
+}
+
+void CarEngineSound::Update() {
+    if (!car_ || !source_) return;
+    source_->pitch = Mathf::Lerp(lowPitch, highPitch, car_->Revs);
+    source_->volume = Mathf::Lerp(idleVolume, fullVolume, car_->AccelInput);
+}
+
+}  // namespace td
