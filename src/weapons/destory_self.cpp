@@ -1,0 +1,7 @@
+#include "weapons/destory_self.h"
+
+namespace td {
+
+void DestorySelf::Start() { Destroy(&gameObject(), lifeTime); }
+
+}  // namespace td

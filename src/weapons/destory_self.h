@@ -1,0 +1,14 @@
+// Removes its object a fixed time after its first frame.
+#pragma once
+
+#include "engine/core/engine.h"
+
+namespace td {
+
+class DestorySelf : public Behaviour {
+public:
+    float lifeTime = 0.8f;
+    void Start() override;
+};
+
+}  // namespace td

@@ -1,0 +1,26 @@
+// The one place hit effects and wreck explosions are put into the scene: a pooled copy (hits) or
+// a fresh one (wrecks), placed at a point and filed under the effects root.
+#pragma once
+
+#include "engine/core/engine.h"
+#include "vehicles/car_death_links.h"
+
+namespace td {
+
+class EffectsManager : public Behaviour, public EffectSpawner {
+public:
+    // The effects root: the manager's own object, set when it wakes.
+    static inline Transform* parentObject = nullptr;
+
+    // autoDestroy true: a fresh copy of `obj`; false: one from the pool named after `obj`.
+    // nullptr when there is no template or the pool yields nothing.
+    static GameObject* Create(const Prefab* obj, const Vector3& aPosition, bool autoDestroy);
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // The car's death handling reaches the manager through this.
+    void Create(const Prefab& effect, const Vector3& position, bool autoDestroy) override;
+};
+
+}  // namespace td

@@ -1,0 +1,19 @@
+#include "weapons/weapon_sound.h"
+
+#include <algorithm>
+
+#include "match/game_manager.h"
+#include "vehicles/car_controller.h"
+
+namespace td {
+
+float DistanceFromPlayer(const Vector3& at) {
+    GameManager* gm = GameManager::Instance;
+    CarController* player = gm ? gm->mPlayer.get() : nullptr;
+    if (!player) return 0.f;
+    return Vec3::Distance(player->transform().position(), at);
+}
+
+float ShotVolume(const Vector3& at) { return std::max(1.f - DistanceFromPlayer(at) / 50.f, 0.f); }
+
+}  // namespace td

@@ -1,0 +1,15 @@
+// How loud a weapon or blast sounds to the player: sounds are 2D, so distance to the player's car
+// is folded into the volume by hand.
+#pragma once
+
+#include "engine/core/math.h"
+
+namespace td {
+
+// Distance from the player's car to `at`; 0 when there is no player's car.
+float DistanceFromPlayer(const Vector3& at);
+
+// max(1 − d / 50, 0) with d the distance from the player's car.
+float ShotVolume(const Vector3& at);
+
+}  // namespace td
