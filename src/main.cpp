@@ -4,6 +4,7 @@
 #include "engine/render/scenario.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui_gallery.h"
+#include "scene/arena_scenario.h"
 #include "scene/scenes.h"
 
 namespace {
@@ -13,6 +14,7 @@ void InstallRenderModes(const td::AppSetup& setup) {
     using td::Application;
     td::RegisterDemoScenario();
     td::RegisterUIGalleryScenario();
+    td::RegisterArenaScenario();
     td::Window::SetEventHandler([](const SDL_Event& e) { td::Input::ProcessEvent(e); });
     td::Window::SetScreenSizeHandler([](int w, int h) { td::Input::SetScreenSize(w, h); });
     for (const td::Scenario& s : td::Scenarios::All()) Application::AddScenario(s.name, s.description);

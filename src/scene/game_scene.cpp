@@ -1,0 +1,95 @@
+#include "scene/game_scene.h"
+
+#include "engine/core/engine.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/render/camera.h"
+#include "engine/ui/ui.h"
+#include "match/game_manager.h"
+#include "match/game_world.h"
+#include "scene/arena_builder.h"
+#include "scene/scenes.h"
+#include "scene/services_scene.h"
+
+namespace td {
+
+GameSceneData GameSceneData::Load() {
+    GameSceneData d;
+    for (size_t i = 0; i < kArenaNames.size(); ++i) {
+        d.arenas[i] = ArenaData::LoadNamed(kArenaNames[i]);
+        d.navMeshes[i] = BakeArenaNavMesh(d.arenas[i]);
+    }
+    return d;
+}
+
+void BuildGameScene(World& world, const GameSceneData& data) {
+    world.CreateGameObject("GameRoot");
+    // Template lookup, pools, profile store and interface sounds wake first: everything after
+    // them reads the profile.
+    BuildServices(world);
+
+    GameObject& camGo = world.CreateGameObject("Main Camera");
+    camGo.SetTag("MainCamera");
+    Camera& cam = camGo.AddComponent<Camera>();
+    cam.fieldOfView = 45.f;
+    cam.farClipPlane = 400.f;
+    cam.backgroundColor = Color(0.56f, 0.83f, 1.f, 1.f);
+    camGo.transform().SetPosition({12.f, 35.f, -16.f});
+    camGo.transform().LookAt(kVec3Zero);
+
+    // The arenas, built switched off; the match manager switches on the one it draws.
+    std::vector<GameWorld*> worlds;
+    std::vector<GameObject*> lights;
+    const Prefab* pickup = HealthPickupPrefab();
+    for (size_t i = 0; i < data.arenas.size(); ++i) {
+        BuiltArena built = BuildArena(world, data.arenas[i], pickup, data.navMeshes[i]);
+        worlds.push_back(built.world);
+        lights.push_back(built.light);
+    }
+
+    // UI roots: the screen canvas (gold counter, and later the panels), the pixel canvas of the
+    // off-screen arrows, and the world-space canvas of the health bars.
+    GameObject& uiGo = world.CreateGameObject("UI Root");
+    UIRoot& ui = uiGo.AddComponent<UIRoot>();
+    GameObject& goldGo = world.CreateGameObject("GoldLabel", &uiGo.transform());
+    const Vector2 canvas = ui.size();
+    goldGo.transform().SetLocalPosition({canvas.x * 0.5f - 110.f, canvas.y * 0.5f - 40.f, 0.f});
+    UILabel& gold = goldGo.AddComponent<UILabel>();
+    gold.width = 180.f;
+    gold.height = 48.f;
+    gold.fontSize = 40;
+    gold.alignment = UILabel::Alignment::Right;
+    gold.color = Color(1.f, 0.86f, 0.22f, 1.f);
+    gold.outline = true;
+    TweenScale& pulse = goldGo.AddComponent<TweenScale>();
+    pulse.from = Vector3(1.3f, 1.3f, 1.f);
+    pulse.to = Vector3(1.f);
+    pulse.duration = 0.3f;
+    pulse.method = UITweener::Method::EaseOut;
+    pulse.SetEnabled(false);
+
+    GameObject& arrowsGo = world.CreateGameObject("EdgeArrows");
+    arrowsGo.AddComponent<UIRoot>().mode = UIRoot::Mode::ScreenPixels;
+    GameObject& barsGo = world.CreateGameObject("BloodUI");
+    UIRoot& bars = barsGo.AddComponent<UIRoot>();
+    bars.mode = UIRoot::Mode::WorldSpace;
+
+    GameObject& carsGo = world.CreateGameObject("GameWorld");
+
+    GameObject& managerGo = world.CreateGameObject("GameManager");
+    GameManager& gm = managerGo.AddComponent<GameManager>();
+    gm.bloodUITrans = &barsGo.transform();
+    gm.gameWorldTrans = &carsGo.transform();
+    gm.gameWorlds = worlds;
+    gm.gameWorldLights = lights;
+    gm.goldLabel = &gold;
+    gm.edgeArrowTrans = &arrowsGo.transform();
+
+    // Until the first match the grass arena stands behind the menu.
+    gm.currentGameWorld = worlds[0];
+    worlds[0]->gameObject().SetActive(true);
+    lights[0]->SetActive(true);
+}
+
+void BuildGameScene(World& world) { BuildGameScene(world, GameSceneData::Load()); }
+
+}  // namespace td

@@ -1,0 +1,28 @@
+// The game scene: services, camera, match manager, arenas and the UI roots, in the wake order
+// the game needs, with every reference wired the way a scene file would hold it.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "scene/arena_data.h"
+
+namespace td {
+
+class World;
+class NavMeshData;
+
+// The three arenas read and checked, with their navigation meshes baked (CPU only, so a
+// loading thread may do it). Throws DataError naming file and field.
+struct GameSceneData {
+    std::array<ArenaData, 3> arenas;
+    std::array<std::shared_ptr<NavMeshData>, 3> navMeshes;
+    static GameSceneData Load();
+};
+
+// The arena names in E_GameStyle order.
+inline constexpr std::array<const char*, 3> kArenaNames = {"grass", "snow", "desert"};
+
+void BuildGameScene(World& world, const GameSceneData& data);
+
+}  // namespace td
