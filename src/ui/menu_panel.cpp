@@ -1,0 +1,278 @@
+#include "ui/menu_panel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/input.h"
+#include "engine/ui/ui_controls.h"
+#include "engine/ui/ui_input.h"
+#include "engine/ui/ui_label.h"
+#include "engine/ui/ui_root.h"
+#include "engine/ui/ui_sprite.h"
+#include "engine/ui/ui_tweener.h"
+#include "match/game_manager.h"
+#include "progress/data_manager.h"
+#include "services/sdk_manager.h"
+#include "services/sound_manager.h"
+#include "ui/press_bt.h"
+#include "ui/ui_mode_car.h"
+
+namespace td {
+
+namespace {
+
+bool Pressing(const PressBt* area) { return area && area->isPressing; }
+
+// Length in bytes of a white-space character at `s[i]`, 0 when there is none.
+size_t SpaceAt(const std::string& s, size_t i) {
+    const auto u = [&](size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+    const unsigned c = u(i);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+    if (c == 0xC2 && (u(i + 1) == 0xA0 || u(i + 1) == 0x85)) return 2;  // no-break space, next line
+    if (c == 0xE1 && u(i + 1) == 0x9A && u(i + 2) == 0x80) return 3;    // ogham space
+    if (c == 0xE2 && u(i + 1) == 0x80 && ((u(i + 2) >= 0x80 && u(i + 2) <= 0x8A) || u(i + 2) == 0xA8 ||
+                                          u(i + 2) == 0xA9 || u(i + 2) == 0xAF))
+        return 3;  // en/em spaces … hair space, line/paragraph separators, narrow no-break space
+    if (c == 0xE2 && u(i + 1) == 0x81 && u(i + 2) == 0x9F) return 3;  // medium mathematical space
+    if (c == 0xE3 && u(i + 1) == 0x80 && u(i + 2) == 0x80) return 3;  // ideographic space
+    return 0;
+}
+
+}  // namespace
+
+std::string TrimName(const std::string& text) {
+    size_t b = 0;
+    while (b < text.size()) {
+        size_t n = SpaceAt(text, b);
+        if (!n) break;
+        b += n;
+    }
+    // From the back: find the end of the last non-space character by walking forwards.
+    size_t end = b, i = b;
+    while (i < text.size()) {
+        size_t n = SpaceAt(text, i);
+        if (n) {
+            i += n;
+            continue;
+        }
+        // One code point (a lead byte and its continuation bytes).
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        end = i;
+    }
+    return text.substr(b, end - b);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and showing
+
+void MenuPanel::Start() {
+    slideWidth = UIScreen::Size().x * 0.25f;
+    InitUI();
+}
+
+void MenuPanel::InitUI() {
+    listItems.clear();
+    points.clear();
+    if (characterAnchor) characterAnchor->SetLocalPosition(kVec3Zero);
+    for (size_t i = 0; i < panelViews.size(); ++i) {
+        listItems.push_back(panelViews[i]);
+        points.push_back(Vector3((2.f - float(i)) * charGap, 0.f, 0.f));
+    }
+    indexSelect = kBattle;
+    if (characterAnchor && size_t(indexSelect) < points.size()) characterAnchor->SetLocalPosition(points[indexSelect]);
+    latestIndexSelect = kBattle;
+    if (playerNameLabel) playerNameLabel->SetText(DataManager::PlayerName());
+    InitBattle();
+    // The garage's set-up picks the shown car for both showrooms; until the garage exists the
+    // battle view picks its own.
+    if (battleModeCar) battleModeCar->SwitchModeCar();
+    ChangeUIState();
+    StartCycle();
+}
+
+void MenuPanel::Show(bool direct) {
+    BasePanel::Show(direct);
+    if (characterAnchor && size_t(indexSelect) < points.size()) characterAnchor->SetLocalPosition(points[indexSelect]);
+    latestIndexSelect = indexSelect;
+    ChangeUIState();
+    StartCycle();
+}
+
+void MenuPanel::Hide(bool direct) {
+    // Switching the panel off ends every routine of it.
+    BasePanel::Hide(direct);
+}
+
+void MenuPanel::ChangeUIState() {
+    for (size_t i = 0; i < panelButtonSprites.size(); ++i)
+        if (panelButtonSprites[i]) panelButtonSprites[i]->gameObject().SetActive(int(i) == indexSelect);
+    UpdateBattle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Battle view
+
+void MenuPanel::BattleLevel() {
+    const int level = DataManager::PlayerLevel();
+    const std::string title = DataManager::PlayerLevelNameFor(level);
+    if (playerLevelSprite) playerLevelSprite->SetSprite(title);
+    if (playerLevelLabel) playerLevelLabel->SetText(title);
+    const float progress = float(DataManager::PlayerExp()) / float(DataManager::PlayerLevelExpFor(level));
+    if (playerLevelProgress) playerLevelProgress->SetValue(progress);
+    if (playerLevelProgressLabel)
+        playerLevelProgressLabel->SetText(std::to_string(int(progress * 100.f)) + "%");
+}
+
+void MenuPanel::InitBattle() { BattleLevel(); }
+
+void MenuPanel::UpdateBattle() {
+    BattleLevel();
+    GameObject* car = battleModeCar ? battleModeCar->GetCurrentCar() : nullptr;
+    if (indexSelect == kBattle) {
+        if (car) car->SetActive(true);
+        ++battleArrivals_;
+        if (SoundManager* sound = SoundManager::Instance) sound->PlaySoundByType(sound->menuCarOutSound, 0.05f);
+    } else if (car) {
+        car->SetActive(false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Navigation and gestures
+
+void MenuPanel::GoToView(int target) {
+    if (indexSelect == target || !waitInput) return;
+    indexSelect = target;
+    waitInput = false;
+    ++cycle_;
+    StartCoroutine(MoveToPoint(cycle_));
+}
+
+void MenuPanel::StartCycle() {
+    ++cycle_;
+    StartCoroutine(WaitInput(cycle_));
+}
+
+Routine MenuPanel::WaitInput(int cycle) {
+    bool input = false;
+    while (cycle == cycle_) {
+        if (input || !waitInput) {
+            StartCoroutine(SelectDirection(cycle));
+            co_return;
+        }
+        if (!Pressing(pressArea) && Input::GetPointerDownRaw()) {
+            const Vector2 p = Input::pointer().position;
+            getMousePos = Vector3(p.x, p.y, 0.f);
+            input = true;
+        }
+        co_await NextFrame();
+    }
+}
+
+Routine MenuPanel::SelectDirection(int cycle) {
+    bool input = false;
+    const int last = int(panelViews.size()) - 1;
+    while (cycle == cycle_) {
+        const bool rewardShowing = rewardResultPanel && rewardResultPanel->activeInHierarchy();
+        const bool nameShowing = editNamePanel && editNamePanel->activeInHierarchy();
+        if (input || !waitInput || rewardShowing || nameShowing) {
+            StartCoroutine(MoveToPoint(cycle));
+            co_return;
+        }
+        const float dx = Input::pointer().position.x - getMousePos.x;
+        if (dx < -slideWidth && !Pressing(pressArea)) {
+            indexSelect = std::min(indexSelect + 1, std::max(last, 0));
+            waitInput = false;
+            input = true;
+        }
+        if (dx > slideWidth && !Pressing(pressArea)) {
+            indexSelect = std::max(indexSelect - 1, 0);
+            waitInput = false;
+            input = true;
+        }
+        if (Input::GetPointerUpRaw() && !Pressing(pressArea)) {
+            waitInput = false;
+            input = true;
+        }
+        co_await NextFrame();
+    }
+}
+
+Routine MenuPanel::MoveToPoint(int cycle) {
+    while (cycle == cycle_) {
+        if (!characterAnchor || size_t(indexSelect) >= points.size()) {
+            waitInput = true;
+            co_return;
+        }
+        const Vector3 target = points[size_t(indexSelect)];
+        const Vector3 now = characterAnchor->localPosition();
+        if (Vec3::Distance(now, target) > 3.f) {
+            const float t = Time::deltaTime * 10.f;
+            characterAnchor->SetLocalPosition(Vec3::Lerp(now, target, t));
+            for (int index : {latestIndexSelect, indexSelect})
+                if (size_t(index) < listItems.size() && listItems[size_t(index)]) {
+                    Transform& view = listItems[size_t(index)]->transform();
+                    view.SetLocalScale(Vec3::Lerp(view.localScale(), Vector3(1.f), t));
+                }
+            co_await NextFrame();
+            continue;
+        }
+        characterAnchor->SetLocalPosition(target);
+        if (latestIndexSelect != indexSelect) {
+            latestIndexSelect = indexSelect;
+            ChangeUIState();
+        }
+        waitInput = true;
+        StartCoroutine(WaitInput(cycle));
+        co_return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start, toast, name
+
+void MenuPanel::ButtonStartGame() {
+    Hide(false);
+    if (GameManager::Instance) GameManager::Instance->StartNewGame();
+    SDKManager::Instance().UmengGameEvent("GameStart");
+}
+
+void MenuPanel::ShowMenuToast(const std::string& text) {
+    if (!toastObj || toastObj->activeSelf()) return;
+    if (auto* tween = toastObj->GetComponent<UITweener>()) {
+        tween->SetEnabled(true);
+        tween->ResetToBeginning();
+    }
+    toastObj->SetActive(true);
+    if (toastLabel) toastLabel->SetText(text);
+}
+
+void MenuPanel::HideMenuToast() {
+    if (toastObj) toastObj->SetActive(false);
+}
+
+void MenuPanel::ShowEditNamePanel() {
+    if (editNamePanel) editNamePanel->SetActive(true);
+    if (editNameAnchor)
+        if (auto* pop = editNameAnchor->GetComponent<TweenScale>()) {
+            pop->SetEnabled(true);
+            pop->ResetToBeginning();
+        }
+    if (editNameInput) {
+        // The field opens empty, its placeholder showing the name in use.
+        editNameInput->SetValue("");
+        editNameInput->defaultText = DataManager::PlayerName();
+    }
+}
+
+void MenuPanel::ButtonEditNameClose() {
+    if (editNameInput && !TrimName(editNameInput->value()).empty()) {
+        DataManager::SetPlayerName(editNameInput->value());
+        if (playerNameLabel) playerNameLabel->SetText(DataManager::PlayerName());
+    }
+    if (editNameInput) editNameInput->SetSelected(false);
+    if (editNamePanel) editNamePanel->SetActive(false);
+}
+
+}  // namespace td

@@ -1,0 +1,91 @@
+// The main menu: five views side by side on a strip (shop, garage, battle, gift, settings), moved
+// by the navigation buttons or by swiping; the battle view with the player's title, badge,
+// experience and car; the start button; the toast line and the edit-name dialog.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/base_panel.h"
+
+namespace td {
+
+class PressBt;
+class UILabel;
+class UISprite;
+class UISlider;
+class UIInput;
+class UIModeCar;
+
+class MenuPanel : public BasePanel {
+public:
+    static constexpr int kShop = 0, kGarage = 1, kBattle = 2, kGift = 3, kSetting = 4;
+
+    PressBt* pressArea = nullptr;
+    Transform* characterAnchor = nullptr;
+    std::vector<GameObject*> panelViews;
+    std::vector<UISprite*> panelButtonSprites;
+    UILabel* playerNameLabel = nullptr;
+    UILabel* playerLevelLabel = nullptr;
+    UISprite* playerLevelSprite = nullptr;
+    UISlider* playerLevelProgress = nullptr;
+    UILabel* playerLevelProgressLabel = nullptr;
+    UIModeCar* battleModeCar = nullptr;
+    GameObject* toastObj = nullptr;
+    UILabel* toastLabel = nullptr;
+    GameObject* editNamePanel = nullptr;
+    GameObject* editNameAnchor = nullptr;
+    UIInput* editNameInput = nullptr;
+    // The gift view's reveal panel; swipes wait while it is open.
+    GameObject* rewardResultPanel = nullptr;
+
+    float charGap = 1500.f;
+    float slideWidth = 0.f;
+    bool waitInput = true;
+    int indexSelect = kBattle;
+    int latestIndexSelect = kBattle;
+    Vector3 getMousePos{0.f};
+    std::vector<GameObject*> listItems;
+    std::vector<Vector3> points;
+
+    void Start() override;
+
+    void InitUI();
+    void Show(bool direct) override;
+    void Hide(bool direct) override;
+    void ChangeUIState();
+    void InitBattle();
+    void UpdateBattle();
+
+    void ButtonShop() { GoToView(kShop); }
+    void ButtonGarage() { GoToView(kGarage); }
+    void ButtonBattle() { GoToView(kBattle); }
+    void ButtonGift() { GoToView(kGift); }
+    void ButtonSetting() { GoToView(kSetting); }
+    void ButtonStartGame();
+
+    void ShowMenuToast(const std::string& text);
+    void HideMenuToast();
+    void ShowEditNamePanel();
+    void ButtonEditNameShow() { ShowEditNamePanel(); }
+    void ButtonEditNameClose();
+
+    // How often the battle view was refreshed onto the shown car (the car sound plays each time).
+    int battleArrivals() const { return battleArrivals_; }
+
+private:
+    void GoToView(int target);
+    void BattleLevel();
+    // One gesture cycle runs at a time: starting a new one (a button, Show) retires the old.
+    void StartCycle();
+    Routine WaitInput(int cycle);
+    Routine SelectDirection(int cycle);
+    Routine MoveToPoint(int cycle);
+    int cycle_ = 0;
+    int battleArrivals_ = 0;
+};
+
+// Leading and trailing white space (ASCII and the Unicode spaces) removed.
+std::string TrimName(const std::string& text);
+
+}  // namespace td

@@ -1,0 +1,103 @@
+#include "ui/setting_panel.h"
+
+#include "engine/core/json_data.h"
+#include "engine/core/log.h"
+#include "engine/ui/ui_sprite.h"
+#include "match/velo_game_manager.h"
+#include "platform/services.h"
+#include "platform/xdg_browser.h"
+#include "progress/data_manager.h"
+
+namespace td {
+
+namespace {
+
+std::string WebLink(const DataNode& node) {
+    std::string url = node.String();
+    if (!platform::XdgBrowser::IsWebUrl(url))
+        throw DataError(Concat(node.file(), ": ", node.path(), ": '", url, "' is not an http or https address"));
+    return url;
+}
+
+void StoreFlag(const char* key, bool value) {
+    platform::PreferenceStore* prefs = platform::Services::Current().preferences.get();
+    if (!prefs) {
+        Debug::LogWarning(Concat("no preference store; '", key, "' lasts until the game quits"));
+        return;
+    }
+    prefs->SetInt(key, value ? 1 : 0);
+    prefs->Save();
+}
+
+void SetShown(UISprite* sprite, bool shown) {
+    if (sprite) sprite->gameObject().SetActive(shown);
+}
+
+}  // namespace
+
+SettingLinks SettingLinks::Load(const DataNode& settings) {
+    DataNode links = settings["links"];
+    SettingLinks out;
+    out.termsOfService = WebLink(links["termsOfService"]);
+    out.privacyPolicy = WebLink(links["privacyPolicy"]);
+    return out;
+}
+
+SettingLinks SettingLinks::LoadDefault() { return Load(DataFiles::Load("settings.json")); }
+
+void ToggleSoundSetting() {
+    VeloGameManager::SoundOff = !VeloGameManager::SoundOff;
+    StoreFlag("SoundOff", VeloGameManager::SoundOff);
+    DataManager::ApplySoundState(VeloGameManager::SoundOff);
+}
+
+void ToggleVibrateSetting() {
+    VeloGameManager::Vibrate = !VeloGameManager::Vibrate;
+    StoreFlag("Vibrate", VeloGameManager::Vibrate);
+}
+
+bool OpenSettingLink(const std::string& url) {
+    platform::Browser* browser = platform::Services::Current().browser.get();
+    if (!browser) {
+        Debug::LogWarning(Concat("no browser to open ", url));
+        return false;
+    }
+    if (!browser->Open(url)) {
+        Debug::LogWarning(Concat("the browser did not open '", url, "'"));
+        return false;
+    }
+    return true;
+}
+
+void SettingPanel::Show(bool direct) {
+    BasePanel::Show(direct);
+    UpdateSetting();
+}
+
+void SettingPanel::Hide(bool direct) { BasePanel::Hide(direct); }
+
+void SettingPanel::UpdateSetting() {
+    SetShown(SoundIcon, !VeloGameManager::SoundOff);
+    SetShown(VibrateIcon, VeloGameManager::Vibrate);
+}
+
+void SettingPanel::ButtonClose() {
+    Hide(false);
+    if (menuPanel) menuPanel->Show(false);
+}
+
+void SettingPanel::ButtonSound() {
+    ToggleSoundSetting();
+    SetShown(SoundIcon, !VeloGameManager::SoundOff);
+}
+
+void SettingPanel::ButtonVibrate() {
+    ToggleVibrateSetting();
+    SetShown(VibrateIcon, VeloGameManager::Vibrate);
+}
+
+void SettingPanel::BtnTermsOfService() { OpenSettingLink(links.termsOfService); }
+
+void SettingPanel::BtnPrivacyPolicy() { OpenSettingLink(links.privacyPolicy); }
+
+}  // namespace td

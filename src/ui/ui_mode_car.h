@@ -1,0 +1,27 @@
+// The menu's showroom: one model per car (position i shows car id i + 1), and on each car the
+// models of its guns. Only the selected car and gun are shown.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace td {
+
+class UIModeWeapon : public Behaviour {
+public:
+    std::vector<GameObject*> weapons;
+    void SwitchWeapon();
+};
+
+class UIModeCar : public Behaviour {
+public:
+    std::vector<GameObject*> cars;
+    GameObject* currentCar = nullptr;
+
+    void SwitchModeCar();
+    void SwitchModeCarWeapon();
+    GameObject* GetCurrentCar() const { return currentCar; }
+};
+
+}  // namespace td
