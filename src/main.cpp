@@ -5,6 +5,7 @@
 #include "engine/render/window.h"
 #include "engine/ui/ui_gallery.h"
 #include "scene/arena_scenario.h"
+#include "scene/drive_scenario.h"
 #include "scene/scenes.h"
 
 namespace {
@@ -15,6 +16,7 @@ void InstallRenderModes(const td::AppSetup& setup) {
     td::RegisterDemoScenario();
     td::RegisterUIGalleryScenario();
     td::RegisterArenaScenario();
+    td::RegisterDriveScenario();
     td::Window::SetEventHandler([](const SDL_Event& e) { td::Input::ProcessEvent(e); });
     td::Window::SetScreenSizeHandler([](int w, int h) { td::Input::SetScreenSize(w, h); });
     for (const td::Scenario& s : td::Scenarios::All()) Application::AddScenario(s.name, s.description);
