@@ -6,6 +6,7 @@
 #include "engine/ui/ui_gallery.h"
 #include "scene/arena_scenario.h"
 #include "scene/drive_scenario.h"
+#include "scene/drive_scenario.h"
 #include "scene/scenes.h"
 
 namespace {
@@ -16,6 +17,7 @@ void InstallRenderModes(const td::AppSetup& setup) {
     td::RegisterDemoScenario();
     td::RegisterUIGalleryScenario();
     td::RegisterArenaScenario();
+    td::RegisterDriveScenario();
     td::RegisterDriveScenario();
     td::Window::SetEventHandler([](const SDL_Event& e) { td::Input::ProcessEvent(e); });
     td::Window::SetScreenSizeHandler([](int w, int h) { td::Input::SetScreenSize(w, h); });

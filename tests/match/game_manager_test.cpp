@@ -1,0 +1,224 @@
+// The match manager: start-up events, the gold counter, the arena draw, the player's car and
+// record, the end of a match (once) and the reset, and haptics.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/app/application.h"
+#include "match_fixture.h"
+#include "services/sdk_manager.h"
+
+namespace td {
+namespace {
+
+using testing::MatchFixture;
+using Events = std::vector<std::string>;
+
+TEST(GameManager, StartupLogsStartsServicesAndSendsFirstLaunchEventsOnce) {
+    MatchFixture f;
+    EXPECT_EQ(GameManager::Instance, f.gm);
+    EXPECT_EQ(Application::targetFrameRate, 60);
+    EXPECT_TRUE(f.log.Contains("--------StartLoadingGame---------"));
+    EXPECT_TRUE(SDKManager::Inited);
+    f.hw.StepFrame();
+    EXPECT_TRUE(f.Events().empty());  // 0.1 s after the first frame
+    f.hw.StepSeconds(0.15);
+    EXPECT_EQ(f.Events(), (Events{"af_open", "ge_New_Login", "af_Create_role", "af_Login", "af_RoleLogin"}));
+    EXPECT_EQ(f.hw.prefs().GetInt("IsNewPlayer", 0), 1);
+    f.hw.StepSeconds(1.0);
+    EXPECT_EQ(f.Events().size(), 5u);
+}
+
+TEST(GameManager, LaterLaunchSendsOnlyTheLoginEvents) {
+    MatchFixture f(0, /*returningPlayer=*/true);
+    f.hw.StepSeconds(0.2);
+    EXPECT_EQ(f.Events(), (Events{"af_open", "af_Login", "af_RoleLogin"}));
+}
+
+TEST(GameManager, GoldIsStoredAtOnceAndTheCounterEndsOnIt) {
+    struct Case {
+        int add;
+        bool atOnce;
+        int step;  // of the count-up
+    };
+    for (Case c : {Case{5, true, 0}, Case{-5, true, 0}, Case{6, false, 1}, Case{400, false, 10},
+                   Case{-100, true, 0}, Case{0, true, 0}}) {
+        SCOPED_TRACE(c.add);
+        MatchFixture f(1000);
+        f.hw.StepFrame();
+        ASSERT_EQ(f.gm->shownGold(), 1000);
+        f.pulse->SetEnabled(false);
+        f.gm->UpdateGold(c.add);
+        EXPECT_EQ(DataManager::Gold(), 1000 + c.add);  // before any animation
+        EXPECT_TRUE(f.pulse->enabled());
+        if (c.atOnce) {
+            EXPECT_EQ(f.gm->shownGold(), 1000 + c.add);
+        } else {
+            std::vector<int> shown{f.gm->shownGold()};
+            for (int i = 0; i < 120; ++i) {
+                f.hw.StepFrame();
+                if (shown.back() != f.gm->shownGold()) shown.push_back(f.gm->shownGold());
+            }
+            EXPECT_EQ(shown.front(), 1000 + c.step);
+            for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i] - shown[i - 1], c.step);
+        }
+        EXPECT_EQ(f.gold->text, std::to_string(f.gm->shownGold()));
+        f.hw.StepSeconds(1.0);
+        EXPECT_EQ(f.gm->shownGold(), 1000 + c.add);
+    }
+}
+
+TEST(GameManager, ANewUpdateStopsTheRunningCountUp) {
+    MatchFixture f(0);
+    f.hw.StepFrame();
+    f.gm->UpdateGold(400);
+    f.hw.StepSeconds(0.1);
+    f.gm->UpdateGold(-100);
+    EXPECT_EQ(f.gm->shownGold(), 300);
+    f.hw.StepSeconds(1.0);
+    EXPECT_EQ(f.gm->shownGold(), 300);
+}
+
+TEST(GameManager, EveryDrawLeavesOneArenaAndItsLightOn) {
+    MatchFixture f;
+    f.hw.StepFrame();
+    std::set<int> styles;
+    for (int match = 0; match < 12; ++match) {
+        f.gm->StartNewGame();
+        const int style = int(f.gm->gameStyle);
+        styles.insert(style);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(f.gm->gameWorlds[size_t(i)]->gameObject().activeSelf(), i == style);
+            EXPECT_EQ(f.gm->gameWorldLights[size_t(i)]->activeSelf(), i == style);
+        }
+        EXPECT_EQ(f.gm->currentGameWorld, f.gm->gameWorlds[size_t(style)]);
+        f.gm->GameReset();
+        f.hw.StepFrame();
+    }
+    EXPECT_EQ(styles.size(), 3u);
+}
+
+TEST(GameManager, ThePlayersCarStandsOnASpawnPointWithTheFirstRecord) {
+    MatchFixture f;
+    f.hw.StepFrame();
+    for (int match = 0; match < 2; ++match) {
+        f.gm->carsInGame.push_back({"005", "Leftover", 3, {}});
+        Ref<CarController> before = f.gm->mPlayer;
+        const bool hadCar = bool(before);
+        f.gm->StartNewGame();
+        CarController* car = f.gm->mPlayer.get();
+        ASSERT_NE(car, nullptr);
+        ASSERT_EQ(f.gm->carsInGame.size(), 1u);
+        const GameCarData& rec = f.gm->carsInGame[0];
+        EXPECT_EQ(rec.gameCarId, "000");
+        EXPECT_EQ(rec.gameCarName, DataManager::PlayerName());
+        EXPECT_EQ(rec.killNum, 0);
+        EXPECT_EQ(rec.controller.get(), car);
+        EXPECT_EQ(car->carGameId, "000");
+        EXPECT_EQ(car->carTypeId, DataManager::CurrentPlayerId());
+        EXPECT_EQ(car->carBodyTrigger->GetComponent<UnderAttack>()->UnderAttackGameId(), "000");
+        EXPECT_EQ(car->transform().parent(), f.gm->gameWorldTrans);
+        GameWorld& world = *f.gm->currentGameWorld;
+        EXPECT_EQ(f.FreeSpawns(world), 11);
+        bool onUsedSpawn = false;
+        for (SpawnItem* s : world.spawnItems)
+            onUsedSpawn = onUsedSpawn || (!s->IsSpawnEnable() && s->transform().position() == car->transform().position());
+        EXPECT_TRUE(onUsedSpawn);
+        EXPECT_TRUE(world.isSpawningHealth());
+        f.hw.StepFrame();
+        if (hadCar) {
+            EXPECT_FALSE(before);  // the earlier match's car is destroyed
+        }
+        EXPECT_EQ(f.gm->GetGameWorldPoint().size(), 4u);
+    }
+}
+
+TEST(GameManager, RecordLookupsMatchIdsExactly) {
+    MatchFixture f;
+    f.gm->carsInGame = {{"000", "Me", 0, {}}, {"001", "Muriel", 0, {}}, {"001", "Twin", 0, {}}};
+    f.gm->GameCarAddKillNumByID("001");
+    f.gm->GameCarAddKillNumByID("01");
+    f.gm->GameCarAddKillNumByID("999");
+    EXPECT_EQ(f.gm->carsInGame[1].killNum, 1);
+    EXPECT_EQ(f.gm->carsInGame[2].killNum, 0);
+    EXPECT_EQ(f.gm->GetGameCarDataByID("001")->gameCarName, "Muriel");
+    EXPECT_EQ(f.gm->GetGameCarDataByID("1"), nullptr);
+}
+
+TEST(GameManager, RunThenTheEndHoldsOverGameFor08SecondsBeforeTheResult) {
+    MatchFixture f;
+    f.hw.StepFrame();
+    f.gm->StartNewGame();
+    EXPECT_EQ(f.gm->mGameState, E_GameState::ReadyGame);
+    f.hw.StepSeconds(0.2);
+    f.gm->StartNewGameRun();
+    EXPECT_EQ(f.gm->mGameState, E_GameState::RunGame);
+    EXPECT_EQ(f.Events().back(), "GameMatchSuccess");
+    f.gm->GamePreOver(true);
+    EXPECT_EQ(f.gm->mGameState, E_GameState::OverGame);
+    f.hw.StepSeconds(0.75);
+    EXPECT_EQ(f.gm->resultsShown(), 0);
+    f.hw.StepSeconds(0.1);
+    EXPECT_EQ(f.gm->resultsShown(), 1);
+    EXPECT_TRUE(f.gm->lastResultSuccess());
+    EXPECT_EQ(f.gm->mGameState, E_GameState::OverGame);
+}
+
+TEST(GameManager, AMatchEndsOnceEvenWhenACarDiesAfterTheEnd) {
+    MatchFixture f;
+    f.hw.StepFrame();
+    f.gm->StartNewGame();
+    f.gm->StartNewGameRun();
+    f.hw.StepFrame();
+    f.gm->playerInGameRank = 1;
+    f.gm->GamePreOver(true);
+    // A bullet still in flight kills the player after the win: the kill counts, the result stays.
+    CarController* player = f.gm->mPlayer.get();
+    ASSERT_NE(player, nullptr);
+    f.gm->carsInGame.push_back({"004", "Wesley", 0, {}});
+    CarController shooter;
+    shooter.carGameId = "004";
+    player->GetComponent<CarHealth>()->Hurt(10000.f, &shooter);
+    f.gm->GamePreOver(false);
+    f.hw.StepSeconds(2.0);
+    EXPECT_EQ(f.gm->resultsShown(), 1);
+    EXPECT_TRUE(f.gm->lastResultSuccess());
+    EXPECT_EQ(f.gm->playerInGameRank, 1);
+    EXPECT_EQ(f.gm->GetGameCarDataByID("004")->killNum, 1);
+    EXPECT_FALSE(f.gm->mPlayer);  // still removed
+}
+
+TEST(GameManager, ResetRemovesTheCarFreesSpawnPointsAndShowsTheStoredGold) {
+    MatchFixture f(250);
+    f.hw.StepFrame();
+    f.gm->StartNewGame();
+    f.gm->StartNewGameRun();
+    GameWorld& world = *f.gm->currentGameWorld;
+    world.UseSpawnItem();
+    world.UseSpawnItem();
+    f.gm->GamePreOver(false);
+    f.hw.StepSeconds(1.0);
+    DataManager::SetGold(900);  // paid by the result screen
+    f.gm->GameReset();
+    EXPECT_EQ(f.gm->mGameState, E_GameState::ReadyGame);
+    EXPECT_EQ(f.FreeSpawns(world), 12);
+    EXPECT_EQ(f.gm->shownGold(), 900);
+    f.hw.StepSeconds(0.2);
+    EXPECT_FALSE(f.gm->mPlayer);
+    EXPECT_EQ(f.gm->gameWorldTrans->childCount(), 0);
+    EXPECT_EQ(f.gm->carsInGame.size(), 1u);  // kept for the result screen until the next match
+}
+
+TEST(GameManager, HapticsFollowTheVibrationSetting) {
+    MatchFixture f;
+    f.gm->HandheldVibrate(0);
+    f.gm->HandheldVibrate(-3);
+    f.gm->HandheldVibrate(1);
+    EXPECT_EQ(f.haptics->calls, (std::vector<std::string>{"light", "light", "heavy"}));
+    VeloGameManager::Vibrate = false;
+    f.gm->HandheldVibrate(1);
+    EXPECT_EQ(f.haptics->calls.size(), 3u);
+}
+
+}  // namespace
+}  // namespace td
