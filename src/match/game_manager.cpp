@@ -11,6 +11,9 @@
 #include "progress/data_manager.h"
 #include "services/prefab_manager.h"
 #include "services/sdk_manager.h"
+#include "ui/end_panel.h"
+#include "ui/game_panel.h"
+#include "ui/menu_panel.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
 #include "vehicles/under_attack.h"
@@ -83,7 +86,7 @@ void GameManager::Initialize() {
 // A match
 
 void GameManager::StartNewGame() {
-    // 1. The HUD and its countdown: gamePanel->Show(false) is wired in with the HUD.
+    if (gamePanel) gamePanel->Show(false);
     carsInGame.clear();
     InitLevelData();
     InitPlayer();
@@ -143,18 +146,18 @@ void GameManager::GamePreOver(bool success) {
 void GameManager::GameOver(bool success) {
     lastResultSuccess_ = success;
     ++resultsShown_;
-    // gamePanel->Hide(false) and endPanel->Show(success, false) are wired in with the HUD and
-    // the result screen.
+    if (gamePanel) gamePanel->Hide(false);
+    if (endPanel) endPanel->Show(success, false);
 }
 
 void GameManager::GameReset() {
-    // endPanel->Hide(false) is wired in with the result screen.
+    if (endPanel) endPanel->Hide(false);
     mGameState = E_GameState::ReadyGame;
     if (CarController* player = mPlayer.get())
         if (auto* health = player->GetComponent<CarHealth>()) health->DestroySelf();
     if (currentGameWorld) currentGameWorld->ResetAllSpawnItems();
-    // CarAIManager::Instance->ResetAICars() is wired in with the AI car manager, and
-    // menuPanel->Show(false) with the menu.
+    // CarAIManager::Instance->ResetAICars() is wired in with the AI car manager.
+    if (menuPanel) menuPanel->Show(false);
     UpdateGold(0);
 }
 

@@ -108,6 +108,7 @@ void MenuPanel::ChangeUIState() {
     for (size_t i = 0; i < panelButtonSprites.size(); ++i)
         if (panelButtonSprites[i]) panelButtonSprites[i]->gameObject().SetActive(int(i) == indexSelect);
     UpdateBattle();
+    UpdateSettingPanel();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,6 +39,12 @@ public:
     // The gift view's reveal panel; swipes wait while it is open.
     GameObject* rewardResultPanel = nullptr;
 
+    // Settings view: shown while sound, respectively haptic feedback, is on; the legal pages.
+    GameObject* audioSpriteON = nullptr;
+    GameObject* shakeSpriteON = nullptr;
+    std::string termsOfServiceUrl;
+    std::string privacyPolicyUrl;
+
     float charGap = 1500.f;
     float slideWidth = 0.f;
     bool waitInput = true;
@@ -63,6 +69,13 @@ public:
     void ButtonGift() { GoToView(kGift); }
     void ButtonSetting() { GoToView(kSetting); }
     void ButtonStartGame();
+
+    // Settings view (menu_panel_settings.cpp).
+    void UpdateSettingPanel();
+    void ButtonAudioSet();
+    void ButtonShakeSet();
+    void ButtonTermsOfService();
+    void ButtonPrivacyPolicy();
 
     void ShowMenuToast(const std::string& text);
     void HideMenuToast();

@@ -1,0 +1,560 @@
+#include "scene/panels_scene.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/scenario.h"
+#include "engine/ui/ui.h"
+#include "match/game_manager.h"
+#include "scene/game_scene.h"
+#include "scene/scenes.h"
+#include "vehicles/car_death_links.h"
+#include "ui/end_panel.h"
+#include "ui/game_panel.h"
+#include "ui/menu_panel.h"
+#include "ui/press_bt.h"
+#include "ui/ui_joystick.h"
+#include "ui/ui_kill_record.h"
+#include "ui/ui_mode_car.h"
+#include "ui/ui_rank_item.h"
+
+namespace td {
+
+namespace {
+
+Color Hex(const char* h) {
+    Color c;
+    Color::FromHex(h, c);
+    return c;
+}
+
+const Color kInk = Hex("#102040");
+const Color kGold = Hex("#ffd23f");
+
+// Small helpers that read like a scene file's widget list.
+struct UIBuilder {
+    World& world;
+
+    GameObject& Node(const std::string& name, Transform& parent, Vector2 pos = {0.f, 0.f}) {
+        GameObject& go = world.CreateGameObject(name, &parent);
+        go.transform().SetLocalPosition({pos.x, pos.y, 0.f});
+        return go;
+    }
+    UISprite& Sprite(const std::string& name, Transform& parent, const std::string& sprite, Vector2 pos, Vector2 size,
+                     int depth = 0, Color tint = Color::White(), bool sliced = false) {
+        GameObject& go = Node(name, parent, pos);
+        auto& s = go.AddComponent<UISprite>();
+        s.spriteName = sprite;
+        s.type = sliced ? UISprite::Type::Sliced : UISprite::Type::Simple;
+        s.SetDimensions(size.x, size.y);
+        s.depth = depth;
+        s.color = tint;
+        return s;
+    }
+    UILabel& Label(const std::string& name, Transform& parent, const std::string& text, Vector2 pos, Vector2 size,
+                   int fontSize, Color color = Color::White(), int depth = 2,
+                   UILabel::Alignment align = UILabel::Alignment::Center) {
+        GameObject& go = Node(name, parent, pos);
+        auto& l = go.AddComponent<UILabel>();
+        l.text = text;
+        l.SetDimensions(size.x, size.y);
+        l.fontSize = fontSize;
+        l.color = color;
+        l.outline = true;
+        l.outlineColor = kInk;
+        l.multiLine = false;
+        l.alignment = align;
+        l.depth = depth;
+        return l;
+    }
+    UIButton& Button(const std::string& name, Transform& parent, const std::string& sprite, const std::string& text,
+                     Vector2 pos, Vector2 size, int fontSize, std::function<void()> onClick, int depth = 1) {
+        UISprite& s = Sprite(name, parent, sprite, pos, size, depth, Color::White(), true);
+        auto& b = s.gameObject().AddComponent<UIButton>();
+        if (!text.empty()) Label("Label", s.transform(), text, {0.f, 5.f}, {size.x - 36.f, size.y - 30.f}, fontSize);
+        b.AddOnClick(std::move(onClick));
+        return b;
+    }
+    // A full-screen shade that also keeps the pointer from what lies under it.
+    UISprite& Blocker(Transform& parent, Vector2 canvas, float alpha, int depth) {
+        UISprite& s = Sprite("Blocker", parent, "white", {0.f, 0.f}, canvas, depth, Color(0.02f, 0.05f, 0.12f, alpha));
+        s.raycastTarget = true;
+        return s;
+    }
+};
+
+Vector2 CanvasSize(Transform& canvas) {
+    if (auto* root = canvas.gameObject().GetComponent<UIRoot>()) return root->size();
+    return UIScreen::Size();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The menu
+
+MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
+    const float W = size.x, H = size.y;
+    GameObject& root = b.Node("MenuPanel", canvas);
+    root.AddComponent<UIWidget>().SetDimensions(W, H);
+    MenuPanel& menu = root.AddComponent<MenuPanel>();
+
+    // The strip: view i sits at (i − 2) × gap, so moving the strip to point i centres view i.
+    GameObject& strip = b.Node("CharacterAnchor", root.transform());
+    menu.characterAnchor = &strip.transform();
+    const char* titles[] = {"Shop", "Garage", "Battle", "Gift", "Settings"};
+    const char* icons[] = {"icon_shop", "icon_garage", "icon_battle", "icon_gift", "icon_gear"};
+    std::vector<GameObject*> views;
+    for (int i = 0; i < 5; ++i) {
+        GameObject& view = b.Node(std::string("View_") + titles[i], strip.transform(), {(i - 2) * menu.charGap, 0.f});
+        view.AddComponent<UIWidget>().SetDimensions(W, H);
+        b.Label("Title", view.transform(), titles[i], {0.f, H * 0.5f - 52.f}, {460.f, 76.f}, 58, Color::White(), 4);
+        views.push_back(&view);
+        if (i == MenuPanel::kBattle) continue;
+        // Views still to be furnished show their title over a card with their icon.
+        UISprite& card = b.Sprite("Card", view.transform(), "panel_blue", {0.f, 10.f}, {560.f, 360.f}, 0,
+                                  Color::White(), true);
+        b.Sprite("Icon", card.transform(), icons[i], {0.f, 20.f}, {170.f, 170.f}, 1);
+        b.Label("Caption", card.transform(), titles[i], {0.f, -120.f}, {480.f, 60.f}, 44, kGold, 2);
+    }
+    menu.panelViews = views;
+
+    // Swipes wait while the garage's list area is held.
+    {
+        GameObject& area = b.Node("PressArea", views[MenuPanel::kGarage]->transform(), {0.f, -200.f});
+        area.AddComponent<UIWidget>().SetDimensions(W * 0.8f, 150.f);
+        menu.pressArea = &area.AddComponent<PressBt>();
+    }
+
+    // Battle view.
+    Transform& battle = views[MenuPanel::kBattle]->transform();
+    {
+        UISprite& plate = b.Sprite("NamePlate", battle, "panel_dark", {-W * 0.5f + 250.f, H * 0.5f - 64.f},
+                                   {440.f, 84.f}, 1, Color::White(), true);
+        menu.playerNameLabel = &b.Label("PlayerName", plate.transform(), "Player", {-40.f, 2.f}, {300.f, 52.f}, 36,
+                                        Color::White(), 2, UILabel::Alignment::Left);
+        b.Button("EditName", plate.transform(), "button_orange", "EDIT", {160.f, 0.f}, {104.f, 70.f}, 22,
+                 [&menu] { menu.ButtonEditNameShow(); }, 2);
+
+        UISprite& levelCard = b.Sprite("LevelCard", battle, "panel_dark", {-W * 0.5f + 250.f, H * 0.5f - 196.f},
+                                       {440.f, 160.f}, 1, Color::White(), true);
+        menu.playerLevelSprite = &b.Sprite("LevelBadge", levelCard.transform(), "Amateur", {-150.f, 0.f},
+                                           {104.f, 117.f}, 2);
+        menu.playerLevelLabel = &b.Label("LevelTitle", levelCard.transform(), "Amateur", {50.f, 36.f},
+                                         {280.f, 50.f}, 38, kGold, 2, UILabel::Alignment::Left);
+        UISprite& barBg = b.Sprite("ExpBar", levelCard.transform(), "bar_bg", {50.f, -24.f}, {280.f, 40.f}, 2,
+                                   Color::White(), true);
+        UISprite& fill = b.Sprite("Fill", barBg.transform(), "bar_fill_green", {-140.f, 0.f}, {280.f, 40.f}, 1,
+                                  Color::White(), true);
+        fill.pivot = {0.f, 0.5f};
+        UISlider& slider = barBg.gameObject().AddComponent<UISlider>();
+        slider.foregroundWidget = &fill;
+        menu.playerLevelProgress = &slider;
+        menu.playerLevelProgressLabel = &b.Label("Percent", barBg.transform(), "0%", {0.f, 1.f}, {200.f, 34.f}, 26,
+                                                 Color::White(), 3);
+
+        // The selected car on a spot light, big and centred.
+        GameObject& spot = b.Node("BattleModeCar", battle, {0.f, -10.f});
+        b.Sprite("Spot", spot.transform(), "shadow", {0.f, -110.f}, {460.f, 120.f}, 0, Color(0.f, 0.f, 0.f, 0.55f));
+        UIModeCar& showroom = spot.AddComponent<UIModeCar>();
+        for (int id = 1; id <= 9; ++id) {
+            char name[8];
+            std::snprintf(name, sizeof name, "car_%03d", id);
+            UISprite& car = b.Sprite(name, spot.transform(), name, {0.f, 0.f}, {440.f, 300.f}, 1);
+            car.gameObject().SetActive(false);
+            showroom.cars.push_back(&car.gameObject());
+        }
+        menu.battleModeCar = &showroom;
+
+        b.Button("StartButton", battle, "button_green", "START", {W * 0.5f - 210.f, -H * 0.5f + 200.f},
+                 {340.f, 128.f}, 62, [&menu] { menu.ButtonStartGame(); }, 3);
+    }
+
+    // Navigation bar: one button per view, with its highlight.
+    {
+        GameObject& bar = b.Node("NavBar", root.transform(), {0.f, -H * 0.5f + 62.f});
+        b.Sprite("BarBg", bar.transform(), "panel_dark", {0.f, -10.f}, {W + 40.f, 124.f}, 0, Color::White(), true);
+        std::vector<UISprite*> highlights;
+        for (int i = 0; i < 5; ++i) {
+            const float x = (i - 2) * 168.f;
+            highlights.push_back(&b.Sprite(std::string("Highlight_") + titles[i], bar.transform(), "frame_select",
+                                           {x, 2.f}, {160.f, 108.f}, 1, Color::White(), true));
+            void (MenuPanel::*handlers[])() = {&MenuPanel::ButtonShop, &MenuPanel::ButtonGarage,
+                                                &MenuPanel::ButtonBattle, &MenuPanel::ButtonGift,
+                                                &MenuPanel::ButtonSetting};
+            auto handler = handlers[i];
+            UIButton& button = b.Button(std::string("Nav_") + titles[i], bar.transform(),
+                                        i == MenuPanel::kBattle ? "button_orange" : "button_blue", "", {x, 2.f},
+                                        {140.f, 92.f}, 24, [&menu, handler] { (menu.*handler)(); }, 2);
+            b.Sprite("Icon", button.transform(), icons[i], {0.f, 10.f}, {52.f, 52.f}, 1);
+            b.Label("Caption", button.transform(), titles[i], {0.f, -26.f}, {130.f, 26.f}, 20, Color::White(), 2);
+        }
+        menu.panelButtonSprites = highlights;
+    }
+
+    // The toast: fades in, holds, fades out, then hides itself.
+    {
+        GameObject& toast = b.Node("Toast", root.transform(), {0.f, -H * 0.5f + 190.f});
+        UISprite& bg = toast.AddComponent<UISprite>();
+        bg.spriteName = "panel_dark";
+        bg.type = UISprite::Type::Sliced;
+        bg.SetDimensions(620.f, 72.f);
+        bg.depth = 20;
+        menu.toastLabel = &b.Label("Text", toast.transform(), "", {0.f, 2.f}, {580.f, 48.f}, 32, Color::White(), 1);
+        TweenAlpha& fade = toast.AddComponent<TweenAlpha>();
+        fade.from = 0.f;
+        fade.to = 1.f;
+        fade.duration = 2.2f;
+        fade.animationCurve = [](float f) { return f < 0.1f ? f / 0.1f : f < 0.8f ? 1.f : 1.f - (f - 0.8f) / 0.2f; };
+        fade.SetOnFinished([&menu] { menu.HideMenuToast(); });
+        menu.toastObj = &toast;
+    }
+
+    // The edit-name dialog.
+    {
+        GameObject& dialog = b.Node("EditNamePanel", root.transform());
+        dialog.AddComponent<UIWidget>().depth = 30;
+        b.Blocker(dialog.transform(), size, 0.6f, 0);
+        GameObject& anchor = b.Node("Anchor", dialog.transform());
+        anchor.AddComponent<UIWidget>().depth = 1;
+        TweenScale& pop = anchor.AddComponent<TweenScale>();
+        pop.from = Vector3(0.6f, 0.6f, 1.f);
+        pop.to = Vector3(1.f);
+        pop.duration = 0.25f;
+        pop.method = UITweener::Method::BackOut;
+        b.Sprite("Card", anchor.transform(), "panel_blue", {0.f, 0.f}, {620.f, 340.f}, 0, Color::White(), true);
+        b.Label("Title", anchor.transform(), "Your name", {0.f, 110.f}, {500.f, 60.f}, 44, kGold, 2);
+        UISprite& field = b.Sprite("Input", anchor.transform(), "panel", {0.f, 10.f}, {500.f, 78.f}, 2,
+                                   Color::White(), true);
+        UILabel& text = b.Label("Text", field.transform(), "", {0.f, 0.f}, {460.f, 50.f}, 36, Color::White(), 1);
+        text.outline = false;
+        UIInput& input = field.gameObject().AddComponent<UIInput>();
+        input.label = &text;
+        input.characterLimit = 16;
+        menu.editNameInput = &input;
+        b.Button("Confirm", anchor.transform(), "button_green", "OK", {0.f, -110.f}, {220.f, 88.f}, 44,
+                 [&menu] { menu.ButtonEditNameClose(); }, 2);
+        menu.editNamePanel = &dialog;
+        menu.editNameAnchor = &anchor;
+        dialog.SetActive(false);
+    }
+    menu.toastObj->SetActive(false);
+    return menu;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The match HUD
+
+const Prefab* KillRecordPrefab() {
+    if (const Prefab* p = Prefabs::Find("UIKillRecord")) return p;
+    Prefab p;
+    p.name = "UIKillRecord";
+    p.build = [](GameObject& root) {
+        World& world = root.world();
+        UIBuilder b{world};
+        UIKillRecord& line = root.AddComponent<UIKillRecord>();
+        root.AddComponent<UIWidget>().SetDimensions(460.f, 50.f);
+        TweenScale& pop = root.AddComponent<TweenScale>();
+        pop.from = Vector3(0.4f, 0.4f, 1.f);
+        pop.to = Vector3(1.f);
+        pop.duration = 0.25f;
+        pop.method = UITweener::Method::BackOut;
+        line.tweenScale = &pop;
+        // The slide-out moves the content sideways, so the line keeps its place in the feed.
+        GameObject& content = b.Node("Content", root.transform());
+        content.AddComponent<UIWidget>();
+        TweenPosition& slide = content.AddComponent<TweenPosition>();
+        slide.from = kVec3Zero;
+        slide.to = Vector3(900.f, 0.f, 0.f);
+        slide.duration = 0.35f;
+        slide.method = UITweener::Method::EaseIn;
+        slide.SetEnabled(false);
+        slide.SetOnFinished([&line] { line.OnHideResult(); });
+        line.tweenPosition = &slide;
+        b.Sprite("Bg", content.transform(), "panel_dark", {0.f, 0.f}, {460.f, 50.f}, 0, Color::White(), true);
+        line.killerLabel = &b.Label("Killer", content.transform(), "", {-115.f, 1.f}, {190.f, 38.f}, 28,
+                                    Hex("#ff9a1f"), 2, UILabel::Alignment::Right);
+        b.Sprite("Icon", content.transform(), "arrow", {0.f, 0.f}, {34.f, 34.f}, 1, Hex("#f2473f"));
+        line.killedLabel = &b.Label("Killed", content.transform(), "", {115.f, 1.f}, {190.f, 38.f}, 28,
+                                    Color::White(), 2, UILabel::Alignment::Left);
+    };
+    return Prefabs::Register(std::move(p));
+}
+
+GamePanel& BuildHud(UIBuilder& b, Transform& canvas, Vector2 size) {
+    const float W = size.x, H = size.y;
+    GameObject& root = b.Node("GamePanel", canvas);
+    root.AddComponent<UIWidget>().SetDimensions(W, H);
+    GamePanel& hud = root.AddComponent<GamePanel>();
+
+    // Cars left, top left.
+    UISprite& plate = b.Sprite("CarsLeft", root.transform(), "panel_dark", {-W * 0.5f + 150.f, H * 0.5f - 56.f},
+                               {260.f, 84.f}, 1, Color::White(), true);
+    b.Sprite("Icon", plate.transform(), "flag", {-90.f, 0.f}, {52.f, 52.f}, 1);
+    b.Label("Caption", plate.transform(), "LEFT", {-10.f, 0.f}, {90.f, 34.f}, 26, Color::White(), 2);
+    hud.leftAINumLabel = &b.Label("LeftNum", plate.transform(), "1", {80.f, 2.f}, {90.f, 64.f}, 54, kGold, 2);
+
+    // Kill feed, top centre: the newest line at the anchor's y + 55.
+    GameObject& tips = b.Node("TopTipAnchor", root.transform(), {0.f, H * 0.5f - 110.f});
+    tips.AddComponent<UIWidget>().depth = 5;
+    hud.topTipAnchor = &tips.transform();
+    hud.killRecordPrefab = KillRecordPrefab();
+
+    // The joystick, shown while the match runs.
+    GameObject& stick = b.Node("JoystickUI", root.transform());
+    stick.AddComponent<UIWidget>().depth = 3;
+    UIJoystick& joy = stick.AddComponent<UIJoystick>();
+    joy.baseWidget = &b.Sprite("Base", stick.transform(), "joystick_base", {0.f, 0.f}, {200.f, 200.f}, 0);
+    joy.knobWidget = &b.Sprite("Knob", stick.transform(), "joystick_knob", {0.f, 0.f}, {100.f, 100.f}, 1);
+    hud.JoystickUI = &stick;
+
+    // The countdown overlay.
+    GameObject& loading = b.Node("LoadingObj", root.transform());
+    loading.AddComponent<UIWidget>().depth = 10;
+    b.Sprite("Band", loading.transform(), "white", {0.f, 20.f}, {W, 230.f}, 0, Color(0.02f, 0.05f, 0.12f, 0.45f));
+    b.Label("Ready", loading.transform(), "GET READY", {0.f, 150.f}, {600.f, 56.f}, 40, Color::White(), 1);
+    UILabel& num = b.Label("LoadingNum", loading.transform(), "3", {0.f, 10.f}, {520.f, 220.f}, 190, kGold, 2);
+    num.outlineColor = Hex("#7a2e00");
+    TweenScale& pop = num.gameObject().AddComponent<TweenScale>();
+    pop.from = Vector3(2.2f, 2.2f, 1.f);
+    pop.to = Vector3(1.f);
+    pop.duration = 0.35f;
+    pop.method = UITweener::Method::BackOut;
+    hud.loadingObj = &loading;
+    hud.loadingNumLabel = &num;
+    return hud;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The result screen
+
+EndPanel& BuildResult(UIBuilder& b, Transform& canvas, Vector2 size) {
+    GameObject& root = b.Node("EndPanel", canvas);
+    root.AddComponent<UIWidget>().SetDimensions(size.x, size.y);
+    EndPanel& end = root.AddComponent<EndPanel>();
+    b.Blocker(root.transform(), size, 0.55f, 0);
+
+    GameObject& card = b.Node("Card", root.transform(), {0.f, 20.f});
+    card.AddComponent<UIWidget>().depth = 1;
+    TweenScale& pop = card.AddComponent<TweenScale>();
+    pop.from = Vector3(0.7f, 0.7f, 1.f);
+    pop.to = Vector3(1.f);
+    pop.duration = 0.3f;
+    pop.method = UITweener::Method::BackOut;
+    end.commonTweens.push_back(&pop);
+    b.Sprite("Bg", card.transform(), "panel_blue", {0.f, 0.f}, {820.f, 540.f}, 0, Color::White(), true);
+    b.Sprite("Header", card.transform(), "panel_orange", {0.f, 250.f}, {440.f, 100.f}, 1, Color::White(), true);
+    end.titleLabel = &b.Label("Title", card.transform(), "Success!", {0.f, 254.f}, {400.f, 74.f}, 60, Color::White(), 3);
+
+    // Podium layout.
+    GameObject& podium = b.Node("RewardSuccess", card.transform());
+    podium.AddComponent<UIWidget>().depth = 2;
+    for (int slot = 0; slot < 3; ++slot) {
+        GameObject& row = b.Node("Rank" + std::to_string(slot + 1), podium.transform(), {-120.f, 120.f - slot * 96.f});
+        UIRankItem& item = row.AddComponent<UIRankItem>();
+        item.rankBgSprite = &b.Sprite("Bg", row.transform(), "round_rect", {0.f, 0.f}, {500.f, 82.f}, 0,
+                                      Color::White(), true);
+        b.Sprite("Medal", row.transform(), slot == 0 ? "badge_gold" : slot == 1 ? "badge_silver" : "badge_bronze",
+                 {-205.f, 0.f}, {60.f, 68.f}, 1);
+        item.rankIndexLabel = &b.Label("Index", row.transform(), std::to_string(slot + 1), {-205.f, 4.f},
+                                       {50.f, 40.f}, 30, Color::White(), 2);
+        item.rankPlayerNameLabel = &b.Label("Name", row.transform(), "", {-30.f, 2.f}, {250.f, 48.f}, 34,
+                                            Color::White(), 2, UILabel::Alignment::Left);
+        end.rankSuccessKillLabel[size_t(slot)] = &b.Label("Kills", row.transform(), "x0 kills", {175.f, 2.f},
+                                                          {130.f, 44.f}, 30, kGold, 2);
+        end.rankItems.push_back(&item);
+    }
+    end.treasureGameIcon = &b.Sprite("Treasure", podium.transform(), "treasure_green", {270.f, 80.f}, {200.f, 175.f}, 2);
+    b.Sprite("Coin", podium.transform(), "coin", {215.f, -60.f}, {60.f, 60.f}, 2);
+    end.coinGameSuccessLabel = &b.Label("Gold", podium.transform(), "+0", {300.f, -58.f}, {150.f, 60.f}, 50, kGold, 3,
+                                        UILabel::Alignment::Left);
+    end.rewardSuccessAnchor = &podium;
+
+    // Rank 4 or worse.
+    GameObject& fail = b.Node("RewardFail", card.transform());
+    fail.AddComponent<UIWidget>().depth = 2;
+    b.Label("Place", fail.transform(), "RANK", {-150.f, 150.f}, {260.f, 44.f}, 34, Color::White(), 2);
+    end.rankFailIndexLabel = &b.Label("Rank", fail.transform(), "10", {-150.f, 60.f}, {260.f, 140.f}, 130, kGold, 2);
+    end.rankFailNameLabel = &b.Label("Name", fail.transform(), "", {-150.f, -40.f}, {340.f, 50.f}, 38, Color::White(), 2);
+    end.rankFailKillLabel = &b.Label("Kills", fail.transform(), "x0 kills", {-150.f, -95.f}, {300.f, 46.f}, 34, kGold, 2);
+    b.Sprite("Coin", fail.transform(), "coin", {130.f, 40.f}, {84.f, 84.f}, 2);
+    end.coinGameFaillabel = &b.Label("Gold", fail.transform(), "+0", {250.f, 40.f}, {180.f, 80.f}, 64, kGold, 3,
+                                     UILabel::Alignment::Left);
+    end.rewardFailAnchor = &fail;
+
+    b.Button("ResetButton", card.transform(), "button_green", "CONTINUE", {0.f, -205.f}, {340.f, 104.f}, 46,
+             [&end] { end.ButtonReset(); }, 4);
+
+    // Confetti in front of the camera when the match was won.
+    if (GameObject* cam = GameObject::FindWithTag("MainCamera")) {
+        GameObject& fx = b.Node("RewardSuccessEffect", cam->transform());
+        fx.transform().SetLocalPosition({0.f, 3.f, 12.f});
+        fx.transform().SetLocalEulerAngles({-90.f, 0.f, 0.f});
+        ParticleSystem& ps = fx.AddComponent<ParticleSystem>();
+        ps.playOnAwake = false;
+        ps.loop = false;
+        ps.duration = 0.5f;
+        ps.rateOverTime = 0.f;
+        ps.bursts = {{0.f, 80}, {0.25f, 60}};
+        ps.startLifetime = {1.2f, 2.f};
+        ps.startSpeed = {5.f, 9.f};
+        ps.startSize = {0.18f, 0.32f};
+        ps.shapeAngle = 50.f;
+        ps.gravityModifier = 0.6f;
+        ps.startColor = kGold;
+        ps.colorOverLifetime = Gradient{{0.f, Color::White()}, {0.7f, Hex("#ff7ac8")}, {1.f, Color(0.4f, 0.8f, 1.f, 0.f)}};
+        end.rewardSuccessEffect = &ps;
+    }
+    return end;
+}
+
+}  // namespace
+
+void RegisterPanelSprites() {
+    // Level badges carry the level titles as their names.
+    const char* badges[] = {"badge_bronze", "badge_silver", "badge_blue", "badge_gold",
+                            "badge_purple", "badge_red",    "badge_gold", "badge_purple"};
+    const char* titles[] = {"Amateur", "Challenger", "Rookie", "Pro", "Elite", "Star", "Master", "G.O.A.T"};
+    for (int i = 0; i < 8; ++i)
+        if (!SpriteFactory::Has(titles[i])) SpriteFactory::Alias(titles[i], badges[i]);
+    // Car pictures for the showroom, unless thumbnails of the real models are registered.
+    if (!SpriteFactory::Has("car_001")) {
+        SpriteFactory::AddProvider("car_", [](std::string_view name, SpriteRecipe& out) {
+            static const char* paints[] = {"#f2473f", "#2f8cff", "#4cc92c", "#ff9a1f", "#a05cff",
+                                           "#ffd21f", "#22c7e0", "#ff5fa8", "#7d8799"};
+            int id = 0;
+            for (char c : name.substr(4)) {
+                if (c < '0' || c > '9') return false;
+                id = id * 10 + (c - '0');
+            }
+            if (id < 1 || id > 9) return false;
+            const Color body = Hex(paints[id - 1]);
+            out.width = 220;
+            out.height = 150;
+            out.draw = [body, id](SpriteCanvas& c) {
+                const Color dark{body.r * 0.5f, body.g * 0.5f, body.b * 0.5f, 1.f};
+                const Color tyre = Hex("#1b2233");
+                const float lift = float(id % 3) * 4.f;
+                // Side view: wheels, body with a rim, cabin with windows, a turret on the roof.
+                c.FillRoundRect(14, 62 - lift, 206, 122, 22, Paint::Solid(dark));
+                c.FillRoundRect(18, 66 - lift, 202, 116, 18, Paint::Vertical(body, dark, 66, 118));
+                c.FillRoundRect(24, 70 - lift, 196, 84 - lift, 6, Paint::Solid({1, 1, 1, 0.3f}));
+                c.FillRoundRect(62, 30 - lift, 160, 74 - lift, 16, Paint::Solid(dark));
+                c.FillRoundRect(72, 38 - lift, 150, 70 - lift, 10, Paint::Vertical(Hex("#bfe8ff"), Hex("#5aa6d8"), 38, 70));
+                c.FillRoundRect(104, 12 - lift, 146, 34 - lift, 6, Paint::Solid(Hex("#3a4458")));
+                c.FillRoundRect(140, 18 - lift, 196, 26 - lift, 3, Paint::Solid(Hex("#3a4458")));
+                for (float x : {56.f, 164.f}) {
+                    c.FillCircle(x, 118, 25, Paint::Solid(tyre));
+                    c.FillCircle(x, 118, 11, Paint::Solid(Hex("#c9d2e0")));
+                }
+            };
+            return true;
+        });
+    }
+}
+
+PanelRefs BuildPanels(World& world, Transform& canvas) {
+    RegisterPanelSprites();
+    UIBuilder b{world};
+    const Vector2 size = CanvasSize(canvas);
+    PanelRefs refs;
+    refs.game = &BuildHud(b, canvas, size);
+    refs.end = &BuildResult(b, canvas, size);
+    refs.menu = &BuildMenu(b, canvas, size);
+    // The HUD and the result screen have woken (the HUD takes the kill feed); both start hidden.
+    refs.game->Hide(true);
+    refs.end->Hide(true);
+    return refs;
+}
+
+void WirePanels(GameManager& gm, const PanelRefs& panels) {
+    gm.menuPanel = panels.menu;
+    gm.gamePanel = panels.game;
+    gm.endPanel = panels.end;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screenshot scenarios: the real game scene, driven by taps on the real buttons.
+
+namespace {
+
+// Runs scripted steps on given frames.
+class PanelScenarioScript : public Behaviour {
+public:
+    std::vector<std::pair<int, std::function<void()>>> steps;
+    void Update() override {
+        ++frame_;
+        for (auto& [at, fn] : steps)
+            if (at == frame_ && fn) fn();
+    }
+
+private:
+    int frame_ = 0;
+};
+
+// A tap on a button: pressed, released and clicked as the UI would deliver it.
+void TapAt(PanelScenarioScript& script, int frame, std::function<Transform*()> target) {
+    script.steps.push_back({frame, [target] {
+                                Transform* t = target();
+                                UIButton* button = t ? t->gameObject().GetComponent<UIButton>() : nullptr;
+                                if (!button) return;
+                                button->OnUIPress(true);
+                                button->OnUIPress(false);
+                                button->OnUIClick();
+                            }});
+}
+
+PanelScenarioScript& BuildScenarioGame(World& world) {
+    BuildGameScene(world);
+    GameObject* managerGo = GameObject::Find("GameManager");
+    GameManager* gm = managerGo ? managerGo->GetComponent<GameManager>() : nullptr;
+    if (gm && !gm->menuPanel) {
+        GameObject* canvas = GameObject::Find("UI Root");
+        if (canvas) WirePanels(*gm, BuildPanels(world, canvas->transform()));
+    }
+    return world.CreateGameObject("ScenarioScript").AddComponent<PanelScenarioScript>();
+}
+
+Transform* StartButton() {
+    GameObject* go = GameObject::Find("StartButton");
+    return go ? &go->transform() : nullptr;
+}
+
+constexpr int kStartTap = 10;
+constexpr int kCountdownFrames = 276;  // 4.6 s
+
+}  // namespace
+
+void RegisterPanelScenarios() {
+    Scenarios::Register({"menu", "the main menu on its battle view: title, badge, experience, car, start button",
+                         [](World& w) { BuildScenarioGame(w); }, 40});
+    Scenarios::Register({"countdown", "the match countdown after a tap on the start button",
+                         [](World& w) { TapAt(BuildScenarioGame(w), kStartTap, StartButton); },
+                         kStartTap + 100});
+    Scenarios::Register({"match", "a match in progress: cars left, kill feed, joystick",
+                         [](World& w) { TapAt(BuildScenarioGame(w), kStartTap, StartButton); },
+                         kStartTap + kCountdownFrames + 420});
+    Scenarios::Register(
+        {"result", "the result screen of a won match with four kills",
+         [](World& w) {
+             PanelScenarioScript& script = BuildScenarioGame(w);
+             TapAt(script, kStartTap, StartButton);
+             // The scripted outcome: the player outlived every opponent with four kills.
+             script.steps.push_back({kStartTap + kCountdownFrames + 60, [] {
+                                         GameManager* gm = GameManager::Instance;
+                                         if (!gm) return;
+                                         for (int i = 0; i < 4; ++i) gm->GameCarAddKillNumByID("000");
+                                         if (OpponentRoster* roster = OpponentRoster::current) {
+                                             auto& ids = roster->RankIds();
+                                             for (const char* id : {"007", "004"})
+                                                 if (ids.size() < 2 && gm->GetGameCarDataByID(id)) ids.push_back(id);
+                                         }
+                                         gm->playerInGameRank = 1;
+                                         gm->GamePreOver(true);
+                                     }});
+         },
+         kStartTap + kCountdownFrames + 60 + 48 + 40});
+}
+
+}  // namespace td

@@ -1,0 +1,211 @@
+#include "ui/menu_gift_view.h"
+
+#include <algorithm>
+
+#include "engine/core/animator.h"
+#include "engine/ui/ui_sprite.h"
+#include "match/game_manager.h"
+#include "progress/data_manager.h"
+#include "services/sdk_manager.h"
+#include "services/sound_manager.h"
+#include "ui/menu_panel.h"
+#include "ui/ui_treasure_reward.h"
+
+namespace td {
+
+TD_STATIC_RESET([] { MenuGiftView::currentTreasure = -1; });
+
+namespace {
+
+void Play(AudioClipPtr SoundManager::*clip) {
+    if (SoundManager* sounds = SoundManager::Instance) sounds->PlaySoundByType(sounds->*clip, 1.f);
+}
+
+void SetActive(GameObject* go, bool on) {
+    if (go) go->SetActive(on);
+}
+
+const char* OpenEventOf(int type) {
+    switch (type) {
+        case TypeGreen: return "OpenGreenBox";
+        case TypePurple: return "OpenPurpleBox";
+        case TypeOrange: return "OpenOrangeBox";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::vector<Vector3> TreasureCardPositions(int cards) {
+    std::vector<float> xs;
+    switch (cards) {
+        case 2: xs = {-120.f, 120.f}; break;
+        case 3: xs = {-220.f, 0.f, 220.f}; break;
+        case 5: xs = {-220.f, 0.f, 220.f, -120.f, 120.f}; break;
+        default:
+            // No box pays another count; keep any such cards on rows of three rather than stacked.
+            for (int i = 0; i < cards; ++i) xs.push_back(-220.f + 220.f * float(i % 3));
+    }
+    std::vector<Vector3> out;
+    for (int i = 0; i < cards; ++i) out.emplace_back(xs[size_t(i)], float(i / 3) * -240.f, 0.f);
+    return out;
+}
+
+void MenuGiftView::Start() { UpdateGiftPanel(); }
+
+void MenuGiftView::OnDisable() {
+    // Switching the view off ends the reveal's routine; the buttons must not stay locked.
+    revealing_ = false;
+}
+
+void MenuGiftView::UpdateGiftPanel() {
+    DataManager* data = DataManager::Instance;
+    if (!data) return;
+    treasureData = data->GetPlayerTreasures();
+    auto spriteOf = [&](int value) -> const std::string& {
+        return treasureSpriteNames[size_t(std::clamp(value, 0, kSlots - 1))];
+    };
+    for (int i = 0; i < kSlots; ++i) {
+        const bool holds = treasureData[size_t(i)] > 0;
+        if (UISprite* s = treasureSprites[size_t(i)]) {
+            s->gameObject().SetActive(holds);
+            if (holds) s->SetSprite(spriteOf(treasureData[size_t(i)]));
+        }
+        SetActive(treasureUnlockAnchor[size_t(i)], holds);
+        SetActive(treasureLockAnchor[size_t(i)], !holds);
+    }
+    if (currentTreasure >= 0 && currentTreasure < kSlots) {
+        const size_t at = size_t(currentTreasure);
+        if (selectTreasureSprite) {
+            selectTreasureSprite->gameObject().SetActive(true);
+            selectTreasureSprite->SetSprite(spriteOf(treasureData[at]));
+        }
+        // The box has moved to the opening area.
+        if (treasureSprites[at]) treasureSprites[at]->gameObject().SetActive(false);
+        SetActive(treasureUnlockAnchor[at], false);
+        SetActive(treasureLockAnchor[at], true);
+        SetActive(currentTreasureUnlockAnchor, true);
+        SetActive(currentTreasureLockAnchor, false);
+    } else {
+        if (selectTreasureSprite) selectTreasureSprite->gameObject().SetActive(false);
+        SetActive(currentTreasureUnlockAnchor, false);
+        SetActive(currentTreasureLockAnchor, true);
+    }
+}
+
+bool MenuGiftView::IsBoxLocationEnough() {
+    if (DataManager::Instance) treasureData = DataManager::Instance->GetPlayerTreasures();
+    for (int v : treasureData)
+        if (v < 1) return true;
+    return false;
+}
+
+void MenuGiftView::Toast(const std::string& text) {
+    if (menuPanel) menuPanel->ShowMenuToast(text);
+}
+
+void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey) {
+    if (DataManager::Gold() < price) {
+        Toast("Not Enough Gold");
+        Play(&SoundManager::buttonWrongSound);
+        return;
+    }
+    if (!IsBoxLocationEnough()) {
+        Toast("Not Enough Location");
+        Play(&SoundManager::buttonWrongSound);
+        return;
+    }
+    // Gold only changes through the match manager; without it nothing can be paid, so nothing
+    // is handed out either.
+    if (!GameManager::Instance || !DataManager::Instance) {
+        Debug::LogError("a box cannot be bought without the match manager and the profile store");
+        Play(&SoundManager::buttonWrongSound);
+        return;
+    }
+    GameManager::Instance->UpdateGold(-price);
+    DataManager::Instance->AddPlayerTreasure(type);
+    Play(&SoundManager::newBoxSound);
+    SDKManager::Instance().UmengGameEvent(eventKey);
+}
+
+void MenuGiftView::ButtonTreasureBox(const std::string& index) {
+    int k = index.empty() ? 0 : index.back() - '0';
+    if (!revealing_ && k >= 1 && k <= kSlots && treasureData[size_t(k - 1)] > 0 && k - 1 != currentTreasure) {
+        currentTreasure = k - 1;
+        UpdateGiftPanel();
+        return;
+    }
+    Play(&SoundManager::buttonWrongSound);
+}
+
+void MenuGiftView::ButtonOpenTreasureBox() {
+    // One reveal at a time: until it has emptied the slot the same box could be opened again.
+    if (currentTreasure < 0 || currentTreasure >= kSlots || revealing_) {
+        Play(&SoundManager::buttonWrongSound);
+        return;
+    }
+    if (selectTreasureSprite) selectTreasureSprite->gameObject().SetActive(false);
+    StartCoroutine(ShowRewardResult());
+}
+
+Routine MenuGiftView::ShowRewardResult() {
+    revealing_ = true;
+    const int t = treasureData[size_t(currentTreasure)];
+    SetActive(rewardResultPanel, true);
+    SetActive(closeResultButton, false);
+    Play(&SoundManager::gachaRewardSound);
+
+    if (rewardCarAnchor) {
+        std::vector<Transform*> old = rewardCarAnchor->children();
+        for (Transform* card : old) World::Current()->Destroy(&card->gameObject());
+    }
+    for (size_t j = 0; j < treasureBoxes.size(); ++j) {
+        GameObject* box = treasureBoxes[j];
+        if (!box) continue;
+        const bool shown = int(j) + 1 == t;
+        box->SetActive(shown);
+        if (shown)
+            if (auto* animator = box->GetComponent<Animator>()) animator->Play("bx_open");
+    }
+
+    co_await WaitForSeconds(kOpenWait);
+
+    DataManager* data = DataManager::Instance;
+    std::vector<TreasureResultData> cards;
+    if (data) {
+        cards = data->RandTreasuresBox(TreasureBoxType(t));
+        for (const TreasureResultData& card : cards) data->UpdateCarChip(card.carChipId, card.carChipNum);
+    }
+    if (updateCarUIItemSelect) updateCarUIItemSelect();
+    if (const char* key = OpenEventOf(t)) SDKManager::Instance().UmengGameEvent(key);
+
+    // Empty the opened slot before any card shows, so quitting now loses nothing.
+    treasureData[size_t(currentTreasure)] = 0;
+    if (data) {
+        std::array<int, kSlots> stored = data->GetPlayerTreasures();
+        stored[size_t(currentTreasure)] = 0;
+        data->SetPlayerTreasures(stored);
+    }
+    currentTreasure = -1;
+
+    const std::vector<Vector3> at = TreasureCardPositions(int(cards.size()));
+    for (size_t i = 0; i < cards.size(); ++i) {
+        if (rewardCardTemplate && rewardCarAnchor) {
+            GameObject* card = Instantiate(*rewardCardTemplate, kVec3Zero, kQuatIdentity, rewardCarAnchor);
+            if (card) {
+                card->transform().SetLocalScale(Vector3(1.f));
+                card->transform().SetLocalPosition(at[i]);
+                card->transform().SetLocalRotation(kQuatIdentity);
+                if (auto* reward = card->GetComponent<UITreasureReward>())
+                    reward->InitTreasureReward(cards[i].carChipId, cards[i].carChipNum);
+            }
+        }
+        co_await WaitForSeconds(kCardGap);
+    }
+    SetActive(closeResultButton, true);
+    revealing_ = false;
+}
+
+void MenuGiftView::HideRewardResult() { SetActive(rewardResultPanel, false); }
+
+}  // namespace td

@@ -1,0 +1,75 @@
+// The menu's gift view: four box slots, the opening area with the selected box, the open button,
+// the buy buttons (also on the shop view) and the reveal that pays the cards.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "progress/game_config.h"
+
+namespace td {
+
+class MenuPanel;
+class UISprite;
+
+class MenuGiftView : public Behaviour {
+public:
+    static constexpr int kSlots = 4;
+    static constexpr int kGreenPrice = 100, kPurplePrice = 300, kOrangePrice = 600;
+    static constexpr float kOpenWait = 1.6f, kCardGap = 0.3f;
+
+    // The selected slot 0 … 3, −1 for none; lives as long as the process, not the view.
+    static inline int currentTreasure = -1;
+
+    // The slots as last read from the store.
+    std::array<int, kSlots> treasureData{0, 0, 0, 0};
+    std::array<std::string, kSlots> treasureSpriteNames{"treasure_green", "treasure_green", "treasure_purple",
+                                                        "treasure_orange"};
+    std::array<UISprite*, kSlots> treasureSprites{};
+    std::array<GameObject*, kSlots> treasureUnlockAnchor{};
+    std::array<GameObject*, kSlots> treasureLockAnchor{};
+    UISprite* selectTreasureSprite = nullptr;
+    GameObject* currentTreasureUnlockAnchor = nullptr;
+    GameObject* currentTreasureLockAnchor = nullptr;
+    GameObject* rewardResultPanel = nullptr;
+    GameObject* closeResultButton = nullptr;
+    Transform* rewardCarAnchor = nullptr;
+    // Box models with an Animator holding "bx_open": 0 green, 1 purple, 2 orange.
+    std::vector<GameObject*> treasureBoxes;
+    // The card template (its root carries a UITreasureReward).
+    const Prefab* rewardCardTemplate = nullptr;
+    // The menu that shows the toasts.
+    MenuPanel* menuPanel = nullptr;
+    // The garage's refresh after chips change, wired by the scene once the garage exists.
+    std::function<void()> updateCarUIItemSelect;
+
+    void Start() override;
+    void OnDisable() override;
+
+    void UpdateGiftPanel();
+    void ButtonBuyGreenBox() { BuyBox(TypeGreen, kGreenPrice, "BuyGreenBox"); }
+    void ButtonBuyPurpleBox() { BuyBox(TypePurple, kPurplePrice, "BuyPurpleBox"); }
+    void ButtonBuyOrangeBox() { BuyBox(TypeOrange, kOrangePrice, "BuyOrangeBox"); }
+    bool IsBoxLocationEnough();
+    // `index` ends in the slot number 1 … 4 ("Slot3").
+    void ButtonTreasureBox(const std::string& index);
+    void ButtonOpenTreasureBox();
+    void HideRewardResult();
+
+    // A reveal has started and not yet shown its close button.
+    bool isRevealing() const { return revealing_; }
+
+private:
+    void BuyBox(TreasureBoxType type, int price, const char* eventKey);
+    void Toast(const std::string& text);
+    Routine ShowRewardResult();
+    bool revealing_ = false;
+};
+
+// Where the cards of a reveal sit under the card anchor, by card count.
+std::vector<Vector3> TreasureCardPositions(int cards);
+
+}  // namespace td

@@ -1,0 +1,27 @@
+// The menu's settings view: the same switches and links as the settings panel.
+#include "match/velo_game_manager.h"
+#include "ui/menu_panel.h"
+#include "ui/setting_panel.h"
+
+namespace td {
+
+void MenuPanel::UpdateSettingPanel() {
+    if (audioSpriteON) audioSpriteON->SetActive(!VeloGameManager::SoundOff);
+    if (shakeSpriteON) shakeSpriteON->SetActive(VeloGameManager::Vibrate);
+}
+
+void MenuPanel::ButtonAudioSet() {
+    ToggleSoundSetting();
+    UpdateSettingPanel();
+}
+
+void MenuPanel::ButtonShakeSet() {
+    ToggleVibrateSetting();
+    UpdateSettingPanel();
+}
+
+void MenuPanel::ButtonTermsOfService() { OpenSettingLink(termsOfServiceUrl); }
+
+void MenuPanel::ButtonPrivacyPolicy() { OpenSettingLink(privacyPolicyUrl); }
+
+}  // namespace td
