@@ -7,6 +7,7 @@
 #include "scene/arena_scenario.h"
 #include "scene/drive_scenario.h"
 #include "scene/drive_scenario.h"
+#include "scene/panels_scene.h"
 #include "scene/scenes.h"
 
 namespace {
@@ -16,6 +17,7 @@ void InstallRenderModes(const td::AppSetup& setup) {
     using td::Application;
     td::RegisterDemoScenario();
     td::RegisterUIGalleryScenario();
+    td::RegisterPanelScenarios();
     td::RegisterArenaScenario();
     td::RegisterDriveScenario();
     td::RegisterDriveScenario();
