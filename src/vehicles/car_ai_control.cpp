@@ -1,0 +1,323 @@
+#include "vehicles/car_ai_control.h"
+
+#include <cmath>
+
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "engine/ui/ui_widget.h"
+#include "match/game_manager.h"
+#include "match/way_point.h"
+#include "vehicles/car_ai_manager.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_health.h"
+#include "vehicles/velo_util.h"
+
+namespace td {
+
+TD_STATIC_RESET([] { CarAIControl::_timeLastAIFinished = 0.f; });
+
+namespace {
+
+// The match state as the drivers see it: no match manager means nothing is running.
+bool MatchIdle() {
+    return !GameManager::Instance || GameManager::Instance->mGameState == E_GameState::ReadyGame;
+}
+
+CarController* PlayerCar() { return GameManager::Instance ? GameManager::Instance->mPlayer.get() : nullptr; }
+
+// One ray of the sensing fan.
+struct SenseRay {
+    float angle;   // degrees, positive to the right
+    int length;    // 0 wide, 1 tight, 2 side
+    float value;   // contribution at the origin
+};
+constexpr SenseRay kSenseRays[6] = {
+    {25.f, 0, -0.5f}, {-25.f, 0, 0.5f}, {7.f, 1, -1.f}, {-7.f, 1, 1.f}, {90.f, 2, -1.f}, {-90.f, 2, 1.f},
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Set-up and schedule
+
+void CarAIControl::Awake() {
+    carController = GetComponent<CarController>();
+    carHealth = GetComponent<CarHealth>();
+
+    GameObject& nav = GameObject::Create("Navigator", &transform());
+    const int navLayer = LayerMask::NameToLayer("Navigator");
+    if (navLayer >= 0) nav.SetLayer(navLayer);
+    nav.transform().SetLocalPosition(kVec3Zero);
+    navigatorObject = &nav;
+    NavMeshAgent& agent = nav.AddComponent<NavMeshAgent>();
+    agent.radius = 1.f;
+    agent.speed = 1.f;
+    agent.angularSpeed = 1000.f;
+    agent.height = 1.f;
+    agent.avoidancePriority = 50;
+    navigator = &agent;
+
+    SetTimeLastAIFinished(float(Time::time));
+}
+
+void CarAIControl::Update() {
+    if (MatchIdle()) return;
+    // The path is planned from where the car stands: the navigator rides at the car's origin.
+    if (navigatorObject) navigatorObject->transform().SetLocalPosition(kVec3Zero);
+    UpdateEdgeTip();
+}
+
+void CarAIControl::FixedUpdate() {
+    if (MatchIdle() || !carController || carController->isDead) return;
+    Targeting();
+    float pathSteer = 0.f;
+    if (Navigation(pathSteer)) SteerAndRecover(pathSteer);
+    FixedRaycasts(10, 10, 3, mCarLayers);
+    ApplyTorques();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Targeting
+
+void CarAIControl::InitNavigationTarget() { TargetIfAny(GetNearCarNow()); }
+
+void CarAIControl::Targeting() {
+    const float now = float(Time::time);
+    if (now > TimeLastAIFinished() + MinTimeToAILogic) {
+        SetTimeLastAIFinished(now);
+        TargetIfAny(GetNearCarNow());
+    }
+    CarController* player = PlayerCar();
+    CarAIManager* manager = CarAIManager::Instance;
+    if (player && manager && manager->NavigatePlayerNum() == 0 && IsNearPlayer() && carHealth &&
+        carHealth->health >= 0.1f * carHealth->healthMax)
+        waypointsContainer = &player->transform();
+}
+
+Transform* CarAIControl::GetNearCarNow() {
+    Transform* answer = GetTheSafeWayPoint();
+    float best = 999.f;
+    CarAIManager* manager = CarAIManager::Instance;
+    if (!manager) return answer;
+    const Vector3 here = transform().position();
+    const float myHealth = carHealth ? carHealth->health : 0.f;
+    for (const Ref<CarAIControl>& ref : manager->playerAIs) {
+        CarAIControl* other = ref.get();
+        if (!other || other->carController == carController) continue;
+        const float d = Vec3::Distance(here, other->transform().position());
+        const float theirHealth = other->carHealth ? other->carHealth->health : 0.f;
+        if (d < best && myHealth >= theirHealth) {
+            answer = &other->transform();
+            best = d;
+        }
+    }
+    return answer;
+}
+
+bool CarAIControl::IsNearPlayer() {
+    CarController* player = PlayerCar();
+    CarAIManager* manager = CarAIManager::Instance;
+    if (!player) return false;
+    const Vector3 target = player->transform().position();
+    const float mine = Vec3::Distance(target, transform().position());
+    if (!manager) return true;
+    for (const Ref<CarAIControl>& ref : manager->playerAIs) {
+        CarAIControl* other = ref.get();
+        if (!other || other->carController == carController) continue;
+        if (Vec3::Distance(target, other->transform().position()) < mine) return false;
+    }
+    return true;
+}
+
+Transform* CarAIControl::GetTheSafeWayPoint() {
+    if (!GameManager::Instance) return nullptr;
+    const std::vector<WayPoint*> points = GameManager::Instance->GetGameWorldPoint();
+    const Vector3 here = transform().position();
+    // Counted first, then drawn, so the draw needs no list of its own.
+    int far = 0;
+    Transform* farthest = nullptr;
+    float farthestDistance = -1.f;
+    for (WayPoint* wp : points) {
+        if (!wp) continue;
+        const float d = Vec3::Distance(here, wp->transform().position());
+        if (d > 20.f) ++far;
+        if (d > farthestDistance) {
+            farthestDistance = d;
+            farthest = &wp->transform();
+        }
+    }
+    if (far == 0) return farthest;
+    int pick = Random::Range(0, far);
+    for (WayPoint* wp : points) {
+        if (!wp || Vec3::Distance(here, wp->transform().position()) <= 20.f) continue;
+        if (pick-- == 0) return &wp->transform();
+    }
+    return farthest;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Navigation
+
+bool CarAIControl::Navigation(float& pathSteer) {
+    if (!waypointsContainer) {
+        CarController* player = PlayerCar();
+        if (!player) return false;
+        if (carHealth && carHealth->IsLowHealth())
+            TargetIfAny(GetTheSafeWayPoint());
+        else
+            waypointsContainer = &player->transform();
+    }
+
+    pathSteer = 0.f;
+    if (navigator) {
+        // Read before the new destination: it leads along last step's path.
+        const Vector3 local = transform().InverseTransformDirection(navigator->desiredVelocity());
+        pathSteer = Mathf::Clamp(local.x * 1.5f, -1.f, 1.f);
+        if (Transform* target = waypointsContainer.get(); target && navigator->isOnNavMesh())
+            navigator->SetDestination(target->position());
+    }
+    lastPathSteer_ = pathSteer;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sensing, steering, recovery and the drive command
+
+void CarAIControl::FixedRaycasts(int wideRayLength, int tightRayLength, int sideRayLength, int obstacleLayers) {
+    const Vector3 forward = transform().forward();
+    const Vector3 up = transform().up();
+    Vector3 origin = transform().position();
+    if (carController)
+        if (Transform* wheel = carController->GetWheelCollider(0)) origin.y = wheel->position().y;
+
+    const float lengths[3] = {float(wideRayLength), float(tightRayLength), float(sideRayLength)};
+    const Rigidbody* self = carController && carController->m_Rigidbody ? carController->m_Rigidbody
+                                                                          : GetComponent<Rigidbody>();
+    const QueryIgnore ignore = self ? QueryIgnore(self) : QueryIgnore();
+
+    bool anyHit = false;
+    float sum = 0.f;
+    for (const SenseRay& ray : kSenseRays) {
+        const float length = lengths[ray.length];
+        if (length <= 0.f) continue;
+        const Vector3 dir = Quat::AngleAxis(ray.angle, up) * forward;
+        RaycastHit hit;
+        if (Physics::Raycast(origin, dir, length, obstacleLayers, &hit, ignore)) {
+            anyHit = true;
+            sum += ray.value * (1.f - hit.distance / length);
+        }
+    }
+    if (!anyHit) {
+        rayInput = 0.f;
+        ignoreWaypointNow = false;
+        return;
+    }
+    rayInput = sum;
+    ignoreWaypointNow = std::fabs(rayInput) > 0.5f;
+}
+
+void CarAIControl::SteerAndRecover(float pathSteer) {
+    const float s = brakeInput == 0.f ? rayInput + (ignoreWaypointNow ? 0.f : pathSteer) : -pathSteer - rayInput;
+    steerInput = Mathf::Clamp(s, -1.f, 1.f);
+    accelInput = 1.f;
+
+    const float speed = carController ? carController->CurrentSpeed() : 0.f;
+    if (isColliderWall && speed <= 0.1f) brakeInput = -1.f;
+    if (brakeInput != 0.f && speed > 10.f) {
+        brakeInput = 0.f;
+        isColliderWall = false;
+    }
+    if (brakeInput != 0.f) transform().Rotate(kVec3Up, rotSpeed * Time::fixedDeltaTime * brakeSteerInput, Space::Self);
+}
+
+void CarAIControl::ApplyTorques() {
+    if (carController) carController->Move(steerInput, accelInput, 0.f, 0.f);
+}
+
+void CarAIControl::OnCollisionEnter(const Collision& collision) {
+    if (isColliderWall) return;
+    const bool wall = (collision.gameObject && collision.gameObject->CompareTag("StaticObstacle")) ||
+                      (collision.collider && collision.collider->gameObject().CompareTag("StaticObstacle"));
+    if (!wall) return;
+    isColliderWall = true;
+    TargetIfAny(GetTheSafeWayPoint());
+
+    // Turn away from the side the new waypoint is on; ahead, behind or none counts as right.
+    brakeSteerInput = -1.f;
+    if (Transform* target = waypointsContainer.get()) {
+        const Vector3 to = target->position() - transform().position();
+        if (Vec3::Cross(transform().forward(), to).y < 0.f) brakeSteerInput = 1.f;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The off-screen arrow
+
+void CarAIControl::SetEdgeTip(const Color& color) {
+    if (!edgeTipPrefab) return;
+    GameObject* tip = Instantiate(*edgeTipPrefab);
+    if (!tip) return;
+    edgeTipObj = tip;
+    Transform* container = GameManager::Instance ? GameManager::Instance->edgeArrowTrans : nullptr;
+    tip->transform().SetParent(container, false);
+    if (UIWidget* image = tip->GetComponent<UIWidget>()) image->color = color;
+}
+
+void CarAIControl::UpdateEdgeTip() {
+    CarController* player = PlayerCar();
+    if (!player || !isShowEdgeTip) return;
+    Camera* cam = Camera::main();
+    if (!cam) return;
+    Vector3 a = cam->WorldToScreenPoint(player->transform().position());
+    Vector3 b = cam->WorldToScreenPoint(transform().position());
+    a.z = 0.f;
+    b.z = 0.f;
+    if (GameObject* tip = edgeTipObj.get()) SetOthersAt(a, b, tip);
+}
+
+void CarAIControl::SetOthersAt(const Vector3& playerPosition, const Vector3& otherPosition, GameObject* showUI) {
+    if (!showUI) return;
+    const float w = float(Screen::width), h = float(Screen::height);
+    const Vector2 a(playerPosition.x, playerPosition.y), b(otherPosition.x, otherPosition.y);
+    struct Edge {
+        Vector2 from, to;
+        Vector2 inward;
+    };
+    const Edge edges[4] = {
+        {{0.f, 0.f}, {0.f, h}, {15.f, 0.f}},   // left
+        {{0.f, 0.f}, {w, 0.f}, {0.f, 15.f}},   // bottom
+        {{0.f, h}, {w, h}, {0.f, -15.f}},      // top
+        {{w, 0.f}, {w, h}, {-15.f, 0.f}},      // right
+    };
+    Vector2 p = VeloUtil::vectorNull;
+    Vector2 t = p;
+    for (const Edge& e : edges) {
+        p = VeloUtil::GetIntersection(a, b, e.from, e.to);
+        if (p != VeloUtil::vectorNull) {
+            t = p + e.inward;
+            break;
+        }
+    }
+    showUI->SetActive(p != VeloUtil::vectorNull);
+
+    Transform& tr = showUI->transform();
+    const Vector3 q = tr.localPosition();
+    const Vector3 target(t.x, t.y, 0.f);
+    if (Vec3::Distance(q, target) < 3.f)
+        tr.SetLocalPosition(Vec3::Lerp(q, target, 3.f * Time::deltaTime));
+    else
+        tr.SetLocalPosition(target);
+
+    const Vector3 v(otherPosition.x - playerPosition.x, otherPosition.y - playerPosition.y, 0.f);
+    const float alpha = Vec3::Angle(kVec3Up, v);
+    const float sign = Mathf::Sign(Vec3::Dot(Vec3::Cross(kVec3Up, v), Vector3(0.f, 0.f, 1.f)));
+    tr.SetLocalEulerAngles({0.f, 0.f, alpha * sign});
+}
+
+void CarAIControl::DestroySelf() {
+    if (GameObject* tip = edgeTipObj.get()) Destroy(tip);
+}
+
+}  // namespace td
