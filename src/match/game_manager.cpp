@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "camera/camera_manager.h"
 #include "engine/app/application.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_tweener.h"
@@ -90,8 +91,8 @@ void GameManager::StartNewGame() {
     carsInGame.clear();
     InitLevelData();
     InitPlayer();
-    // 5. The camera: CameraManager::instance->SwitchToGame(player position, true) is wired in
-    //    with the camera director.
+    if (CameraManager* cam = CameraManager::instance)
+        if (CarController* player = mPlayer.get()) cam->SwitchToGame(player->transform().position(), true);
     // 6. The opponents: CarAIManager::Instance->InitAICar() is wired in with the AI car manager.
     if (currentGameWorld) currentGameWorld->StartSpawnHealth();
 }
