@@ -8,7 +8,9 @@
 #include "scene/drive_scenario.h"
 #include "scene/drive_scenario.h"
 #include "scene/panels_scene.h"
+#include "scene/headless_match.h"
 #include "scene/scenes.h"
+#include "scene/trusted_clock_setup.h"
 
 namespace {
 
@@ -53,7 +55,11 @@ void InstallRenderModes(const td::AppSetup& setup) {
 int main(int argc, char** argv) {
     td::AppSetup setup;
     setup.defaultDataDir = TD_DATA_DIR;
-    setup.registerScenes = td::RegisterGameScenes;
+    setup.registerScenes = [] {
+        td::RegisterGameScenes();
+        td::InstallTrustedClock();
+    };
     InstallRenderModes(setup);
+    td::Application::SetMatchRunner(td::RunHeadlessMatches);
     return td::Application::Main(argc, argv, setup);
 }

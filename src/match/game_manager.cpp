@@ -15,6 +15,7 @@
 #include "ui/end_panel.h"
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
+#include "vehicles/car_ai_manager.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
 #include "vehicles/under_attack.h"
@@ -93,7 +94,7 @@ void GameManager::StartNewGame() {
     InitPlayer();
     if (CameraManager* cam = CameraManager::instance)
         if (CarController* player = mPlayer.get()) cam->SwitchToGame(player->transform().position(), true);
-    // 6. The opponents: CarAIManager::Instance->InitAICar() is wired in with the AI car manager.
+    if (CarAIManager::Instance) CarAIManager::Instance->InitAICar();
     if (currentGameWorld) currentGameWorld->StartSpawnHealth();
 }
 
@@ -157,7 +158,7 @@ void GameManager::GameReset() {
     if (CarController* player = mPlayer.get())
         if (auto* health = player->GetComponent<CarHealth>()) health->DestroySelf();
     if (currentGameWorld) currentGameWorld->ResetAllSpawnItems();
-    // CarAIManager::Instance->ResetAICars() is wired in with the AI car manager.
+    if (CarAIManager::Instance) CarAIManager::Instance->ResetAICars();
     if (menuPanel) menuPanel->Show(false);
     UpdateGold(0);
 }

@@ -1,4 +1,5 @@
 #include "scene/car_templates.h"
+#include "scene/opponent_templates.h"
 
 #include <map>
 
@@ -333,6 +334,8 @@ void BuildCar(GameObject& root, const CarSpec& spec, bool isAI) {
     // Resolved when the car is made, so the effects may register after the cars.
     if (!spec.destroyEffect.empty()) health.onDestoryExp = Prefabs::Find(spec.destroyEffect);
 
+    if (isAI) AddAIDriver(root);
+
     if (!isAI) {
         root.AddComponent<CarUserControl>();
         auto& source = root.AddComponent<AudioSource>();
@@ -345,6 +348,7 @@ void BuildCar(GameObject& root, const CarSpec& spec, bool isAI) {
 }
 
 void RegisterCarTemplates() {
+    RegisterOpponentTemplates();
     const std::vector<CarSpec> loaded = LoadCarSpecs(DataFiles::Load("cars.json"));
     const DataNode catalogue = DataFiles::Load("catalogue.json");
 

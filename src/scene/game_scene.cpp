@@ -7,6 +7,7 @@
 #include "match/game_manager.h"
 #include "match/game_world.h"
 #include "scene/arena_builder.h"
+#include "scene/opponent_templates.h"
 #include "scene/scenes.h"
 #include "scene/services_scene.h"
 
@@ -83,6 +84,8 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     gm.gameWorldLights = lights;
     gm.goldLabel = &gold;
     gm.edgeArrowTrans = &arrowsGo.transform();
+    // The opponents are parented under it, at the world's origin.
+    BuildCarAIManager(world);
 
     // Until the first match the grass arena stands behind the menu.
     gm.currentGameWorld = worlds[0];

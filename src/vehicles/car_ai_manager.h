@@ -20,7 +20,8 @@ public:
     static inline CarAIManager* Instance = nullptr;
 
     // Opponents per match; no more than the palette has colours.
-    int carAIMaxNums = 9;
+    static constexpr int kDefaultMaxNums = 9;
+    int carAIMaxNums = kDefaultMaxNums;
     std::vector<Ref<CarAIControl>> playerAIs;
     std::vector<std::string> gameCarRankId;
     // Off-screen arrow colours by creation order (scene data).

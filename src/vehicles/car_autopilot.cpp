@@ -1,0 +1,117 @@
+#include "vehicles/car_autopilot.h"
+
+#include <limits>
+
+#include "engine/input/input.h"
+#include "engine/physics/layer_mask.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "match/game_manager.h"
+#include "match/game_world.h"
+#include "match/health.h"
+#include "match/spawn_item.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_health.h"
+
+namespace td {
+
+namespace {
+Vector3 Flat(Vector3 v) {
+    v.y = 0.f;
+    return v;
+}
+}  // namespace
+
+void CarAutopilot::OnDisable() {
+    Input::ClearAxisOverride("Horizontal");
+    Input::ClearAxisOverride("Vertical");
+}
+
+void CarAutopilot::Update() {
+    GameManager* gm = GameManager::Instance;
+    CarController* self = gm ? gm->mPlayer.get() : nullptr;
+    if (!self || self->isDead) {
+        Input::SetAxisOverride("Horizontal", 0.f);
+        Input::SetAxisOverride("Vertical", 0.f);
+        return;
+    }
+    Vector3 dir = ChooseDirection(*self, self->GetComponent<CarHealth>());
+    dir = AvoidWalls(*self, dir);
+    lastDirection = dir;
+    Input::SetAxisOverride("Horizontal", dir.x);
+    Input::SetAxisOverride("Vertical", dir.z);
+}
+
+Vector3 CarAutopilot::ChooseDirection(CarController& self, CarHealth* health) {
+    GameManager* gm = GameManager::Instance;
+    const Vector3 at = self.transform().position();
+
+    // Hurt: the nearest pickup on the arena, if one is near enough.
+    if (health && health->health < hurtFraction * health->healthMax && gm->currentGameWorld) {
+        float best = pickupSearchRadius;
+        Vector3 goal{0.f};
+        bool found = false;
+        for (SpawnItem* spot : gm->currentGameWorld->spawnItems) {
+            if (!spot) continue;
+            Health* pickup = spot->GetComponentInChildren<Health>();
+            if (!pickup || pickup->isCollidered) continue;
+            float d = glm::length(Flat(pickup->transform().position() - at));
+            if (d < best) {
+                best = d;
+                goal = pickup->transform().position();
+                found = true;
+            }
+        }
+        if (found) return Vec3::Normalized(Flat(goal - at));
+    }
+
+    // Otherwise the nearest opponent, re-chosen every second.
+    retargetTimer_ -= Time::deltaTime;
+    if (!target_ || target_->isDead || retargetTimer_ <= 0.f) {
+        retargetTimer_ = 1.f;
+        target_.reset();
+        float best = std::numeric_limits<float>::max();
+        for (const GameCarData& car : gm->carsInGame) {
+            CarController* c = car.controller.get();
+            if (!c || c == &self || c->isDead) continue;
+            float d = glm::length(Flat(c->transform().position() - at));
+            if (d < best) {
+                best = d;
+                target_ = c;
+            }
+        }
+    }
+    if (!target_) return Vec3::Normalized(Flat(self.transform().forward()));
+
+    Vector3 toTarget = Flat(target_->transform().position() - at);
+    float d = glm::length(toTarget);
+    Vector3 towards = d > 1e-3f ? toTarget / d : Vec3::Normalized(Flat(self.transform().forward()));
+    if (d > orbitDistance) return towards;
+    // Close in: circle the target so the turret keeps firing without ramming it.
+    Vector3 around = glm::cross(kVec3Up, towards);
+    float inward = Mathf::InverseLerp(orbitDistance * 0.5f, orbitDistance, d);
+    return Vec3::Normalized(around + towards * (inward - 0.5f));
+}
+
+Vector3 CarAutopilot::AvoidWalls(CarController& self, Vector3 desired) const {
+    static const int mask = LayerMask::GetMask("StaticObstacle");
+    const Vector3 origin = self.transform().position() + Vector3(0.f, 0.6f, 0.f);
+    const Vector3 forward = Vec3::Normalized(Flat(self.transform().forward()));
+    QueryIgnore ignore(self.GetComponent<Rigidbody>());
+    auto clearance = [&](float angle) {
+        RaycastHit hit;
+        Vector3 d = Vec3::RotateAround(forward, kVec3Up, angle);
+        if (Physics::Raycast(origin, d, lookAhead, mask, &hit, ignore, QueryTriggerInteraction::Ignore))
+            return hit.distance;
+        return lookAhead;
+    };
+    float ahead = clearance(0.f);
+    if (ahead >= lookAhead) return desired;
+    float left = clearance(-40.f), right = clearance(40.f);
+    // The nearer the wall, the harder the turn toward the open side.
+    float urgency = 1.f - ahead / lookAhead;
+    Vector3 escape = Vec3::RotateAround(forward, kVec3Up, (right >= left ? 1.f : -1.f) * (60.f + 60.f * urgency));
+    return Vec3::Normalized(Vec3::Lerp(desired, escape, 0.4f + 0.6f * urgency));
+}
+
+}  // namespace td
