@@ -10,6 +10,7 @@
 #include "scene/panels_scene.h"
 #include "scene/headless_match.h"
 #include "scene/scenes.h"
+#include "scene/weapons_scenario.h"
 #include "scene/trusted_clock_setup.h"
 
 namespace {
@@ -22,6 +23,7 @@ void InstallRenderModes(const td::AppSetup& setup) {
     td::RegisterPanelScenarios();
     td::RegisterArenaScenario();
     td::RegisterDriveScenario();
+    td::RegisterWeaponsScenario();
     td::RegisterDriveScenario();
     td::Window::SetEventHandler([](const SDL_Event& e) { td::Input::ProcessEvent(e); });
     td::Window::SetScreenSizeHandler([](int w, int h) { td::Input::SetScreenSize(w, h); });

@@ -17,6 +17,7 @@
 #include "vehicles/car_user_control.h"
 #include "vehicles/trail_effect.h"
 #include "vehicles/under_attack.h"
+#include "weapons/car_fire_control.h"
 
 namespace td {
 
@@ -329,6 +330,9 @@ void BuildCar(GameObject& root, const CarSpec& spec, bool isAI) {
         AddTrail(root, spec, look);
         car.trailEffects.push_back(&root.transform().Find(look.name)->gameObject());
     }
+
+    // The gun is mounted on the car's first frame.
+    root.AddComponent<CarFireControl>().gunAddPos = &mount.transform();
 
     auto& health = root.AddComponent<CarHealth>();
     // Resolved when the car is made, so the effects may register after the cars.
