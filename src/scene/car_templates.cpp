@@ -17,6 +17,7 @@
 #include "vehicles/car_user_control.h"
 #include "vehicles/trail_effect.h"
 #include "vehicles/under_attack.h"
+#include "scene/skidmark_setup.h"
 #include "weapons/car_fire_control.h"
 
 namespace td {
@@ -308,6 +309,8 @@ void BuildCar(GameObject& root, const CarSpec& spec, bool isAI) {
         car.m_WheelColliders[size_t(i)] = &wc;
         car.m_WheelMeshes[size_t(i)] = &visual;
     }
+    const float skidX[4] = {-w.x, w.x, -w.x, w.x}, skidZ[4] = {w.front, w.front, w.rear, w.rear};
+    AddWheelSkidmarks(root, skidX, skidZ);
 
     car.isAI = isAI;
     car.carBodyTrigger = &trigger;
@@ -354,6 +357,7 @@ void BuildCar(GameObject& root, const CarSpec& spec, bool isAI) {
 void RegisterCarTemplates() {
     RegisterOpponentTemplates();
     const std::vector<CarSpec> loaded = LoadCarSpecs(DataFiles::Load("cars.json"));
+    LoadSkidmarkLook(DataFiles::Load("cars.json"));
     const DataNode catalogue = DataFiles::Load("catalogue.json");
 
     std::map<std::string, std::shared_ptr<const CarSpec>> byId;

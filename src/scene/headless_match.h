@@ -1,0 +1,40 @@
+// Whole matches without a window: the menu's start button, the countdown, the fight with the
+// player's car on the autopilot, the result screen and its reset button, again and again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace td {
+
+class World;
+struct CommandLine;
+
+struct MatchRecord {
+    uint64_t seed = 0;
+    std::string arena;
+    double simulatedSeconds = 0.0;
+    int frames = 0;
+    int playerRank = 0;
+    int kills = 0;
+    bool success = false;
+    bool finished = false;  // false when the time cap ended it
+    int gold = 0;
+    int exp = 0;
+    std::vector<std::string> events;
+};
+
+struct MatchRunOptions {
+    int matches = 1;
+    uint64_t seed = 1;
+    double maxMatchSeconds = 600.0;  // a match still running after this is stopped and reported
+    bool printLines = true;
+};
+
+// Plays the matches in an already loaded game scene.
+std::vector<MatchRecord> PlayHeadlessMatches(World& world, const MatchRunOptions& options);
+
+// The --headless --matches runner: loads the game scene, plays, prints, writes the report.
+int RunHeadlessMatches(World& world, const CommandLine& options);
+
+}  // namespace td
