@@ -12,6 +12,7 @@
 #include "match/game_manager.h"
 #include "progress/data_manager.h"
 #include "scene/car_templates.h"
+#include "scene/gun_templates.h"
 #include "scene/services_scene.h"
 #include "services/prefab_manager.h"
 #include "vehicles/car_controller.h"
@@ -90,6 +91,8 @@ public:
 }  // namespace
 
 void BuildDriveScenario(World& world) {
+    // The cars mount guns and the pools look their templates up, so these come first.
+    RegisterWeaponTemplates();
     BuildServices(world);
     RegisterCarTemplates();
     RenderSettings::ambientLight = {0.56f, 0.6f, 0.68f, 1.f};
