@@ -300,6 +300,37 @@ int DataManager::GetCarChip(const std::string& id) const { return Prefs().GetInt
 
 void DataManager::UpdateCarChip(const std::string& id, int delta) { SetInt("CarChipData_" + id, GetCarChip(id) + delta); }
 
+std::vector<TreasureResultData> DataManager::RandTreasuresBox(TreasureBoxType type) const {
+    int cards = 0, ceiling = 0;
+    switch (type) {
+        case TypeGreen: cards = 2, ceiling = Random::Range(2, 6); break;
+        case TypePurple: cards = 3, ceiling = Random::Range(6, 11); break;
+        case TypeOrange: cards = 5, ceiling = Random::Range(10, 25); break;
+        default: return {};
+    }
+    std::vector<std::string> ids = RandomCarsFromPool(cards);
+    std::vector<TreasureResultData> result;
+    for (size_t i = 0; i < ids.size(); ++i) result.push_back({ids[i], Random::Range(cards, ceiling)});
+    return result;
+}
+
+std::vector<std::string> DataManager::RandomCarsFromPool(int count) const {
+    const int poolSize = int(CarAIPrefabID.size());
+    std::vector<std::string> result;
+    if (poolSize < count || count <= 0) return result;
+    int k = Random::Range(0, poolSize);
+    int step = 1;
+    // A random walk over the pool that turns sequential after one lap, so it always ends.
+    while (int(result.size()) < count) {
+        std::string id = CarAIPrefabID[size_t(k)];
+        if (std::find(result.begin(), result.end(), id) == result.end()) result.push_back(id);
+        k += step > poolSize ? 1 : Random::Range(1, 5);
+        k %= poolSize;
+        ++step;
+    }
+    return result;
+}
+
 void DataManager::ApplySoundState(bool soundOff) {
     if (GameObject* camera = GameObject::FindWithTag("MainCamera"))
         if (auto* listener = camera->GetComponent<AudioListener>()) listener->SetEnabled(!soundOff);

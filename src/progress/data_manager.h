@@ -13,6 +13,12 @@
 
 namespace td {
 
+// One card of an opened box: chips for one car.
+struct TreasureResultData {
+    std::string carChipId = "001";
+    int carChipNum = 0;
+};
+
 class DataManager : public Behaviour {
 public:
     static inline DataManager* Instance = nullptr;
@@ -93,6 +99,12 @@ public:
 
     int GetCarChip(const std::string& id) const;
     void UpdateCarChip(const std::string& id, int delta);
+
+    // The cards of a box: 2, 3 or 5 distinct cars, chips under a ceiling drawn once per box.
+    // Empty for any other type.
+    std::vector<TreasureResultData> RandTreasuresBox(TreasureBoxType type) const;
+    // `count` distinct ids from CarAIPrefabID in the order drawn; empty when the pool is smaller.
+    std::vector<std::string> RandomCarsFromPool(int count) const;
 
     // Sound off silences the whole game at the listener; the settings switch uses this too.
     static void ApplySoundState(bool soundOff);
