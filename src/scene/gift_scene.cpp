@@ -1,0 +1,557 @@
+#include "scene/gift_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/animator.h"
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh.h"
+#include "engine/render/scenario.h"
+#include "engine/ui/ui.h"
+#include "platform/memory_preference_store.h"
+#include "platform/services.h"
+#include "progress/data_manager.h"
+#include "scene/car_templates.h"
+#include "services/prefab_manager.h"
+#include "services/sound_manager.h"
+#include "ui/menu_gift_view.h"
+#include "ui/ui_treasure_reward.h"
+
+namespace td {
+
+namespace {
+
+Color Hex(const char* h) {
+    Color c;
+    Color::FromHex(h, c);
+    return c;
+}
+Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color Tint(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
+
+struct BoxKind {
+    const char* key;    // sprite family: treasure_<key>
+    const char* title;  // shown to the player
+    Color color;
+    int price;
+    void (MenuGiftView::*buy)();
+};
+const BoxKind kBoxKinds[3] = {
+    {"green", "Green Box", Hex("#3fbf3a"), MenuGiftView::kGreenPrice, &MenuGiftView::ButtonBuyGreenBox},
+    {"purple", "Purple Box", Hex("#9b4dff"), MenuGiftView::kPurplePrice, &MenuGiftView::ButtonBuyPurpleBox},
+    {"orange", "Orange Box", Hex("#ff8a1f"), MenuGiftView::kOrangePrice, &MenuGiftView::ButtonBuyOrangeBox},
+};
+// What a box pays, for the shop's descriptions.
+const char* kBoxContents[3] = {"2 cards, 2-4 chips each", "3 cards, 3-9 chips each", "5 cards, 5-23 chips each"};
+
+// ---------------------------------------------------------------------------------------------
+// Car cards: the car's own model, drawn three-quarter from the front in its colours.
+
+struct IconTriangle {
+    Vector3 a, b, c;
+    Color color;
+};
+
+std::vector<IconTriangle> CarTriangles(const CarSpec& spec) {
+    std::vector<IconTriangle> out;
+    auto add = [&](const Mesh* mesh, Vector3 offset) {
+        if (!mesh) return;
+        const auto& v = mesh->vertices();
+        const auto& col = mesh->colors();
+        const auto& t = mesh->triangles();
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            IconTriangle tri{v[t[i]] + offset, v[t[i + 1]] + offset, v[t[i + 2]] + offset, Color::White()};
+            if (!col.empty()) {
+                const Color& c0 = col[t[i]];
+                const Color& c1 = col[t[i + 1]];
+                const Color& c2 = col[t[i + 2]];
+                tri.color = {(c0.r + c1.r + c2.r) / 3, (c0.g + c1.g + c2.g) / 3, (c0.b + c1.b + c2.b) / 3, 1.f};
+            }
+            out.push_back(tri);
+        }
+    };
+    add(spec.bodyMesh.get(), kVec3Zero);
+    const CarWheelSpec& w = spec.wheels;
+    for (int i = 0; i < 4; ++i) {
+        const float x = (i % 2 == 0) ? -w.x : w.x;
+        add((i % 2 == 0 ? spec.wheelMeshLeft : spec.wheelMeshRight).get(), {x, w.radius, i < 2 ? w.front : w.rear});
+    }
+    return out;
+}
+
+// A tiny z-buffered rasteriser, three samples a side, then an ink outline.
+bool RenderCarIcon(const std::vector<IconTriangle>& tris, int width, int height, std::vector<uint8_t>& rgba) {
+    if (tris.empty()) return false;
+    const Vector3 toCamera = glm::normalize(Vector3(0.85f, 0.55f, 0.6f));
+    const Vector3 right = glm::normalize(Vector3(-toCamera.z, 0.f, toCamera.x));  // the nose points right
+    const Vector3 up = glm::normalize(kVec3Up - toCamera * glm::dot(kVec3Up, toCamera));
+    const Vector3 light = glm::normalize(toCamera + Vector3(0.f, 0.9f, 0.f) - right * 0.4f);
+    auto project = [&](const Vector3& p) { return Vector3(glm::dot(p, right), glm::dot(p, up), glm::dot(p, toCamera)); };
+
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const IconTriangle& t : tris)
+        for (const Vector3& p : {t.a, t.b, t.c}) {
+            Vector3 s = project(p);
+            minX = std::min(minX, s.x), maxX = std::max(maxX, s.x);
+            minY = std::min(minY, s.y), maxY = std::max(maxY, s.y);
+        }
+    const int ss = 3, W = width * ss, H = height * ss;
+    const float margin = 0.08f;
+    const float scale = std::min(W * (1 - 2 * margin) / std::max(maxX - minX, 1e-3f),
+                                 H * (1 - 2 * margin) / std::max(maxY - minY, 1e-3f));
+    const float cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+    auto toPixel = [&](const Vector3& p) {
+        Vector3 s = project(p);
+        return Vector3(W / 2.f + (s.x - cx) * scale, H / 2.f - (s.y - cy) * scale, s.z);
+    };
+
+    std::vector<float> depth(size_t(W) * H, -1e9f);
+    std::vector<Color> color(size_t(W) * H, Color::Clear());
+    for (const IconTriangle& t : tris) {
+        Vector3 n = glm::cross(t.b - t.a, t.c - t.a);
+        if (glm::length(n) < 1e-9f) continue;
+        n = glm::normalize(n);
+        if (glm::dot(n, toCamera) < 0) n = -n;
+        const float shade = 0.55f + 0.5f * std::max(0.f, glm::dot(n, light));
+        const Color c{std::min(1.f, t.color.r * shade), std::min(1.f, t.color.g * shade),
+                      std::min(1.f, t.color.b * shade), 1.f};
+        const Vector3 p0 = toPixel(t.a), p1 = toPixel(t.b), p2 = toPixel(t.c);
+        const float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+        if (std::abs(area) < 1e-6f) continue;
+        const int x0 = std::max(0, int(std::floor(std::min({p0.x, p1.x, p2.x}))));
+        const int x1 = std::min(W - 1, int(std::ceil(std::max({p0.x, p1.x, p2.x}))));
+        const int y0 = std::max(0, int(std::floor(std::min({p0.y, p1.y, p2.y}))));
+        const int y1 = std::min(H - 1, int(std::ceil(std::max({p0.y, p1.y, p2.y}))));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const float px = x + 0.5f, py = y + 0.5f;
+                float w0 = ((p1.x - px) * (p2.y - py) - (p2.x - px) * (p1.y - py)) / area;
+                float w1 = ((p2.x - px) * (p0.y - py) - (p0.x - px) * (p2.y - py)) / area;
+                float w2 = 1.f - w0 - w1;
+                if (w0 < -1e-4f || w1 < -1e-4f || w2 < -1e-4f) continue;
+                const float z = w0 * p0.z + w1 * p1.z + w2 * p2.z;
+                const size_t at = size_t(y) * W + x;
+                if (z <= depth[at]) continue;
+                depth[at] = z;
+                color[at] = c;
+            }
+    }
+
+    rgba.assign(size_t(width) * height * 4, 0);
+    std::vector<float> alpha(size_t(width) * height, 0.f);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < ss; ++sy)
+                for (int sx = 0; sx < ss; ++sx) {
+                    const Color& c = color[size_t(y * ss + sy) * W + (x * ss + sx)];
+                    r += c.r * c.a, g += c.g * c.a, b += c.b * c.a, a += c.a;
+                }
+            const size_t at = size_t(y) * width + x;
+            alpha[at] = a / (ss * ss);
+            if (a > 0) {
+                rgba[at * 4 + 0] = uint8_t(std::clamp(r / a, 0.f, 1.f) * 255);
+                rgba[at * 4 + 1] = uint8_t(std::clamp(g / a, 0.f, 1.f) * 255);
+                rgba[at * 4 + 2] = uint8_t(std::clamp(b / a, 0.f, 1.f) * 255);
+                rgba[at * 4 + 3] = uint8_t(alpha[at] * 255);
+            }
+        }
+    // A dark rim two pixels wide, under the car, so it reads on any card.
+    const Color ink = Hex("#1b2a4a");
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t at = size_t(y) * width + x;
+            float near = 0.f;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height || dx * dx + dy * dy > 5) continue;
+                    near = std::max(near, alpha[size_t(ny) * width + nx]);
+                }
+            const float a = alpha[at];
+            if (near <= a) continue;
+            // The rim shows where the car does not cover.
+            const float out = a + (near - a) * 0.9f;
+            for (int k = 0; k < 3; ++k) {
+                const float inkK = k == 0 ? ink.r : k == 1 ? ink.g : ink.b;
+                const float carK = rgba[at * 4 + k] / 255.f;
+                rgba[at * 4 + k] = uint8_t(std::clamp((carK * a + inkK * (out - a)) / out, 0.f, 1.f) * 255);
+            }
+            rgba[at * 4 + 3] = uint8_t(out * 255);
+        }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Box parts for the reveal: the lid and the body of each chest, and the light behind it.
+
+void AddSprite(const std::string& name, int w, int h, std::function<void(SpriteCanvas&)> draw) {
+    SpriteRecipe r;
+    r.width = w;
+    r.height = h;
+    r.draw = std::move(draw);
+    SpriteFactory::Register(name, std::move(r));
+}
+
+void RegisterBoxParts(const BoxKind& kind) {
+    const Color base = kind.color, dark = Shade(base, 0.45f), gold = Hex("#ffd23f"), goldDark = Hex("#b7791f");
+    const std::string prefix = std::string("treasure_") + kind.key;
+    AddSprite(prefix + "_body", 128, 72, [=](SpriteCanvas& c) {
+        c.FillRoundRect(8, 2, 120, 70, 12, Paint::Solid(dark));
+        c.FillRoundRect(13, 6, 115, 65, 9, Paint::Vertical(base, Shade(base, 0.72f), 6, 65));
+        c.FillRoundRect(4, 4, 124, 16, 3, Paint::Solid(goldDark));
+        c.FillRoundRect(6, 5, 122, 13, 3, Paint::Solid(gold));
+        c.FillRoundRect(50, 2, 78, 34, 7, Paint::Solid(goldDark));
+        c.FillRoundRect(53, 5, 75, 31, 5, Paint::Vertical(Tint(gold, 0.4f), gold, 5, 31));
+        c.FillCircle(64, 15, 5, Paint::Solid(dark));
+        c.FillPolygon({{61, 16}, {67, 16}, {68, 26}, {60, 26}}, Paint::Solid(dark));
+        c.FillRoundRect(22, 46, 34, 58, 3, Paint::Solid(goldDark));
+        c.FillRoundRect(94, 46, 106, 58, 3, Paint::Solid(goldDark));
+    });
+    AddSprite(prefix + "_lid", 128, 56, [=](SpriteCanvas& c) {
+        c.FillRoundRect(4, 4, 124, 54, 20, Paint::Solid(dark));
+        c.FillRoundRect(9, 8, 119, 50, 16, Paint::Vertical(Tint(base, 0.35f), base, 8, 50));
+        c.FillRoundRect(14, 11, 114, 21, 5, Paint::Solid({1, 1, 1, 0.3f}));
+        c.FillRoundRect(56, 4, 72, 54, 3, Paint::Solid(goldDark));
+        c.FillRoundRect(58, 6, 70, 52, 2, Paint::Solid(gold));
+    });
+}
+
+void RegisterRevealLights() {
+    AddSprite("reveal_rays", 256, 256, [](SpriteCanvas& c) {
+        for (int i = 0; i < 12; ++i) {
+            const float a0 = i * Mathf::PI / 6, a1 = a0 + Mathf::PI / 14;
+            c.FillPolygon({{128, 128},
+                           {128 + std::cos(a0) * 127, 128 + std::sin(a0) * 127},
+                           {128 + std::cos(a1) * 127, 128 + std::sin(a1) * 127}},
+                          Paint::Solid({1.f, 0.93f, 0.6f, 0.35f}));
+        }
+    });
+    AddSprite("reveal_glow", 128, 128, [](SpriteCanvas& c) {
+        for (int i = 0; i < 16; ++i) c.FillCircle(64, 64, 63.f - i * 3.5f, Paint::Solid({1.f, 0.95f, 0.7f, 0.06f}));
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Widget helpers.
+
+struct Ui {
+    static GameObject& Node(const std::string& name, Transform& parent, Vector2 pos = {0, 0}) {
+        GameObject& go = GameObject::Create(name, &parent);
+        go.transform().SetLocalPosition({pos.x, pos.y, 0.f});
+        return go;
+    }
+    static UISprite& Sprite(const std::string& name, Transform& parent, const std::string& sprite, Vector2 pos,
+                            Vector2 size, int depth = 0, Color tint = Color::White(),
+                            UISprite::Type type = UISprite::Type::Simple) {
+        auto& s = Node(name, parent, pos).AddComponent<UISprite>();
+        s.spriteName = sprite;
+        s.type = type;
+        s.SetDimensions(size.x, size.y);
+        s.depth = depth;
+        s.color = tint;
+        return s;
+    }
+    static UILabel& Label(Transform& parent, const std::string& text, Vector2 pos, Vector2 size, int fontSize,
+                          Color color = Color::White(), int depth = 5) {
+        auto& l = Node("Label", parent, pos).AddComponent<UILabel>();
+        l.text = text;
+        l.SetDimensions(size.x, size.y);
+        l.fontSize = fontSize;
+        l.color = color;
+        l.outline = true;
+        l.outlineColor = Hex("#102040");
+        l.depth = depth;
+        return l;
+    }
+    static UIButton& Button(const std::string& name, Transform& parent, const std::string& sprite,
+                            const std::string& text, Vector2 pos, Vector2 size, int fontSize = 30) {
+        UISprite& s = Sprite(name, parent, sprite, pos, size, 2, Color::White(), UISprite::Type::Sliced);
+        auto& b = s.gameObject().AddComponent<UIButton>();
+        if (!text.empty()) Label(s.transform(), text, {0.f, 3.f}, {size.x - 24.f, size.y - 20.f}, fontSize);
+        return b;
+    }
+    // A price button: coin and amount.
+    static UIButton& PriceButton(const std::string& name, Transform& parent, int price, Vector2 pos, Vector2 size) {
+        UIButton& b = Button(name, parent, "button_yellow", "", pos, size);
+        Sprite("Coin", b.transform(), "coin", {-size.x / 2 + 30.f, 2.f}, {34.f, 34.f}, 4);
+        Label(b.transform(), std::to_string(price), {16.f, 3.f}, {size.x - 70.f, size.y - 20.f}, 28);
+        return b;
+    }
+};
+
+// The reveal's box model: light, body and lid, opened by its "bx_open" state.
+GameObject& BuildBoxModel(Transform& parent, const BoxKind& kind) {
+    using P = AnimationTrack::Property;
+    GameObject& box = Ui::Node(std::string("Box_") + kind.key, parent, {0.f, 40.f});
+    GameObject& rays = Ui::Sprite("Rays", box.transform(), "reveal_rays", {0, 10}, {520, 520}, 0).gameObject();
+    GameObject& glow = Ui::Sprite("Glow", box.transform(), "reveal_glow", {0, 10}, {420, 420}, 1).gameObject();
+    Ui::Sprite("Body", box.transform(), std::string("treasure_") + kind.key + "_body", {0, -46}, {256, 144}, 3);
+    Ui::Sprite("Lid", box.transform(), std::string("treasure_") + kind.key + "_lid", {0, 52}, {256, 112}, 4);
+    rays.transform().SetLocalScale(Vector3(0.f));
+    glow.transform().SetLocalScale(Vector3(0.f));
+
+    AnimationClip open;
+    open.name = "bx_open";
+    open.length = 1.6f;
+    // Drops in, shakes, the lid flies off in a burst of light, then the box steps back to make
+    // room for the cards.
+    open.Track("", P::Position).keys = {{0.f, {0, 260, 0}}, {0.25f, {0, 40, 0}}, {1.2f, {0, 40, 0}}, {1.6f, {0, 250, 0}}};
+    open.Track("", P::Scale).keys = {{0.f, {0.6f, 0.6f, 1}}, {0.25f, {1.1f, 0.85f, 1}}, {0.35f, {1, 1, 1}},
+                                    {0.8f, {1, 1, 1}},       {0.9f, {1.12f, 0.9f, 1}}, {1.f, {1, 1, 1}},
+                                    {1.2f, {1, 1, 1}},       {1.6f, {0.42f, 0.42f, 1}}};
+    open.Track("", P::Rotation).keys = {{0.35f, {0, 0, 0}},  {0.45f, {0, 0, 7}},  {0.55f, {0, 0, -7}},
+                                       {0.65f, {0, 0, 6}},   {0.75f, {0, 0, -5}}, {0.85f, {0, 0, 0}}};
+    open.Track("Lid", P::Position).keys = {{0.85f, {0, 52, 0}}, {1.05f, {60, 190, 0}}, {1.3f, {150, 260, 0}}};
+    open.Track("Lid", P::Rotation).keys = {{0.85f, {0, 0, 0}}, {1.3f, {0, 0, -70}}};
+    open.Track("Lid", P::Scale).keys = {{1.1f, {1, 1, 1}}, {1.3f, {0, 0, 1}}};
+    open.Track("Rays", P::Scale).keys = {{0.85f, {0, 0, 1}}, {1.15f, {1.1f, 1.1f, 1}}, {1.6f, {1, 1, 1}}};
+    open.Track("Rays", P::Rotation).keys = {{0.85f, {0, 0, 0}}, {1.6f, {0, 0, 40}}};
+    open.Track("Glow", P::Scale).keys = {{0.85f, {0, 0, 1}}, {1.f, {1.3f, 1.3f, 1}}, {1.6f, {0.9f, 0.9f, 1}}};
+    box.AddComponent<Animator>().AddState(std::move(open));
+    box.SetActive(false);
+    return box;
+}
+
+Color ClassColor(const std::string& carClass) {
+    if (carClass == "Agility") return Hex("#22c7e0");
+    if (carClass == "Muscle") return Hex("#f2473f");
+    return Hex("#a3acba");
+}
+
+// Cards tint their class line by the class they show, once filled.
+class CardClassTint : public Behaviour {
+public:
+    UILabel* label = nullptr;
+    UISprite* ribbon = nullptr;
+    void LateUpdate() override {
+        if (label && ribbon) ribbon->color = ClassColor(label->text);
+    }
+};
+
+const Prefab* RewardCardPrefab() {
+    if (const Prefab* p = Prefabs::Find("UITreasureReward")) return p;
+    return Prefabs::Register(Prefab{"UITreasureReward", [](GameObject& root) {
+        auto& frame = root.AddComponent<UISprite>();
+        frame.spriteName = "panel";
+        frame.type = UISprite::Type::Sliced;
+        frame.SetDimensions(196.f, 226.f);
+        frame.depth = 10;
+        UISprite& ribbon = Ui::Sprite("Ribbon", root.transform(), "round_rect", {0, 84}, {170, 38}, 1,
+                                      Hex("#a3acba"), UISprite::Type::Sliced);
+        UISprite& shine = Ui::Sprite("Shine", root.transform(), "reveal_glow", {0, 10}, {190, 150}, 1);
+        shine.color = {1, 1, 1, 0.7f};
+        auto& card = root.AddComponent<UITreasureReward>();
+        card.treasureIcon = &Ui::Sprite("Icon", root.transform(), "", {0, 12}, {176, 120}, 3);
+        card.treasureLabel = &Ui::Label(root.transform(), "", {0, -72}, {170, 52}, 44, Hex("#ffd21f"), 4);
+        card.treasureCarLevel = &Ui::Label(ribbon.transform(), "", {0, 2}, {160, 30}, 24, Color::White(), 4);
+        auto& tint = root.AddComponent<CardClassTint>();
+        tint.label = card.treasureCarLevel;
+        tint.ribbon = &ribbon;
+        auto& pop = root.AddComponent<TweenScale>();
+        pop.from = Vector3(0.2f);
+        pop.to = Vector3(1.f);
+        pop.duration = 0.25f;
+        pop.method = UITweener::Method::BackOut;
+    }});
+}
+
+}  // namespace
+
+void RegisterTreasureSprites() {
+    std::vector<CarSpec> specs = LoadCarSpecs(DataFiles::Load("cars.json"));
+    for (const CarSpec& spec : specs) {
+        auto tris = std::make_shared<std::vector<IconTriangle>>(CarTriangles(spec));
+        SpriteRecipe r;
+        r.width = 176;
+        r.height = 120;
+        r.pixels = [tris](int w, int h, std::vector<uint8_t>& rgba) { return RenderCarIcon(*tris, w, h, rgba); };
+        SpriteFactory::Register("card_" + spec.id, std::move(r));
+    }
+    for (const BoxKind& kind : kBoxKinds) RegisterBoxParts(kind);
+    RegisterRevealLights();
+}
+
+MenuGiftView& BuildGiftView(Transform& view, Transform& overlay, MenuPanel* menu) {
+    GameObject& root = Ui::Node("GiftView", view);
+    auto& gift = root.AddComponent<MenuGiftView>();
+    gift.menuPanel = menu;
+    Transform& t = root.transform();
+
+    Ui::Label(t, "TREASURE BOXES", {0, 262}, {700, 64}, 48, Hex("#ffd21f"));
+
+    // The opening area.
+    UISprite& area = Ui::Sprite("OpenArea", t, "panel_blue", {-230, 60}, {560, 330}, 0, Color::White(),
+                                UISprite::Type::Sliced);
+    GameObject& unlock = Ui::Node("SelectedLook", area.transform());
+    Ui::Sprite("Glow", unlock.transform(), "reveal_glow", {0, 30}, {300, 300}, 1);
+    gift.selectTreasureSprite = &Ui::Sprite("SelectedBox", area.transform(), "treasure_green", {0, 36}, {220, 192}, 3);
+    Ui::Label(unlock.transform(), "Ready to open!", {0, -88}, {420, 40}, 28);
+    gift.currentTreasureUnlockAnchor = &unlock;
+    GameObject& lock = Ui::Node("EmptyLook", area.transform());
+    Ui::Sprite("Ghost", lock.transform(), "treasure_gray", {0, 40}, {200, 175}, 1, {1, 1, 1, 0.35f});
+    Ui::Label(lock.transform(), "Pick a box below to open it", {0, -88}, {480, 40}, 26, Hex("#cfe0ff"));
+    gift.currentTreasureLockAnchor = &lock;
+    UIButton& open = Ui::Button("OpenButton", area.transform(), "button_green", "OPEN", {0, -172}, {240, 80}, 38);
+    open.AddOnClick([&gift] { gift.ButtonOpenTreasureBox(); });
+
+    // The buy column.
+    UISprite& shop = Ui::Sprite("BuyPanel", t, "panel_dark", {350, 60}, {470, 330}, 0, Color::White(),
+                                UISprite::Type::Sliced);
+    Ui::Label(shop.transform(), "BUY A BOX", {0, 130}, {300, 44}, 30);
+    for (int i = 0; i < 3; ++i) {
+        const BoxKind& kind = kBoxKinds[i];
+        const float y = 60.f - 90.f * i;
+        Ui::Sprite("Icon", shop.transform(), std::string("treasure_") + kind.key, {-170, y}, {84, 74}, 2);
+        UILabel& name = Ui::Label(shop.transform(), kind.title, {-50, y}, {170, 40}, 26, Tint(kind.color, 0.35f));
+        name.alignment = UILabel::Alignment::Left;
+        name.pivot = {0.f, 0.5f};
+        name.transform().SetLocalPosition({-118, y, 0});
+        UIButton& buy = Ui::PriceButton(std::string("Buy_") + kind.key, shop.transform(), kind.price, {140, y},
+                                        {150, 70});
+        buy.AddOnClick([&gift, fn = kind.buy] { (gift.*fn)(); });
+    }
+
+    // The four slots.
+    for (int i = 0; i < MenuGiftView::kSlots; ++i) {
+        const std::string n = std::to_string(i + 1);
+        UISprite& slot = Ui::Sprite("Slot" + n, t, "slot", {-420.f + 280.f * i, -205}, {240, 150}, 0,
+                                    Color::White(), UISprite::Type::Sliced);
+        auto& button = slot.gameObject().AddComponent<UIButton>();
+        button.AddOnClick([&gift, name = "Slot" + n] { gift.ButtonTreasureBox(name); });
+        GameObject& full = Ui::Node("Full", slot.transform());
+        Ui::Sprite("Frame", full.transform(), "frame_select", {0, 0}, {240, 150}, 1, Color::White(),
+                   UISprite::Type::Sliced);
+        Ui::Label(full.transform(), "TAP", {0, -52}, {120, 30}, 22, Hex("#ffd21f"));
+        gift.treasureUnlockAnchor[size_t(i)] = &full;
+        GameObject& empty = Ui::Node("Empty", slot.transform());
+        Ui::Label(empty.transform(), "EMPTY", {0, 0}, {200, 40}, 26, {1, 1, 1, 0.45f});
+        gift.treasureLockAnchor[size_t(i)] = &empty;
+        gift.treasureSprites[size_t(i)] = &Ui::Sprite("Box", slot.transform(), "treasure_green", {0, 8}, {130, 114}, 2);
+    }
+
+    // The reveal overlay, above everything on the screen.
+    GameObject& panel = Ui::Node("RewardResultPanel", overlay);
+    auto& dim = panel.AddComponent<UISprite>();
+    dim.spriteName = "white";
+    dim.color = {0.02f, 0.04f, 0.1f, 0.86f};
+    dim.SetDimensions(4000.f, 2000.f);
+    dim.raycastTarget = true;  // the menu underneath takes no taps while it shows
+    dim.depth = 100;
+    Ui::Label(panel.transform(), "YOU GOT", {0, 320}, {500, 56}, 44, Hex("#ffd21f"));
+    GameObject& boxes = Ui::Node("Boxes", panel.transform());
+    for (const BoxKind& kind : kBoxKinds) gift.treasureBoxes.push_back(&BuildBoxModel(boxes.transform(), kind));
+    gift.rewardCarAnchor = &Ui::Node("Cards", panel.transform(), {0, 95}).transform();
+    gift.rewardCardTemplate = RewardCardPrefab();
+    UIButton& close = Ui::Button("CloseButton", panel.transform(), "button_blue", "OK", {0, -300}, {220, 74}, 36);
+    close.AddOnClick([&gift] { gift.HideRewardResult(); });
+    gift.closeResultButton = &close.gameObject();
+    gift.rewardResultPanel = &panel;
+    panel.SetActive(false);
+    return gift;
+}
+
+void BuildShopView(Transform& view, MenuGiftView& gift) {
+    GameObject& root = Ui::Node("ShopView", view);
+    Transform& t = root.transform();
+    Ui::Label(t, "SHOP", {0, 262}, {600, 64}, 48, Hex("#ffd21f"));
+    for (int i = 0; i < 3; ++i) {
+        const BoxKind& kind = kBoxKinds[i];
+        UISprite& card = Ui::Sprite(std::string("Offer_") + kind.key, t, "panel_dark", {-380.f + 380.f * i, 10},
+                                    {340, 420}, 0, Color::White(), UISprite::Type::Sliced);
+        Ui::Sprite("Band", card.transform(), "round_rect", {0, 170}, {300, 50}, 1, kind.color, UISprite::Type::Sliced);
+        Ui::Label(card.transform(), kind.title, {0, 172}, {280, 40}, 30);
+        Ui::Sprite("Glow", card.transform(), "reveal_glow", {0, 50}, {260, 230}, 1);
+        Ui::Sprite("Box", card.transform(), std::string("treasure_") + kind.key, {0, 50}, {210, 184}, 2);
+        Ui::Label(card.transform(), kBoxContents[i], {0, -80}, {300, 34}, 22, Hex("#cfe0ff"));
+        UIButton& buy = Ui::PriceButton(std::string("Buy_") + kind.key, card.transform(), kind.price, {0, -155},
+                                        {200, 80});
+        buy.AddOnClick([&gift, fn = kind.buy] { (gift.*fn)(); });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screenshots: the gift view with a box chosen, and a reveal after its cards are out.
+
+namespace {
+
+// Taps the gift view's buttons the way a player would, once everything has woken.
+class GiftScript : public Behaviour {
+public:
+    MenuGiftView* gift = nullptr;
+    std::string slot;
+    bool open = false;
+    void Start() override {
+        if (!gift) return;
+        gift->UpdateGiftPanel();
+        if (!slot.empty()) gift->ButtonTreasureBox(slot);
+        if (open) gift->ButtonOpenTreasureBox();
+    }
+};
+
+void BuildGiftScenario(World& world, const std::string& slot, bool open, bool shop) {
+    // A throwaway profile: a screenshot never touches the player's own.
+    auto& services = platform::Services::Current();
+    services.preferences = std::make_unique<platform::MemoryPreferenceStore>();
+    services.analytics.reset();
+    services.attribution.reset();
+    services.social.reset();
+    auto& prefs = *services.preferences;
+    prefs.SetInt("Gold", 1250);
+    prefs.SetString("PlayerTreasures", "1,3,0,2");
+    RegisterTreasureSprites();
+    Random::InitState(7);
+
+    static std::unique_ptr<GameConfig> config;
+    config = std::make_unique<GameConfig>(GameConfig::LoadFile());
+    auto& templates = world.CreateGameObject("Templates").AddComponent<PrefabManager>();
+    templates.LoadCatalogue(DataFiles::Load("catalogue.json"));
+    GameObject& dataGo = world.CreateGameObject("Data");
+    dataGo.SetActive(false);
+    dataGo.AddComponent<DataManager>().m_config = config.get();
+    dataGo.SetActive(true);
+    GameObject& soundGo = world.CreateGameObject("Sounds");
+    soundGo.AddComponent<AudioSource>();
+    soundGo.AddComponent<SoundManager>().AssignClipsFromLibrary();
+
+    GameObject& cam = world.CreateGameObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>().backgroundColor = Hex("#243b6b");
+
+    GameObject& uiGo = world.CreateGameObject("UI");
+    uiGo.AddComponent<UIRoot>();
+    Transform& view = Ui::Node("View", uiGo.transform()).transform();
+    Transform& overlay = Ui::Node("Overlay", uiGo.transform()).transform();
+    // The menu's gold line, so prices read against a balance.
+    UISprite& goldBg = Ui::Sprite("Gold", view, "panel", {500, 318}, {220, 54}, 1, Hex("#1b2a4a"),
+                                  UISprite::Type::Sliced);
+    Ui::Sprite("Coin", goldBg.transform(), "coin", {-80, 0}, {44, 44}, 2);
+    Ui::Label(goldBg.transform(), std::to_string(DataManager::Gold()), {20, 1}, {140, 40}, 30);
+    MenuGiftView& gift = BuildGiftView(view, overlay, nullptr);
+    if (shop) {
+        gift.gameObject().SetActive(false);
+        BuildShopView(view, gift);
+    }
+    auto& script = world.CreateGameObject("Script").AddComponent<GiftScript>();
+    script.gift = &gift;
+    script.slot = slot;
+    script.open = open;
+}
+
+}  // namespace
+
+void RegisterGiftScenarios() {
+    Scenarios::Register({"gift", "the gift view: four box slots, one box chosen in the opening area, the buy column",
+                         [](World& w) { BuildGiftScenario(w, "Slot2", false, false); }, 20});
+    Scenarios::Register({"reveal", "an orange box opened: the box model after its opening, five car cards",
+                         [](World& w) { BuildGiftScenario(w, "Slot2", true, false); }, 250});
+    Scenarios::Register({"shop", "the shop view: the three boxes with their prices",
+                         [](World& w) { BuildGiftScenario(w, "", false, true); }, 20});
+}
+
+}  // namespace td
