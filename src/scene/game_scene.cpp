@@ -6,24 +6,33 @@
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
 #include "match/game_world.h"
+#include "weapons/effects_manager.h"
 #include "scene/arena_builder.h"
+#include "scene/car_templates.h"
+#include "scene/crash_props.h"
+#include "scene/gun_templates.h"
 #include "scene/opponent_templates.h"
 #include "scene/scenes.h"
 #include "scene/services_scene.h"
 
 namespace td {
 
-GameSceneData GameSceneData::Load() {
+GameSceneData GameSceneData::Load(const std::function<void(float)>& progress) {
     GameSceneData d;
     for (size_t i = 0; i < kArenaNames.size(); ++i) {
         d.arenas[i] = ArenaData::LoadNamed(kArenaNames[i]);
         d.navMeshes[i] = BakeArenaNavMesh(d.arenas[i]);
+        if (progress) progress(float(i + 1) / float(kArenaNames.size()));
     }
     return d;
 }
 
 void BuildGameScene(World& world, const GameSceneData& data) {
     world.CreateGameObject("GameRoot");
+    // The templates the pools and the template lookup name: guns, bullets and effects first
+    // (cars mount guns), then the cars, their health bars and wrecks.
+    RegisterWeaponTemplates();
+    RegisterCarTemplates();
     // Template lookup, pools, profile store and interface sounds wake first: everything after
     // them reads the profile.
     BuildServices(world);
@@ -43,6 +52,7 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     const Prefab* pickup = HealthPickupPrefab();
     for (size_t i = 0; i < data.arenas.size(); ++i) {
         BuiltArena built = BuildArena(world, data.arenas[i], pickup, data.navMeshes[i]);
+        if (built.world) PlaceCrashItems(built.world->gameObject(), int(i));
         worlds.push_back(built.world);
         lights.push_back(built.light);
     }
@@ -75,6 +85,9 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     bars.mode = UIRoot::Mode::WorldSpace;
 
     GameObject& carsGo = world.CreateGameObject("GameWorld");
+
+    // Hit effects, blasts and wrecks are parented here.
+    world.CreateGameObject("EffectsManager").AddComponent<EffectsManager>();
 
     GameObject& managerGo = world.CreateGameObject("GameManager");
     GameManager& gm = managerGo.AddComponent<GameManager>();
