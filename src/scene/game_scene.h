@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "scene/arena_data.h"
@@ -17,7 +18,8 @@ class NavMeshData;
 struct GameSceneData {
     std::array<ArenaData, 3> arenas;
     std::array<std::shared_ptr<NavMeshData>, 3> navMeshes;
-    static GameSceneData Load();
+    // `progress` (optional) hears the share of the arenas done, 0 … 1.
+    static GameSceneData Load(const std::function<void(float)>& progress = {});
 };
 
 // The arena names in E_GameStyle order.
