@@ -10,7 +10,9 @@ namespace td {
 
 void GamePanel::Awake() { KillFeed::current = this; }
 
-void GamePanel::Start() { currentKillRecords.clear(); }
+// The feed list starts empty with the panel; clearing it again on the first frame would drop a
+// line shown before that frame.
+void GamePanel::Start() {}
 
 void GamePanel::OnDestroy() {
     if (KillFeed::current == this) KillFeed::current = nullptr;

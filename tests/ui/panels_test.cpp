@@ -1,0 +1,345 @@
+// The panels as the scene builds them: the HUD countdown and kill feed, the result settlement,
+// the menu strip with its gestures, the toast and the name dialog.
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/recording_audio_backend.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui.h"
+#include "match/game_manager.h"
+#include "progress/data_manager.h"
+#include "scene/panels_scene.h"
+#include "scene/services_scene.h"
+#include "support/headless_world.h"
+#include "ui/end_panel.h"
+#include "ui/game_panel.h"
+#include "ui/menu_panel.h"
+#include "ui/press_bt.h"
+#include "ui/ui_kill_record.h"
+#include "ui/ui_rank_item.h"
+
+namespace td {
+namespace {
+
+using testing::HeadlessWorld;
+
+struct Panels {
+    HeadlessWorld hw;
+    RecordingAudioBackend& audio = AudioEngine::UseRecording();
+    GameManager* gm = nullptr;
+    PanelRefs p;
+
+    Panels() {
+        UIScreen::SetSize(1280, 720);
+        hw.BuildScene([&](World& w) {
+            BuildServices(w);
+            GameObject& canvas = w.CreateGameObject("UI Root");
+            canvas.AddComponent<UIRoot>();
+            p = BuildPanels(w, canvas.transform());
+            gm = &w.CreateGameObject("GameManager").AddComponent<GameManager>();
+            WirePanels(*gm, p);
+        });
+        hw.StepFrame();
+    }
+    int Played(const std::string& clip) const {
+        int n = 0;
+        for (const auto& s : audio.played()) n += s.clip == clip;
+        return n;
+    }
+    std::string LeftText() const { return p.game->leftAINumLabel->text; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// HUD
+
+TEST(Hud, ShowingTwiceKeepsOneAdRestyling) {
+    Panels f;
+    f.p.game->Show(false);
+    f.p.game->Show(false);
+    f.hw.StepFrame();
+    EXPECT_TRUE(f.p.game->IsInvoking(BasePanel::kAdsRestyleKey));
+    f.p.game->CancelInvoke(BasePanel::kAdsRestyleKey);
+    EXPECT_FALSE(f.p.game->IsInvoking(BasePanel::kAdsRestyleKey)) << "a second repetition was left running";
+    f.p.game->Hide(false);
+}
+
+TEST(Hud, CountdownClimbsThenShowsTheRealCountAndStartsTheMatch) {
+    Panels f;
+    f.p.game->Show(false);
+    const auto inRange = [](const std::string& t, int lo, int hi) {
+        int v = std::stoi(t);
+        return v >= lo && v <= hi;
+    };
+    EXPECT_PRED3(inRange, f.LeftText(), 1, 2);
+    EXPECT_EQ(f.p.game->loadingNumLabel->text, "3");
+    EXPECT_TRUE(f.p.game->loadingObj->activeSelf());
+    EXPECT_FALSE(f.p.game->JoystickUI->activeSelf());
+    // Walk the countdown frame by frame: ReadyGame and no joystick all the way through.
+    double t = 1.f / 60.f;
+    std::vector<std::string> shown{f.p.game->loadingNumLabel->text};
+    while (f.gm->mGameState == E_GameState::ReadyGame && t < 6.0) {
+        EXPECT_FALSE(f.p.game->JoystickUI->activeSelf());
+        const std::string text = f.p.game->loadingNumLabel->text;
+        if (text != shown.back()) {
+            shown.push_back(text);
+            const int v = std::stoi(f.LeftText());
+            if (text == "2") EXPECT_TRUE(v == 3 || v == 4) << v;
+            if (text == "1") EXPECT_TRUE(v == 5 || v == 6) << v;
+            if (text == "GO") EXPECT_TRUE(v == 7 || v == 8) << v;
+        }
+        f.hw.StepFrame();
+        t += 1.f / 60.f;
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "GO"}));
+    EXPECT_NEAR(t, 4.6, 0.05) << "the whole countdown takes 4.6 s";
+    EXPECT_EQ(f.gm->mGameState, E_GameState::RunGame);
+    EXPECT_TRUE(f.p.game->JoystickUI->activeSelf());
+    EXPECT_FALSE(f.p.game->loadingObj->activeSelf());
+    EXPECT_EQ(f.LeftText(), "1") << "no opponents in this scene: the player alone";
+    EXPECT_EQ(f.Played("countdown_beep"), 3);
+    // Deaths report the cars still in the match.
+    f.p.game->UpdateLeftAINum(7);
+    EXPECT_EQ(f.LeftText(), "7");
+}
+
+TEST(Hud, KillFeedStacksNewestOnTopAndLeavesSlidingLinesAlone) {
+    Panels f;
+    f.p.game->Show(false);
+    f.p.game->ShowkillRewardTip("A", "B");
+    ASSERT_EQ(f.p.game->currentKillRecords.size(), 1u);
+    f.hw.StepSeconds(1.0);
+    ASSERT_EQ(f.p.game->currentKillRecords.size(), 1u);
+    f.p.game->ShowkillRewardTip("C", "D");
+    f.p.game->ShowkillRewardTip("E", "F");
+    auto& lines = f.p.game->currentKillRecords;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_FLOAT_EQ(lines[2]->transform().localPosition().y, 55.f);
+    EXPECT_FLOAT_EQ(lines[1]->transform().localPosition().y, 0.f);
+    EXPECT_FLOAT_EQ(lines[0]->transform().localPosition().y, -55.f);
+    EXPECT_EQ(lines[2]->killerLabel->text, "E");
+    EXPECT_EQ(lines[2]->killedLabel->text, "F");
+
+    f.hw.StepSeconds(4.1);  // the first line is past its 5 s and sliding out
+    UIKillRecord* first = lines[0];
+    EXPECT_FALSE(first->isShowing);
+    f.p.game->ShowkillRewardTip("G", "H");
+    EXPECT_FLOAT_EQ(first->transform().localPosition().y, -55.f) << "a sliding line is not pushed down";
+    f.hw.StepSeconds(0.6);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), first), lines.end()) << "gone from the feed after its slide";
+
+    f.p.game->Hide(false);
+    EXPECT_TRUE(f.p.game->currentKillRecords.empty());
+    f.hw.StepFrame();
+    EXPECT_TRUE(f.p.game->topTipAnchor->children().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Result
+
+struct ResultCase {
+    const char* name;
+    bool success;
+    int rank, kills, level, exp;
+    const char* title;
+    int gold;
+    bool podium;
+    int levelAfter, expAfter;
+};
+
+class ResultCases : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(ResultCases, SettlesTitleLayoutGoldAndExperience) {
+    const ResultCase c = GetParam();
+    Panels f;
+    DataManager::SetPlayerLevel(c.level);
+    DataManager::SetPlayerExp(c.exp);
+    DataManager::SetGold(0);
+    GameCarData me;
+    me.gameCarName = DataManager::PlayerName();
+    me.killNum = c.kills;
+    f.gm->carsInGame = {me};
+    f.gm->playerInGameRank = c.rank;
+    f.p.end->Show(c.success, false);
+    EXPECT_EQ(f.p.end->titleLabel->text, c.title);
+    EXPECT_EQ(f.p.end->rewardSuccessAnchor->activeSelf(), c.podium);
+    EXPECT_EQ(f.p.end->rewardFailAnchor->activeSelf(), !c.podium);
+    EXPECT_EQ(f.p.end->gameGetGold, c.gold);
+    EXPECT_EQ(f.p.end->coinGameFaillabel->text, "+" + std::to_string(c.gold));
+    EXPECT_EQ(DataManager::Gold(), c.gold);
+    EXPECT_EQ(DataManager::PlayerLevel(), c.levelAfter);
+    EXPECT_EQ(DataManager::PlayerExp(), c.expAfter);
+    const auto slots = DataManager::Instance->GetPlayerTreasures();
+    const bool boxed = slots[0] != 0;
+    EXPECT_EQ(boxed, c.podium) << "a box exactly for a podium finish";
+    if (c.podium) {
+        EXPECT_EQ(f.p.end->rankSuccessKillLabel[size_t(c.rank - 1)]->text, "x" + std::to_string(c.kills) + " kills");
+        EXPECT_EQ(f.p.end->rankItems[size_t(c.rank - 1)]->rankBgSprite->color,
+                  f.p.end->rankItems[size_t(c.rank - 1)]->playerRankColor);
+    } else {
+        EXPECT_EQ(f.p.end->rankFailIndexLabel->text, std::to_string(c.rank));
+        EXPECT_EQ(f.p.end->rankFailKillLabel->text, "x0 kills");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, ResultCases,
+    ::testing::Values(ResultCase{"WinWith4Kills", true, 1, 4, 1, 0, "Success!", 170, true, 1, 20},
+                      ResultCase{"DeathIn2nd", false, 2, 1, 1, 0, "Fail!", 80, true, 1, 5},
+                      ResultCase{"DeathIn5th", false, 5, 0, 1, 0, "Fail!", 20, false, 1, 0},
+                      ResultCase{"LevelUpWith45Left", true, 1, 10, 1, 45, "Success!", 350, true, 2, 45}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Result, BoxDrawsFollowTheOddsAndFullSlotsStoreNothing) {
+    // Seeds whose first draw lands near 0.5 and above 0.9.
+    auto seedFor = [](float lo, float hi) {
+        for (uint64_t s = 1; s < 100000; ++s) {
+            Random::InitState(s);
+            float v = Random::value();
+            if (v >= lo && v <= hi) return s;
+        }
+        return uint64_t(0);
+    };
+    struct Draw { float lo, hi; const char* sprite; TreasureBoxType type; };
+    for (Draw d : {Draw{0.45f, 0.55f, "treasure_green", TypeGreen}, Draw{0.93f, 0.97f, "treasure_purple", TypePurple}}) {
+        Panels f;
+        DataManager::SetPlayerLevel(1);
+        const uint64_t seed = seedFor(d.lo, d.hi);
+        ASSERT_NE(seed, 0u);
+        Random::InitState(seed);
+        f.p.end->BillTreasureBox();
+        EXPECT_EQ(f.p.end->treasureGameIcon->spriteName, d.sprite);
+        EXPECT_EQ(DataManager::Instance->GetPlayerTreasures()[0], int(d.type));
+
+        DataManager::Instance->SetPlayerTreasures({1, 2, 3, 1});
+        Random::InitState(seed);
+        f.p.end->BillTreasureBox();
+        EXPECT_EQ(f.p.end->treasureGameIcon->spriteName, d.sprite) << "the icon shows even with full slots";
+        EXPECT_EQ(DataManager::Instance->GetPlayerTreasures(), (std::array<int, 4>{1, 2, 3, 1}));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu
+
+struct Menu : Panels {
+    MenuPanel& m = *p.menu;
+    float x() const { return m.characterAnchor->localPosition().x; }
+    void Settle() { hw.StepSeconds(1.5); }
+    void Swipe(float dx) {
+        Input::InjectPointer({640.f, 300.f}, true);
+        hw.StepFrame();
+        Input::InjectPointerMove({640.f + dx, 300.f});
+        hw.StepFrame();
+        hw.StepFrame();
+        Input::InjectPointer({640.f + dx, 300.f}, false);
+        Settle();
+    }
+};
+
+TEST(MenuShell, OpensOnTheBattleViewAndPlaysTheCarSoundOnArrival) {
+    Menu f;
+    EXPECT_EQ(f.m.indexSelect, 2);
+    EXPECT_FLOAT_EQ(f.x(), 0.f);
+    EXPECT_EQ(f.m.points.size(), 5u);
+    EXPECT_FLOAT_EQ(f.m.points[0].x, 3000.f);
+    EXPECT_FLOAT_EQ(f.m.points[4].x, -3000.f);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(f.m.panelButtonSprites[i]->gameObject().activeSelf(), i == 2);
+    EXPECT_EQ(f.Played("menu_car_out"), 1);
+    EXPECT_FLOAT_EQ(f.audio.played().back().volume, 0.05f);
+    f.m.ButtonGarage();
+    f.Settle();
+    f.m.ButtonBattle();
+    f.Settle();
+    EXPECT_EQ(f.Played("menu_car_out"), 2);
+}
+
+TEST(MenuShell, SwipesPastAQuarterMoveOneViewAndStopAtTheEnds) {
+    Menu f;
+    EXPECT_FLOAT_EQ(f.m.slideWidth, 320.f);
+    f.Swipe(-300.f);  // short of the threshold: snaps back, no refresh
+    EXPECT_EQ(f.m.indexSelect, 2);
+    EXPECT_FLOAT_EQ(f.x(), 0.f);
+    EXPECT_EQ(f.Played("menu_car_out"), 1) << "no refresh after a short drag";
+    f.Swipe(-400.f);
+    EXPECT_EQ(f.m.indexSelect, 3);
+    EXPECT_FLOAT_EQ(f.x(), -1500.f);
+    f.Swipe(-400.f);
+    f.Swipe(-400.f);
+    EXPECT_EQ(f.m.indexSelect, 4);
+    EXPECT_FLOAT_EQ(f.x(), -3000.f);
+    for (int i = 0; i < 5; ++i) f.Swipe(400.f);
+    EXPECT_EQ(f.m.indexSelect, 0);
+    EXPECT_FLOAT_EQ(f.x(), 3000.f);
+    EXPECT_TRUE(f.m.waitInput);
+}
+
+TEST(MenuShell, PressAreaAndDialogBlockSwipes) {
+    Menu f;
+    f.m.pressArea->isPressing = true;
+    f.Swipe(-400.f);
+    EXPECT_EQ(f.m.indexSelect, 2);
+    f.m.pressArea->isPressing = false;
+    f.m.ShowEditNamePanel();
+    f.Swipe(-400.f);
+    EXPECT_EQ(f.m.indexSelect, 2);
+    EXPECT_FLOAT_EQ(f.x(), 0.f);
+}
+
+TEST(MenuShell, ButtonsIgnoredDuringASlideAndOnTheCurrentView) {
+    Menu f;
+    f.m.ButtonGarage();
+    f.hw.StepFrame();
+    EXPECT_FALSE(f.m.waitInput);
+    f.m.ButtonGift();  // mid-slide
+    EXPECT_EQ(f.m.indexSelect, 1);
+    f.Settle();
+    EXPECT_FLOAT_EQ(f.x(), 1500.f);
+    f.m.ButtonGarage();
+    EXPECT_TRUE(f.m.waitInput) << "the current view's button does nothing";
+    // One gesture cycle after a button: a single swipe moves a single view.
+    f.Swipe(-400.f);
+    EXPECT_EQ(f.m.indexSelect, 2);
+}
+
+TEST(MenuShell, ToastDropsASecondMessageAndHidesItself) {
+    Menu f;
+    f.m.ShowMenuToast("Not enough gold");
+    f.m.ShowMenuToast("Second");
+    EXPECT_EQ(f.m.toastLabel->text, "Not enough gold");
+    f.hw.StepSeconds(2.5);
+    EXPECT_FALSE(f.m.toastObj->activeSelf());
+    f.m.ShowMenuToast("Again");
+    EXPECT_EQ(f.m.toastLabel->text, "Again");
+}
+
+TEST(MenuShell, NamesRefuseOnlySpacesKeepWhatWasTypedAndHoldTheLimit) {
+    Menu f;
+    DataManager::SetPlayerName("Old");
+    f.m.playerNameLabel->SetText("Old");
+    struct Case { const char* typed; const char* stored; };
+    for (Case c : {Case{"   ", "Old"}, Case{"\xE3\x80\x80 \xC2\xA0", "Old"}, Case{" Ace ", " Ace "},
+                   Case{"Zoë 日本", "Zoë 日本"}, Case{"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnop"},
+                   Case{"a\tb\x01", "a b"}}) {
+        f.m.ShowEditNamePanel();
+        EXPECT_EQ(f.m.editNameInput->defaultText, DataManager::PlayerName());
+        f.m.editNameInput->Insert(c.typed);
+        f.m.ButtonEditNameClose();
+        EXPECT_EQ(DataManager::PlayerName(), c.stored) << c.typed;
+        EXPECT_EQ(f.m.playerNameLabel->text, DataManager::PlayerName());
+        EXPECT_FALSE(f.m.editNamePanel->activeSelf());
+        DataManager::SetPlayerName("Old");
+        f.m.playerNameLabel->SetText("Old");
+    }
+}
+
+TEST(MenuShell, ProgressReadsInPercent) {
+    Menu f;
+    DataManager::SetPlayerLevel(1);
+    DataManager::SetPlayerExp(25);
+    f.m.UpdateBattle();
+    EXPECT_EQ(f.m.playerLevelProgressLabel->text, "50%");
+    EXPECT_EQ(f.m.playerLevelLabel->text, "Amateur");
+}
+
+}  // namespace
+}  // namespace td
