@@ -10,7 +10,9 @@
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
 #include "scene/game_scene.h"
+#include "scene/gift_scene.h"
 #include "scene/scenes.h"
+#include "ui/menu_gift_view.h"
 #include "vehicles/car_death_links.h"
 #include "ui/end_panel.h"
 #include "ui/game_panel.h"
@@ -111,7 +113,7 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         view.AddComponent<UIWidget>().SetDimensions(W, H);
         b.Label("Title", view.transform(), titles[i], {0.f, H * 0.5f - 52.f}, {460.f, 76.f}, 58, Color::White(), 4);
         views.push_back(&view);
-        if (i == MenuPanel::kBattle) continue;
+        if (i == MenuPanel::kBattle || i == MenuPanel::kGift || i == MenuPanel::kShop) continue;
         // Views still to be furnished show their title over a card with their icon.
         UISprite& card = b.Sprite("Card", view.transform(), "panel_blue", {0.f, 10.f}, {560.f, 360.f}, 0,
                                   Color::White(), true);
@@ -119,6 +121,12 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         b.Label("Caption", card.transform(), titles[i], {0.f, -120.f}, {480.f, 60.f}, 44, kGold, 2);
     }
     menu.panelViews = views;
+
+    // The gift view (its reveal goes above the whole menu) and the shop with the same boxes.
+    MenuGiftView& gift = BuildGiftView(views[MenuPanel::kGift]->transform(), root.transform(), &menu);
+    BuildShopView(views[MenuPanel::kShop]->transform(), gift);
+    menu.giftView = &gift;
+    menu.rewardResultPanel = gift.rewardResultPanel;
 
     // Swipes wait while the garage's list area is held.
     {
@@ -240,6 +248,7 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         dialog.SetActive(false);
     }
     menu.toastObj->SetActive(false);
+    if (menu.rewardResultPanel) menu.rewardResultPanel->transform().SetAsLastSibling();
     return menu;
 }
 
@@ -367,7 +376,7 @@ EndPanel& BuildResult(UIBuilder& b, Transform& canvas, Vector2 size) {
     }
     end.treasureGameIcon = &b.Sprite("Treasure", podium.transform(), "treasure_green", {270.f, 80.f}, {200.f, 175.f}, 2);
     b.Sprite("Coin", podium.transform(), "coin", {215.f, -60.f}, {60.f, 60.f}, 2);
-    end.coinGameSuccessLabel = &b.Label("Gold", podium.transform(), "+0", {300.f, -58.f}, {150.f, 60.f}, 50, kGold, 3,
+    end.coinGameSuccessLabel = &b.Label("Gold", podium.transform(), "+0", {330.f, -58.f}, {150.f, 60.f}, 50, kGold, 3,
                                         UILabel::Alignment::Left);
     end.rewardSuccessAnchor = &podium;
 
@@ -412,6 +421,7 @@ EndPanel& BuildResult(UIBuilder& b, Transform& canvas, Vector2 size) {
 }  // namespace
 
 void RegisterPanelSprites() {
+    RegisterTreasureSprites();
     // Level badges carry the level titles as their names.
     const char* badges[] = {"badge_bronze", "badge_silver", "badge_blue", "badge_gold",
                             "badge_purple", "badge_red",    "badge_gold", "badge_purple"};
@@ -527,6 +537,7 @@ constexpr int kCountdownFrames = 276;  // 4.6 s
 }  // namespace
 
 void RegisterPanelScenarios() {
+    RegisterGiftScenarios();
     Scenarios::Register({"menu", "the main menu on its battle view: title, badge, experience, car, start button",
                          [](World& w) { BuildScenarioGame(w); }, 40});
     Scenarios::Register({"countdown", "the match countdown after a tap on the start button",
