@@ -225,6 +225,10 @@ void CarAIControl::SteerAndRecover(float pathSteer) {
 
     const float speed = carController ? carController->CurrentSpeed() : 0.f;
     if (isColliderWall && speed <= 0.1f) brakeInput = -1.f;
+    // Pressed into a wall at full throttle our tyres creep a little and may never read 0.1:
+    // a second of crawling against it counts as stopped.
+    wallStall_ = isColliderWall && brakeInput == 0.f && speed < kStallSpeed ? wallStall_ + Time::fixedDeltaTime : 0.f;
+    if (wallStall_ + 1e-4f >= kStallSeconds) brakeInput = -1.f;
     if (brakeInput != 0.f && speed > 10.f) {
         brakeInput = 0.f;
         isColliderWall = false;
@@ -236,11 +240,22 @@ void CarAIControl::ApplyTorques() {
     if (carController) carController->Move(steerInput, accelInput, 0.f, 0.f);
 }
 
+namespace {
+bool IsWall(const Collision& collision) {
+    return (collision.gameObject && collision.gameObject->CompareTag("StaticObstacle")) ||
+           (collision.collider && collision.collider->gameObject().CompareTag("StaticObstacle"));
+}
+}  // namespace
+
+void CarAIControl::OnCollisionStay(const Collision& collision) {
+    // A recovery can end while the car still touches the wall; stopping against it later brings
+    // no new collision begin, so a car standing still at a wall takes it as a fresh hit.
+    if (isColliderWall || !carController || carController->CurrentSpeed() > 0.1f || !IsWall(collision)) return;
+    OnCollisionEnter(collision);
+}
+
 void CarAIControl::OnCollisionEnter(const Collision& collision) {
-    if (isColliderWall) return;
-    const bool wall = (collision.gameObject && collision.gameObject->CompareTag("StaticObstacle")) ||
-                      (collision.collider && collision.collider->gameObject().CompareTag("StaticObstacle"));
-    if (!wall) return;
+    if (isColliderWall || !IsWall(collision)) return;
     isColliderWall = true;
     TargetIfAny(GetTheSafeWayPoint());
 

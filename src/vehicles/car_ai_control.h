@@ -53,6 +53,7 @@ public:
     void Update() override;
     void FixedUpdate() override;
     void OnCollisionEnter(const Collision& collision) override;
+    void OnCollisionStay(const Collision& collision) override;
 
     void SetNavigationTarget(Transform* target) { waypointsContainer = target; }
     Transform* GetNavigationTarget() const { return waypointsContainer.get(); }
@@ -90,7 +91,10 @@ private:
         if (target) waypointsContainer = target;
     }
 
+    static constexpr float kStallSpeed = 1.f;    // speed unit
+    static constexpr float kStallSeconds = 1.f;
     float lastPathSteer_ = 0.f;
+    float wallStall_ = 0.f;
 };
 
 }  // namespace td

@@ -2,6 +2,8 @@
 // fan, steering, wall recovery and the off-screen arrow.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/camera.h"
 #include "vehicles/ai_test_field.h"
 
@@ -341,6 +343,41 @@ TEST_F(EdgeTipTest, FollowsItsCarOnceTheMatchRunsAndGoesWithIt) {
     me->DestroySelf();
     f.hw.StepFrame();
     EXPECT_FALSE(me->edgeTipObj);
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+using testing::AIField;
+
+TEST(CarAIControlSensing, CrawlingAgainstAWallForASecondCountsAsStoppedAndRestingOnOneIsAHit) {
+    AIField f(false);
+    f.AddWaypoint({40.f, 0.f, 0.f});
+    CarAIControl* me = f.AddOpponent({0.f, 0.f, 0.f});
+    me->carController->m_Rigidbody = me->GetComponent<Rigidbody>();
+    me->carController->m_Rigidbody->SetVelocity({0.f, 0.f, 0.5f / CarController::kSpeedUnit});
+    me->isColliderWall = true;
+    const int steps = int(std::lround(1.f / Time::fixedDeltaTime));
+    for (int i = 0; i < steps - 1; ++i) me->SteerAndRecover(0.f);
+    EXPECT_EQ(me->brakeInput, 0.f);
+    me->SteerAndRecover(0.f);
+    EXPECT_EQ(me->brakeInput, -1.f);
+
+    // Still touching the wall after a recovery ended: standing still there is a new hit.
+    me->brakeInput = 0.f;
+    me->isColliderWall = false;
+    GameObject& wall = f.hw.Create("Wall");
+    wall.SetTag("StaticObstacle");
+    Collision touch;
+    touch.gameObject = &wall;
+    me->OnCollisionStay(touch);
+    EXPECT_FALSE(me->isColliderWall) << "moving along it is fine";
+    me->carController->m_Rigidbody->SetVelocity(kVec3Zero);
+    me->OnCollisionStay(touch);
+    EXPECT_TRUE(me->isColliderWall);
 }
 
 }  // namespace

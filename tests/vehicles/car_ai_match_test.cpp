@@ -1,0 +1,117 @@
+// Nine computer drivers in the real arenas: they get going, find each other and the player,
+// fight, and do not stay stuck on walls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "match/game_manager.h"
+#include "scene/car_templates.h"
+#include "scene/game_scene.h"
+#include "scene/gun_templates.h"
+#include "support/headless_world.h"
+#include "vehicles/car_ai_control.h"
+#include "vehicles/car_ai_manager.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_health.h"
+
+namespace td {
+namespace {
+
+struct ArenaRun {
+    int arena = 0;
+    int opponentsStarted = 0;
+    int movedFar = 0;          // opponents that drove more than 30 m from their spawn point
+    int everNearAnother = 0;   // opponents that came within 12 m of another car
+    double longestStuck = 0;   // seconds, the longest any opponent stayed within 1.5 m
+    int deaths = 0;
+    bool matchOver = false;
+};
+
+ArenaRun RunArena(const GameSceneData& data, int style, double seconds) {
+    testing::HeadlessWorld hw;
+    hw.BuildScene([&](World& w) {
+        RegisterWeaponTemplates();
+        RegisterCarTemplates();
+        BuildGameScene(w, data);
+    });
+    hw.StepFrame();
+    GameManager& gm = *GameManager::Instance;
+    // Draw until the asked arena comes up.
+    for (uint64_t seed = 1;; ++seed) {
+        Random::InitState(seed);
+        if (Random::Range(0, 3) == style) {
+            Random::InitState(seed);
+            break;
+        }
+    }
+    gm.StartNewGame();
+    EXPECT_EQ(int(gm.gameStyle), style);
+    hw.StepSeconds(0.5);
+    // The player's car stands still and cannot die, so the opponents fight on to the end.
+    if (CarController* player = gm.mPlayer.get()) player->GetComponent<CarHealth>()->health = 1e7f;
+    gm.StartNewGameRun();
+
+    ArenaRun run;
+    run.arena = style;
+    CarAIManager& manager = *CarAIManager::Instance;
+    std::vector<Ref<CarAIControl>> cars = manager.playerAIs;
+    run.opponentsStarted = int(cars.size());
+    struct Track {
+        Vector3 spawn, anchor;
+        double anchorTime = 0, stuck = 0;
+        bool far = false, near = false;
+    };
+    std::vector<Track> tracks(cars.size());
+    for (size_t i = 0; i < cars.size(); ++i) tracks[i].spawn = tracks[i].anchor = cars[i]->transform().position();
+
+    const int frames = int(seconds * 60.0);
+    for (int f = 0; f < frames; ++f) {
+        hw.StepFrame();
+        if (f % 10) continue;
+        for (size_t i = 0; i < cars.size(); ++i) {
+            CarAIControl* ai = cars[i].get();
+            if (!ai || ai->carController->isDead) continue;
+            Track& t = tracks[i];
+            const Vector3 p = ai->transform().position();
+            if (Vec3::Distance(p, t.spawn) > 30.f) t.far = true;
+            // Parked on its target (bumping the car it shoots) is fighting, not being stuck.
+            const Transform* target = ai->GetNavigationTarget();
+            const bool atTarget = target && Vec3::Distance(p, target->position()) < 8.f;
+            if (Vec3::Distance(p, t.anchor) > 1.5f || atTarget) {
+                t.anchor = p;
+                t.anchorTime = Time::time;
+            }
+            t.stuck = std::max(t.stuck, Time::time - t.anchorTime);
+            for (size_t j = 0; j < cars.size(); ++j)
+                if (j != i && cars[j] && Vec3::Distance(p, cars[j]->transform().position()) < 12.f) t.near = true;
+            if (CarController* player = gm.mPlayer.get())
+                if (Vec3::Distance(p, player->transform().position()) < 12.f) t.near = true;
+        }
+    }
+    for (const Track& t : tracks) {
+        run.movedFar += t.far;
+        run.everNearAnother += t.near;
+        run.longestStuck = std::max(run.longestStuck, t.stuck);
+    }
+    run.deaths = run.opponentsStarted - int(manager.playerAIs.size());
+    run.matchOver = gm.mGameState == E_GameState::OverGame;
+    return run;
+}
+
+TEST(CarAIMatch, OpponentsDriveFightAndGetFreeInEveryArena) {
+    testing::ResetEngineState();
+    const GameSceneData data = GameSceneData::Load();
+    for (int style = 0; style < 3; ++style) {
+        const ArenaRun run = RunArena(data, style, 90.0);
+        SCOPED_TRACE("arena " + std::to_string(style));
+        EXPECT_EQ(run.opponentsStarted, 9);
+        EXPECT_GE(run.movedFar, 8) << "they drive off their spawn points";
+        EXPECT_GE(run.everNearAnother, 8) << "they find each other";
+        EXPECT_LT(run.longestStuck, 8.0) << "nobody stays stuck for long";
+        EXPECT_GE(run.deaths, 3) << "they fight: several fall within a minute and a half";
+    }
+}
+
+}  // namespace
+}  // namespace td
