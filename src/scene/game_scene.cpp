@@ -12,6 +12,7 @@
 #include "scene/crash_props.h"
 #include "scene/gun_templates.h"
 #include "scene/opponent_templates.h"
+#include "scene/panels_scene.h"
 #include "scene/scenes.h"
 #include "scene/services_scene.h"
 
@@ -99,6 +100,8 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     gm.edgeArrowTrans = &arrowsGo.transform();
     // The opponents are parented under it, at the world's origin.
     BuildCarAIManager(world);
+    // The screens: menu, HUD and result, on the screen canvas.
+    WirePanels(gm, BuildPanels(world, uiGo.transform()));
 
     // Until the first match the grass arena stands behind the menu.
     gm.currentGameWorld = worlds[0];
