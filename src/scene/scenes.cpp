@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "scene/game_scene.h"
+#include "scene/start_scene.h"
 
 namespace td {
 
@@ -14,10 +15,11 @@ void RegisterGameScenes() {
     // Cameras project onto the asked size even with no window (a window then keeps it current).
     Screen::SetSize(Application::options().width, Application::options().height);
     SceneManager::Register("start", SceneBuilder{nullptr, [](World& w, std::shared_ptr<void>) { BuildStartScene(w); }});
-    // The game scene reads its arenas and bakes their navigation meshes off the main thread.
+    // The game scene synthesizes its sounds, draws its sprites, reads its arenas and bakes their
+    // navigation meshes off the main thread.
     SceneManager::Register(
-        "game", SceneBuilder{[](const std::function<void(float)>&) -> std::shared_ptr<void> {
-                                 return std::make_shared<GameSceneData>(GameSceneData::Load());
+        "game", SceneBuilder{[](const std::function<void(float)>& progress) -> std::shared_ptr<void> {
+                                 return PrepareGameScene(progress);
                              },
                              [](World& w, std::shared_ptr<void> prepared) {
                                  if (prepared)
@@ -32,6 +34,7 @@ void BuildStartScene(World& world) {
     GameObject& cam = world.CreateGameObject("Main Camera");
     cam.SetTag("MainCamera");
     cam.AddComponent<Camera>().backgroundColor = Color(0.12f, 0.16f, 0.26f, 1.f);
+    BuildLoadingScreen(world);
 }
 
 }  // namespace td

@@ -17,6 +17,7 @@
 #include "platform/machine_device_info.h"
 #include "platform/sdl_haptics.h"
 #include "platform/services.h"
+#include "platform/xdg_browser.h"
 
 namespace td {
 
@@ -63,6 +64,7 @@ void Application::Reset() {
     headless_ = false;
     quit_ = false;
     exitCode_ = 0;
+    closeExitCode_ = 0;
     options_ = CommandLine{};
     targetFrameRate = 60;
 }
@@ -97,6 +99,7 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
     headless_ = options.headless;
     quit_ = false;
     exitCode_ = 0;
+    closeExitCode_ = 0;
 
     if (options.headless && options.frames < 0 && options.matches < 0)
         return Complain(setup, "--headless needs --frames N or --matches N", 2);
@@ -123,6 +126,7 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
         return Complain(setup, "--profile '" + options.profile + "' is not a folder", 2);
     platform::Services services;
     services.haptics = std::make_unique<platform::SdlHaptics>();
+    services.browser = std::make_unique<platform::XdgBrowser>();
     services.preferences = std::make_unique<platform::FilePreferenceStore>(profile);
     platform::LocalOutsideServices outside = platform::MakeLocalOutsideServices(profile);
     services.analytics = std::move(outside.analytics);
@@ -151,6 +155,7 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
             if (!runners.window) return Complain(setup, "this build has no window; use --headless", 1);
             AudioEngine::OpenDevice();  // falls back to silence with one log line
             code = runners.window(world, options);
+            if (code == 0 && !quit_) code = closeExitCode_;
         }
         SceneManager::Reset();
     }

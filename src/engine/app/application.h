@@ -41,6 +41,9 @@ public:
     // Ends the loop after the current frame with this exit code.
     static void Quit(int exitCode = 0);
     static bool quitRequested() { return quit_; }
+    // The code the program ends with when the player closes the window instead (a start-up
+    // that failed on screen sets 1).
+    static void SetExitCodeOnClose(int exitCode) { closeExitCode_ = exitCode; }
     static int exitCode() { return exitCode_; }
 
     // Steps `frames` headless frames (or until Quit when frames < 0). Returns frames run.
@@ -59,6 +62,7 @@ private:
     static inline bool headless_ = false;
     static inline bool quit_ = false;
     static inline int exitCode_ = 0;
+    static inline int closeExitCode_ = 0;
     static inline CommandLine options_{};
 };
 

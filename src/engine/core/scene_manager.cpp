@@ -86,11 +86,18 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         return op;
     }
     auto prepare = it->second.prepare;
+    if (!prepare) {
+        // Nothing to do off the main thread: ready at once, waiting only for activation.
+        op->progress_ = 0.9f;
+        op->prepared_ = true;
+        Pending().push_back(op);
+        return op;
+    }
     AsyncOperation* raw = op.get();
     op->worker_ = std::thread([raw, prepare] {
         try {
             std::shared_ptr<void> result;
-            if (prepare) result = prepare([raw](float p) { raw->progress_ = 0.9f * std::clamp(p, 0.f, 1.f); });
+            result = prepare([raw](float p) { raw->progress_ = 0.9f * std::clamp(p, 0.f, 1.f); });
             std::lock_guard<std::mutex> lock(raw->mutex_);
             raw->result_ = std::move(result);
         } catch (const std::exception& e) {

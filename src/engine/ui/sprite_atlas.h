@@ -71,6 +71,8 @@ public:
     void Clear();
 
     const std::vector<std::unique_ptr<UITexturePage>>& pages() const { return pages_; }
+    // Held while a page's pixels are read (uploaded), since a loading thread may be drawing.
+    std::unique_lock<std::recursive_mutex> LockPages() const { return std::unique_lock<std::recursive_mutex>(mutex_); }
     static constexpr int kPageSize = 1024;
 
 private:

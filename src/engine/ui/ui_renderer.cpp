@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "engine/core/log.h"
+#include "engine/ui/sprite_atlas.h"
 
 namespace td {
 
@@ -131,6 +132,7 @@ unsigned UIRenderer::TextureFor(const UITexturePage& page) {
     } else {
         glBindTexture(GL_TEXTURE_2D, t.id);
     }
+    auto pagesLock = SpriteAtlas::Instance().LockPages();
     if (t.version != page.version()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width(), page.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
