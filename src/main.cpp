@@ -10,6 +10,8 @@
 #include "scene/panels_scene.h"
 #include "scene/headless_match.h"
 #include "scene/scenes.h"
+#include "scene/setting_scene.h"
+#include "scene/start_scene.h"
 #include "scene/weapons_scenario.h"
 #include "scene/trusted_clock_setup.h"
 
@@ -23,6 +25,8 @@ void InstallRenderModes(const td::AppSetup& setup) {
     td::RegisterPanelScenarios();
     td::RegisterArenaScenario();
     td::RegisterDriveScenario();
+    td::RegisterLoadingScenario();
+    td::RegisterSettingScenario();
     td::RegisterWeaponsScenario();
     td::RegisterDriveScenario();
     td::Window::SetEventHandler([](const SDL_Event& e) { td::Input::ProcessEvent(e); });

@@ -15,6 +15,7 @@
 #include "scene/panels_scene.h"
 #include "scene/scenes.h"
 #include "scene/services_scene.h"
+#include "scene/setting_scene.h"
 
 namespace td {
 
@@ -101,7 +102,10 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     // The opponents are parented under it, at the world's origin.
     BuildCarAIManager(world);
     // The screens: menu, HUD and result, on the screen canvas.
-    WirePanels(gm, BuildPanels(world, uiGo.transform()));
+    const PanelRefs panels = BuildPanels(world, uiGo.transform());
+    WirePanels(gm, panels);
+    // The settings view inside the menu, the settings panel and the battle view's gear.
+    if (panels.menu) BuildSettings(world, uiGo.transform(), *panels.menu);
 
     // Until the first match the grass arena stands behind the menu.
     gm.currentGameWorld = worlds[0];

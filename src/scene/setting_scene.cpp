@@ -1,0 +1,205 @@
+#include "scene/setting_scene.h"
+
+#include <functional>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/scenario.h"
+#include "engine/ui/ui.h"
+#include "match/velo_game_manager.h"
+#include "scene/scenes.h"
+#include "ui/menu_panel.h"
+#include "ui/setting_panel.h"
+
+namespace td {
+
+namespace {
+
+Color Hex(const char* h) {
+    Color c;
+    Color::FromHex(h, c);
+    return c;
+}
+
+struct Builder {
+    World& world;
+
+    GameObject& Node(const char* name, Transform& parent, Vector2 pos) {
+        GameObject& go = world.CreateGameObject(name, &parent);
+        go.transform().SetLocalPosition({pos.x, pos.y, 0.f});
+        return go;
+    }
+    UISprite& Sprite(const char* name, Transform& parent, const char* sprite, Vector2 pos, Vector2 size, int depth,
+                     UISprite::Type type = UISprite::Type::Sliced, Color tint = Color::White()) {
+        UISprite& s = Node(name, parent, pos).AddComponent<UISprite>();
+        s.spriteName = sprite;
+        s.type = type;
+        s.SetDimensions(size.x, size.y);
+        s.depth = depth;
+        s.color = tint;
+        return s;
+    }
+    UILabel& Label(const char* name, Transform& parent, const std::string& text, Vector2 pos, Vector2 size,
+                   int fontSize, int depth, Color color = Color::White(),
+                   UILabel::Alignment align = UILabel::Alignment::Center) {
+        UILabel& l = Node(name, parent, pos).AddComponent<UILabel>();
+        l.text = text;
+        l.SetDimensions(size.x, size.y);
+        l.fontSize = fontSize;
+        l.color = color;
+        l.alignment = align;
+        l.outline = true;
+        l.outlineColor = Hex("#102040");
+        l.depth = depth;
+        return l;
+    }
+    UIButton& Button(const char* name, Transform& parent, const char* sprite, const std::string& text, Vector2 pos,
+                     Vector2 size, int depth, std::function<void()> click) {
+        UISprite& bg = Sprite(name, parent, sprite, pos, size, depth);
+        if (!text.empty()) Label("Label", bg.transform(), text, {0.f, 3.f}, {size.x - 28.f, size.y - 22.f}, 30, 1);
+        UIButton& b = bg.gameObject().AddComponent<UIButton>();
+        b.AddOnClick(std::move(click));
+        return b;
+    }
+
+    // One switch row: icon, name, and a switch that reads OFF with the ON indicator over it.
+    // Returns the indicator (shown while the setting is on).
+    UISprite& SwitchRow(const char* name, Transform& parent, float y, const char* icon, const char* title,
+                        std::function<void()> toggle) {
+        GameObject& row = Node(name, parent, {0.f, y});
+        Sprite("RowBg", row.transform(), "round_rect", {0.f, 0.f}, {520.f, 92.f}, 1, UISprite::Type::Sliced,
+               Hex("#2c4378"));
+        Sprite("Icon", row.transform(), icon, {-200.f, 0.f}, {64.f, 64.f}, 2, UISprite::Type::Simple);
+        Label("Name", row.transform(), title, {-40.f, 2.f}, {220.f, 50.f}, 34, 2, Color::White(),
+              UILabel::Alignment::Left);
+        UIButton& sw = Button("Switch", row.transform(), "button_gray", "OFF", {170.f, 0.f}, {140.f, 68.f}, 2,
+                              std::move(toggle));
+        UISprite& on = Sprite("On", sw.transform(), "button_green", {0.f, 0.f}, {140.f, 68.f}, 2);
+        Label("Label", on.transform(), "ON", {0.f, 3.f}, {110.f, 46.f}, 30, 1);
+        return on;
+    }
+
+    // The two link buttons side by side.
+    void Links(Transform& parent, float y, std::function<void()> terms, std::function<void()> privacy) {
+        Button("ButtonTerms", parent, "button_blue", "Terms of Service", {-132.f, y}, {250.f, 72.f}, 2,
+               std::move(terms));
+        Button("ButtonPrivacy", parent, "button_blue", "Privacy Policy", {132.f, y}, {250.f, 72.f}, 2,
+               std::move(privacy));
+    }
+
+    void Box(Transform& parent, Vector2 size, const char* title) {
+        Sprite("Box", parent, "panel", {0.f, 0.f}, size, 0);
+        UISprite& header = Sprite("Header", parent, "panel_header", {0.f, size.y * 0.5f - 10.f}, {360.f, 76.f}, 1);
+        Label("Title", header.transform(), title, {0.f, 3.f}, {320.f, 56.f}, 40, 1, Hex("#ffd23a"));
+    }
+};
+
+// Switches sound off once everything has woken (the profile store reads the flags when it
+// wakes). Shown, not stored: a picture must not change the player's profile.
+class SoundOffForPicture : public Behaviour {
+public:
+    SettingPanel* panel = nullptr;
+    void Start() override {
+        VeloGameManager::SoundOff = true;
+        if (panel) panel->UpdateSetting();
+    }
+};
+
+}  // namespace
+
+void BuildSettingView(World& world, Transform& view, MenuPanel& menu, const SettingLinks& links) {
+    Builder b{world};
+    menu.termsOfServiceUrl = links.termsOfService;
+    menu.privacyPolicyUrl = links.privacyPolicy;
+    GameObject& content = b.Node("SettingContent", view, {0.f, -10.f});
+    b.Box(content.transform(), {620.f, 470.f}, "SETTINGS");
+    menu.audioSpriteON = &b.SwitchRow("Sound", content.transform(), 110.f, "icon_sound_on", "Sound",
+                                      [&menu] { menu.ButtonAudioSet(); })
+                              .gameObject();
+    menu.shakeSpriteON = &b.SwitchRow("Vibration", content.transform(), 0.f, "icon_vibrate", "Vibration",
+                                      [&menu] { menu.ButtonShakeSet(); })
+                              .gameObject();
+    b.Links(content.transform(), -130.f, [&menu] { menu.ButtonTermsOfService(); },
+            [&menu] { menu.ButtonPrivacyPolicy(); });
+    menu.UpdateSettingPanel();
+}
+
+SettingPanel& BuildSettingPanel(World& world, Transform& canvas, MenuPanel* menu, const SettingLinks& links) {
+    Builder b{world};
+    GameObject& go = b.Node("SettingPanel", canvas, {0.f, 0.f});
+    SettingPanel& panel = go.AddComponent<SettingPanel>();
+    panel.menuPanel = menu;
+    panel.links = links;
+
+    // A dim backdrop that also keeps presses off whatever is behind.
+    UISprite& dim = b.Sprite("Dim", go.transform(), "white", {0.f, 0.f}, {4000.f, 4000.f}, 0,
+                             UISprite::Type::Simple, Color(0.02f, 0.04f, 0.1f, 0.6f));
+    dim.raycastTarget = true;
+    GameObject& anchor = b.Node("Anchor", go.transform(), {0.f, -10.f});
+    b.Box(anchor.transform(), {620.f, 440.f}, "SETTINGS");
+    panel.SoundIcon = &b.SwitchRow("Sound", anchor.transform(), 100.f, "icon_sound_on", "Sound",
+                                   [&panel] { panel.ButtonSound(); });
+    panel.VibrateIcon = &b.SwitchRow("Vibration", anchor.transform(), -10.f, "icon_vibrate", "Vibration",
+                                     [&panel] { panel.ButtonVibrate(); });
+    b.Links(anchor.transform(), -130.f, [&panel] { panel.BtnTermsOfService(); },
+            [&panel] { panel.BtnPrivacyPolicy(); });
+    UIButton& close = b.Button("ButtonClose", anchor.transform(), "button_round", "", {286.f, 196.f}, {76.f, 76.f}, 3,
+                               [&panel] { panel.ButtonClose(); });
+    b.Sprite("Icon", close.transform(), "icon_close", {0.f, 0.f}, {40.f, 40.f}, 1, UISprite::Type::Simple);
+
+    // An entry pop, replayed by every Show.
+    TweenScale& pop = anchor.AddComponent<TweenScale>();
+    pop.from = Vector3(0.85f, 0.85f, 1.f);
+    pop.to = Vector3(1.f);
+    pop.duration = 0.18f;
+    pop.method = UITweener::Method::EaseOut;
+    panel.commonTweens.push_back(&pop);
+
+    go.SetActive(false);
+    return panel;
+}
+
+SettingPanel& BuildSettings(World& world, Transform& canvas, MenuPanel& menu) {
+    const SettingLinks links = SettingLinks::LoadDefault();
+    if (menu.panelViews.size() > size_t(MenuPanel::kSetting) && menu.panelViews[MenuPanel::kSetting])
+        BuildSettingView(world, menu.panelViews[MenuPanel::kSetting]->transform(), menu, links);
+    SettingPanel& panel = BuildSettingPanel(world, canvas, &menu, links);
+    if (menu.panelViews.size() > size_t(MenuPanel::kBattle) && menu.panelViews[MenuPanel::kBattle]) {
+        // The gear sits in the battle view's top-left corner, clear of the title and the gold.
+        Builder b{world};
+        UIRoot* root = canvas.gameObject().GetComponent<UIRoot>();
+        const Vector2 size = root ? root->size() : Vector2(1280.f, 720.f);
+        UIButton& gear = b.Button("ButtonSettingPanel", menu.panelViews[MenuPanel::kBattle]->transform(),
+                                  "button_round", "", {-size.x * 0.5f + 60.f, size.y * 0.5f - 60.f},
+                                  {80.f, 80.f}, 20, [&menu, &panel] {
+                                      menu.Hide(false);
+                                      panel.Show(false);
+                                  });
+        b.Sprite("Icon", gear.transform(), "icon_gear", {0.f, 0.f}, {48.f, 48.f}, 1, UISprite::Type::Simple);
+    }
+    return panel;
+}
+
+void RegisterSettingScenario() {
+    Scenario s;
+    s.name = "settings";
+    s.description = "the settings panel over the menu, with sound switched off";
+    s.defaultFrames = 30;
+    s.build = [](World& world) {
+        BuildGameScene(world);
+        SettingPanel* panel = world.FindObjectOfType<SettingPanel>(true);
+        if (!panel) {
+            // A game scene without its menu yet: the panel on a canvas of its own.
+            GameObject& canvasGo = world.CreateGameObject("Settings Root");
+            canvasGo.AddComponent<UIRoot>().sortingOrder = 10;
+            panel = &BuildSettingPanel(world, canvasGo.transform(), nullptr, SettingLinks::LoadDefault());
+        }
+        if (MenuPanel* menu = world.FindObjectOfType<MenuPanel>()) menu->Hide(false);
+        panel->Show(false);
+        panel->gameObject().AddComponent<SoundOffForPicture>().panel = panel;
+    };
+    Scenarios::Register(std::move(s));
+}
+
+}  // namespace td

@@ -1,0 +1,182 @@
+// The sound and vibration switches on the menu's settings view and on the settings panel: fresh
+// defaults, immediate effect, storage across a restart, the same state on both screens, and the
+// legal pages opened through the browser.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/audio/audio_listener.h"
+#include "engine/core/json_data.h"
+#include "engine/render/camera.h"
+#include "engine/ui/ui.h"
+#include "match/velo_game_manager.h"
+#include "platform/file_preference_store.h"
+#include "platform/xdg_browser.h"
+#include "progress/data_manager.h"
+#include "progress/game_config.h"
+#include "scene/setting_scene.h"
+#include "services/prefab_manager.h"
+#include "support/fake_browser.h"
+#include "support/headless_world.h"
+#include "ui/menu_panel.h"
+#include "ui/setting_panel.h"
+
+namespace td {
+namespace {
+
+using testing::FakeBrowser;
+using testing::HeadlessWorld;
+
+struct SettingsFixture {
+    HeadlessWorld hw;
+    GameConfig config = GameConfig::LoadFile();
+    FakeBrowser* browser = nullptr;
+    AudioListener* listener = nullptr;
+    MenuPanel* menu = nullptr;
+    SettingPanel* panel = nullptr;
+
+    // `store` replaces the fixture's memory store (a restart reads a file store).
+    explicit SettingsFixture(std::unique_ptr<platform::PreferenceStore> store = nullptr) {
+        if (store) platform::Services::Current().preferences = std::move(store);
+        auto fake = std::make_unique<FakeBrowser>();
+        browser = fake.get();
+        platform::Services::Current().browser = std::move(fake);
+        hw.BuildScene([this](World& w) {
+            GameObject& cam = w.CreateGameObject("Main Camera");
+            cam.SetTag("MainCamera");
+            cam.AddComponent<Camera>();
+            listener = &cam.AddComponent<AudioListener>();
+            auto& templates = w.CreateGameObject("Templates").AddComponent<PrefabManager>();
+            templates.LoadCatalogue(DataFiles::Load("catalogue.json"));
+            DataManager& data = w.CreateGameObject("Data").AddComponent<DataManager>();
+            data.m_config = &config;
+            GameObject& canvas = w.CreateGameObject("UI Root");
+            canvas.AddComponent<UIRoot>();
+            GameObject& menuGo = w.CreateGameObject("MenuPanel", &canvas.transform());
+            menu = &menuGo.AddComponent<MenuPanel>();
+            for (int i = 0; i < 5; ++i) menu->panelViews.push_back(&w.CreateGameObject("View", &menuGo.transform()));
+            panel = &BuildSettings(w, canvas.transform(), *menu);
+        });
+        hw.StepFrames(2);
+    }
+    platform::PreferenceStore& prefs() { return *platform::Services::Current().preferences; }
+    void Click(Transform& from, const char* path) {
+        Transform* t = from.Find(path);
+        ASSERT_NE(t, nullptr) << path;
+        auto* b = t->gameObject().GetComponent<UIButton>();
+        ASSERT_NE(b, nullptr) << path;
+        for (auto& fn : b->onClick) fn();
+    }
+    // What each screen's indicators say: {sound on, vibration on}.
+    std::pair<bool, bool> MenuShows() const {
+        return {menu->audioSpriteON->activeSelf(), menu->shakeSpriteON->activeSelf()};
+    }
+    std::pair<bool, bool> PanelShows() const {
+        return {panel->SoundIcon->gameObject().activeSelf(), panel->VibrateIcon->gameObject().activeSelf()};
+    }
+};
+
+TEST(Settings, AFreshInstallHasSoundAndVibrationOnOnBothScreens) {
+    SettingsFixture f;
+    EXPECT_FALSE(VeloGameManager::SoundOff);
+    EXPECT_TRUE(VeloGameManager::Vibrate);
+    EXPECT_FLOAT_EQ(float(AudioListener::volume), 1.f);
+    EXPECT_EQ(f.MenuShows(), std::make_pair(true, true));
+    f.Click(f.menu->panelViews[MenuPanel::kBattle]->transform(), "ButtonSettingPanel");
+    EXPECT_TRUE(f.panel->gameObject().activeSelf());
+    EXPECT_FALSE(f.menu->gameObject().activeSelf()) << "the panel replaces the menu";
+    EXPECT_EQ(f.PanelShows(), std::make_pair(true, true));
+}
+
+TEST(Settings, SoundOffSilencesAtOnceIsStoredAndOnRestoresFullVolume) {
+    SettingsFixture f;
+    f.panel->Show(false);
+    f.panel->ButtonSound();
+    EXPECT_TRUE(VeloGameManager::SoundOff);
+    EXPECT_FLOAT_EQ(float(AudioListener::volume), 0.f);
+    EXPECT_FALSE(f.listener->enabled());
+    EXPECT_EQ(f.prefs().GetInt("SoundOff", -1), 1);
+    EXPECT_FALSE(f.PanelShows().first);
+
+    f.menu->ButtonAudioSet();
+    EXPECT_FALSE(VeloGameManager::SoundOff);
+    EXPECT_FLOAT_EQ(float(AudioListener::volume), 1.f);
+    EXPECT_TRUE(f.listener->enabled());
+    EXPECT_EQ(f.prefs().GetInt("SoundOff", -1), 0);
+    EXPECT_TRUE(f.MenuShows().first);
+}
+
+TEST(Settings, BothSwitchesSurviveARestart) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "td-settings-restart";
+    std::filesystem::remove_all(dir);
+    {
+        SettingsFixture f(std::make_unique<platform::FilePreferenceStore>(dir));
+        f.menu->ButtonAudioSet();
+        f.menu->ButtonShakeSet();
+    }
+    SettingsFixture again(std::make_unique<platform::FilePreferenceStore>(dir));
+    EXPECT_TRUE(VeloGameManager::SoundOff);
+    EXPECT_FALSE(VeloGameManager::Vibrate);
+    EXPECT_FLOAT_EQ(float(AudioListener::volume), 0.f);
+    EXPECT_EQ(again.MenuShows(), std::make_pair(false, false));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Settings, AToggleOnEitherScreenShowsTheSameStateOnTheOther) {
+    SettingsFixture f;
+    // Vibration off on the menu, then the panel opened from the gear.
+    f.menu->ButtonShakeSet();
+    EXPECT_EQ(f.MenuShows(), std::make_pair(true, false));
+    f.Click(f.menu->panelViews[MenuPanel::kBattle]->transform(), "ButtonSettingPanel");
+    EXPECT_EQ(f.PanelShows(), std::make_pair(true, false));
+    // Sound off on the panel, then back to the menu through the close button.
+    f.panel->ButtonSound();
+    f.Click(f.panel->transform(), "Anchor/ButtonClose");
+    EXPECT_FALSE(f.panel->gameObject().activeSelf());
+    EXPECT_TRUE(f.menu->gameObject().activeSelf());
+    EXPECT_EQ(f.MenuShows(), std::make_pair(false, false));
+}
+
+TEST(Settings, LinksOpenTheConfiguredPagesAndOnlyWebPages) {
+    SettingsFixture f;
+    const SettingLinks links = SettingLinks::LoadDefault();
+    f.menu->ButtonTermsOfService();
+    f.panel->BtnPrivacyPolicy();
+    f.panel->BtnTermsOfService();
+    f.menu->ButtonPrivacyPolicy();
+    EXPECT_EQ(f.browser->opened, (std::vector<std::string>{links.termsOfService, links.privacyPolicy,
+                                                            links.termsOfService, links.privacyPolicy}));
+
+    f.panel->links.termsOfService = "file:///etc/passwd";
+    EXPECT_FALSE(OpenSettingLink(f.panel->links.termsOfService));
+    f.panel->BtnTermsOfService();
+    EXPECT_EQ(f.browser->refused.size(), 2u);
+    EXPECT_EQ(f.browser->opened.size(), 4u);
+    // The real opener refuses before starting anything.
+    platform::XdgBrowser real("/nonexistent/opener");
+    EXPECT_FALSE(real.Open("javascript:alert(1)"));
+}
+
+TEST(Settings, ABadLinkInTheSettingsNamesFileAndField) {
+    struct Case {
+        const char* json;
+        const char* mentions;
+    };
+    for (const Case& c : {Case{R"({})", "links"},
+                          Case{R"({"links": {"privacyPolicy": "https://a.example/p"}})", "termsOfService"},
+                          Case{R"({"links": {"termsOfService": "https://a.example/t", "privacyPolicy": "ftp://x/p"}})",
+                               "privacyPolicy"},
+                          Case{R"({"links": {"termsOfService": "file:///etc/passwd", "privacyPolicy": "https://a/p"}})",
+                               "termsOfService"}}) {
+        try {
+            SettingLinks::Load(DataNode::Parse(c.json, "data/settings.json"));
+            ADD_FAILURE() << c.json;
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("data/settings.json"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace td
