@@ -16,10 +16,14 @@
 #include "platform/memory_preference_store.h"
 #include "platform/services.h"
 #include "progress/data_manager.h"
+#include "match/game_manager.h"
 #include "scene/car_templates.h"
+#include "scene/panels_scene.h"
+#include "scene/scenes.h"
 #include "services/prefab_manager.h"
 #include "services/sound_manager.h"
 #include "ui/menu_gift_view.h"
+#include "ui/menu_panel.h"
 #include "ui/ui_treasure_reward.h"
 
 namespace td {
@@ -301,7 +305,7 @@ GameObject& BuildBoxModel(Transform& parent, const BoxKind& kind) {
     open.length = 1.6f;
     // Drops in, shakes, the lid flies off in a burst of light, then the box steps back to make
     // room for the cards.
-    open.Track("", P::Position).keys = {{0.f, {0, 260, 0}}, {0.25f, {0, 40, 0}}, {1.2f, {0, 40, 0}}, {1.6f, {0, 250, 0}}};
+    open.Track("", P::Position).keys = {{0.f, {0, 260, 0}}, {0.25f, {0, 40, 0}}, {1.2f, {0, 40, 0}}, {1.6f, {0, 272, 0}}};
     open.Track("", P::Scale).keys = {{0.f, {0.6f, 0.6f, 1}}, {0.25f, {1.1f, 0.85f, 1}}, {0.35f, {1, 1, 1}},
                                     {0.8f, {1, 1, 1}},       {0.9f, {1.12f, 0.9f, 1}}, {1.f, {1, 1, 1}},
                                     {1.2f, {1, 1, 1}},       {1.6f, {0.42f, 0.42f, 1}}};
@@ -383,63 +387,61 @@ MenuGiftView& BuildGiftView(Transform& view, Transform& overlay, MenuPanel* menu
     gift.menuPanel = menu;
     Transform& t = root.transform();
 
-    Ui::Label(t, "TREASURE BOXES", {0, 262}, {700, 64}, 48, Hex("#ffd21f"));
-
     // The opening area.
-    UISprite& area = Ui::Sprite("OpenArea", t, "panel_blue", {-230, 60}, {560, 330}, 0, Color::White(),
+    UISprite& area = Ui::Sprite("OpenArea", t, "panel_blue", {-230, 70}, {560, 300}, 0, Color::White(),
                                 UISprite::Type::Sliced);
     GameObject& unlock = Ui::Node("SelectedLook", area.transform());
-    Ui::Sprite("Glow", unlock.transform(), "reveal_glow", {0, 30}, {300, 300}, 1);
-    gift.selectTreasureSprite = &Ui::Sprite("SelectedBox", area.transform(), "treasure_green", {0, 36}, {220, 192}, 3);
-    Ui::Label(unlock.transform(), "Ready to open!", {0, -88}, {420, 40}, 28);
+    Ui::Sprite("Glow", unlock.transform(), "reveal_glow", {0, 45}, {260, 260}, 1);
+    gift.selectTreasureSprite = &Ui::Sprite("SelectedBox", area.transform(), "treasure_green", {0, 45}, {200, 175}, 3);
+    Ui::Label(unlock.transform(), "Ready to open!", {0, -62}, {420, 36}, 26);
     gift.currentTreasureUnlockAnchor = &unlock;
     GameObject& lock = Ui::Node("EmptyLook", area.transform());
-    Ui::Sprite("Ghost", lock.transform(), "treasure_gray", {0, 40}, {200, 175}, 1, {1, 1, 1, 0.35f});
-    Ui::Label(lock.transform(), "Pick a box below to open it", {0, -88}, {480, 40}, 26, Hex("#cfe0ff"));
+    Ui::Sprite("Ghost", lock.transform(), "treasure_gray", {0, 45}, {180, 158}, 1, {1, 1, 1, 0.35f});
+    Ui::Label(lock.transform(), "Pick a box below to open it", {0, -62}, {480, 36}, 24, Hex("#cfe0ff"));
     gift.currentTreasureLockAnchor = &lock;
-    UIButton& open = Ui::Button("OpenButton", area.transform(), "button_green", "OPEN", {0, -172}, {240, 80}, 38);
+    UIButton& open = Ui::Button("OpenButton", area.transform(), "button_green", "OPEN", {0, -108}, {220, 64}, 34);
     open.AddOnClick([&gift] { gift.ButtonOpenTreasureBox(); });
 
     // The buy column.
-    UISprite& shop = Ui::Sprite("BuyPanel", t, "panel_dark", {350, 60}, {470, 330}, 0, Color::White(),
+    UISprite& shop = Ui::Sprite("BuyPanel", t, "panel_dark", {350, 70}, {470, 300}, 0, Color::White(),
                                 UISprite::Type::Sliced);
-    Ui::Label(shop.transform(), "BUY A BOX", {0, 130}, {300, 44}, 30);
+    Ui::Label(shop.transform(), "BUY A BOX", {0, 114}, {300, 40}, 28);
     for (int i = 0; i < 3; ++i) {
         const BoxKind& kind = kBoxKinds[i];
-        const float y = 60.f - 90.f * i;
-        Ui::Sprite("Icon", shop.transform(), std::string("treasure_") + kind.key, {-170, y}, {84, 74}, 2);
+        const float y = 45.f - 72.f * i;
+        Ui::Sprite("Icon", shop.transform(), std::string("treasure_") + kind.key, {-170, y}, {72, 63}, 2);
         UILabel& name = Ui::Label(shop.transform(), kind.title, {-50, y}, {170, 40}, 26, Tint(kind.color, 0.35f));
         name.alignment = UILabel::Alignment::Left;
         name.pivot = {0.f, 0.5f};
         name.transform().SetLocalPosition({-118, y, 0});
         UIButton& buy = Ui::PriceButton(std::string("Buy_") + kind.key, shop.transform(), kind.price, {140, y},
-                                        {150, 70});
+                                        {150, 62});
         buy.AddOnClick([&gift, fn = kind.buy] { (gift.*fn)(); });
     }
 
     // The four slots.
     for (int i = 0; i < MenuGiftView::kSlots; ++i) {
         const std::string n = std::to_string(i + 1);
-        UISprite& slot = Ui::Sprite("Slot" + n, t, "slot", {-420.f + 280.f * i, -205}, {240, 150}, 0,
+        UISprite& slot = Ui::Sprite("Slot" + n, t, "slot", {-420.f + 280.f * i, -172}, {240, 120}, 0,
                                     Color::White(), UISprite::Type::Sliced);
         auto& button = slot.gameObject().AddComponent<UIButton>();
         button.AddOnClick([&gift, name = "Slot" + n] { gift.ButtonTreasureBox(name); });
         GameObject& full = Ui::Node("Full", slot.transform());
-        Ui::Sprite("Frame", full.transform(), "frame_select", {0, 0}, {240, 150}, 1, Color::White(),
+        Ui::Sprite("Frame", full.transform(), "frame_select", {0, 0}, {240, 120}, 1, Color::White(),
                    UISprite::Type::Sliced);
-        Ui::Label(full.transform(), "TAP", {0, -52}, {120, 30}, 22, Hex("#ffd21f"));
+        Ui::Label(full.transform(), "TAP", {78, -38}, {70, 26}, 20, Hex("#ffd21f"));
         gift.treasureUnlockAnchor[size_t(i)] = &full;
         GameObject& empty = Ui::Node("Empty", slot.transform());
         Ui::Label(empty.transform(), "EMPTY", {0, 0}, {200, 40}, 26, {1, 1, 1, 0.45f});
         gift.treasureLockAnchor[size_t(i)] = &empty;
-        gift.treasureSprites[size_t(i)] = &Ui::Sprite("Box", slot.transform(), "treasure_green", {0, 8}, {130, 114}, 2);
+        gift.treasureSprites[size_t(i)] = &Ui::Sprite("Box", slot.transform(), "treasure_green", {0, 4}, {120, 105}, 2);
     }
 
     // The reveal overlay, above everything on the screen.
     GameObject& panel = Ui::Node("RewardResultPanel", overlay);
     auto& dim = panel.AddComponent<UISprite>();
     dim.spriteName = "white";
-    dim.color = {0.02f, 0.04f, 0.1f, 0.86f};
+    dim.color = {0.02f, 0.04f, 0.1f, 0.9f};
     dim.SetDimensions(4000.f, 2000.f);
     dim.raycastTarget = true;  // the menu underneath takes no taps while it shows
     dim.depth = 100;
@@ -459,7 +461,6 @@ MenuGiftView& BuildGiftView(Transform& view, Transform& overlay, MenuPanel* menu
 void BuildShopView(Transform& view, MenuGiftView& gift) {
     GameObject& root = Ui::Node("ShopView", view);
     Transform& t = root.transform();
-    Ui::Label(t, "SHOP", {0, 262}, {600, 64}, 48, Hex("#ffd21f"));
     for (int i = 0; i < 3; ++i) {
         const BoxKind& kind = kBoxKinds[i];
         UISprite& card = Ui::Sprite(std::string("Offer_") + kind.key, t, "panel_dark", {-380.f + 380.f * i, 10},
@@ -480,78 +481,63 @@ void BuildShopView(Transform& view, MenuGiftView& gift) {
 
 namespace {
 
-// Taps the gift view's buttons the way a player would, once everything has woken.
+// Taps the menu's buttons the way a player would: to the gift view, then a box, then open.
 class GiftScript : public Behaviour {
 public:
-    MenuGiftView* gift = nullptr;
-    std::string slot;
-    bool open = false;
-    void Start() override {
-        if (!gift) return;
-        gift->UpdateGiftPanel();
-        if (!slot.empty()) gift->ButtonTreasureBox(slot);
-        if (open) gift->ButtonOpenTreasureBox();
+    std::vector<std::pair<int, std::function<void()>>> steps;
+    void Update() override {
+        ++frame_;
+        for (auto& [at, fn] : steps)
+            if (at == frame_ && fn) fn();
     }
+
+private:
+    int frame_ = 0;
 };
 
-void BuildGiftScenario(World& world, const std::string& slot, bool open, bool shop) {
+constexpr int kSlideFrames = 70;
+
+void BuildGiftScenario(World& world, int view, const std::string& slot, bool open) {
     // A throwaway profile: a screenshot never touches the player's own.
     auto& services = platform::Services::Current();
     services.preferences = std::make_unique<platform::MemoryPreferenceStore>();
     services.analytics.reset();
     services.attribution.reset();
     services.social.reset();
-    auto& prefs = *services.preferences;
-    prefs.SetInt("Gold", 1250);
-    prefs.SetString("PlayerTreasures", "1,3,0,2");
-    RegisterTreasureSprites();
+    services.preferences->SetInt("Gold", 1250);
+    services.preferences->SetString("PlayerTreasures", "1,3,0,2");
     Random::InitState(7);
+    BuildGameScene(world);
+    GameObject* managerGo = GameObject::Find("GameManager");
+    GameManager* gm = managerGo ? managerGo->GetComponent<GameManager>() : nullptr;
+    if (gm && !gm->menuPanel)
+        if (GameObject* canvas = GameObject::Find("UI Root")) WirePanels(*gm, BuildPanels(world, canvas->transform()));
 
-    static std::unique_ptr<GameConfig> config;
-    config = std::make_unique<GameConfig>(GameConfig::LoadFile());
-    auto& templates = world.CreateGameObject("Templates").AddComponent<PrefabManager>();
-    templates.LoadCatalogue(DataFiles::Load("catalogue.json"));
-    GameObject& dataGo = world.CreateGameObject("Data");
-    dataGo.SetActive(false);
-    dataGo.AddComponent<DataManager>().m_config = config.get();
-    dataGo.SetActive(true);
-    GameObject& soundGo = world.CreateGameObject("Sounds");
-    soundGo.AddComponent<AudioSource>();
-    soundGo.AddComponent<SoundManager>().AssignClipsFromLibrary();
-
-    GameObject& cam = world.CreateGameObject("Main Camera");
-    cam.SetTag("MainCamera");
-    cam.AddComponent<Camera>().backgroundColor = Hex("#243b6b");
-
-    GameObject& uiGo = world.CreateGameObject("UI");
-    uiGo.AddComponent<UIRoot>();
-    Transform& view = Ui::Node("View", uiGo.transform()).transform();
-    Transform& overlay = Ui::Node("Overlay", uiGo.transform()).transform();
-    // The menu's gold line, so prices read against a balance.
-    UISprite& goldBg = Ui::Sprite("Gold", view, "panel", {500, 318}, {220, 54}, 1, Hex("#1b2a4a"),
-                                  UISprite::Type::Sliced);
-    Ui::Sprite("Coin", goldBg.transform(), "coin", {-80, 0}, {44, 44}, 2);
-    Ui::Label(goldBg.transform(), std::to_string(DataManager::Gold()), {20, 1}, {140, 40}, 30);
-    MenuGiftView& gift = BuildGiftView(view, overlay, nullptr);
-    if (shop) {
-        gift.gameObject().SetActive(false);
-        BuildShopView(view, gift);
-    }
-    auto& script = world.CreateGameObject("Script").AddComponent<GiftScript>();
-    script.gift = &gift;
-    script.slot = slot;
-    script.open = open;
+    auto& script = world.CreateGameObject("GiftScript").AddComponent<GiftScript>();
+    auto menu = [] { return GameManager::Instance ? GameManager::Instance->menuPanel : nullptr; };
+    script.steps.push_back({5, [menu, view] {
+                                if (MenuPanel* m = menu()) view == MenuPanel::kShop ? m->ButtonShop() : m->ButtonGift();
+                            }});
+    if (!slot.empty())
+        script.steps.push_back({kSlideFrames, [menu, slot] {
+                                    if (MenuPanel* m = menu(); m && m->giftView) m->giftView->ButtonTreasureBox(slot);
+                                }});
+    if (open)
+        script.steps.push_back({kSlideFrames + 10, [menu] {
+                                    if (MenuPanel* m = menu(); m && m->giftView) m->giftView->ButtonOpenTreasureBox();
+                                }});
 }
 
 }  // namespace
 
 void RegisterGiftScenarios() {
     Scenarios::Register({"gift", "the gift view: four box slots, one box chosen in the opening area, the buy column",
-                         [](World& w) { BuildGiftScenario(w, "Slot2", false, false); }, 20});
+                         [](World& w) { BuildGiftScenario(w, MenuPanel::kGift, "Slot2", false); }, kSlideFrames + 20});
     Scenarios::Register({"reveal", "an orange box opened: the box model after its opening, five car cards",
-                         [](World& w) { BuildGiftScenario(w, "Slot2", true, false); }, 250});
+                         [](World& w) { BuildGiftScenario(w, MenuPanel::kGift, "Slot2", true); },
+                         kSlideFrames + 10 + 230});
     Scenarios::Register({"shop", "the shop view: the three boxes with their prices",
-                         [](World& w) { BuildGiftScenario(w, "", false, true); }, 20});
+                         [](World& w) { BuildGiftScenario(w, MenuPanel::kShop, "", false); }, kSlideFrames + 20});
 }
 
 }  // namespace td

@@ -14,6 +14,7 @@
 #include "progress/data_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
+#include "ui/menu_gift_view.h"
 #include "ui/press_bt.h"
 #include "ui/ui_mode_car.h"
 
@@ -87,6 +88,7 @@ void MenuPanel::InitUI() {
     // The garage's set-up picks the shown car for both showrooms; until the garage exists the
     // battle view picks its own.
     if (battleModeCar) battleModeCar->SwitchModeCar();
+    if (giftView) giftView->UpdateGiftPanel();
     ChangeUIState();
     StartCycle();
 }
@@ -108,6 +110,7 @@ void MenuPanel::ChangeUIState() {
     for (size_t i = 0; i < panelButtonSprites.size(); ++i)
         if (panelButtonSprites[i]) panelButtonSprites[i]->gameObject().SetActive(int(i) == indexSelect);
     UpdateBattle();
+    if (giftView) giftView->UpdateGiftPanel();
     UpdateSettingPanel();
 }
 

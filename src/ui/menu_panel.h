@@ -16,6 +16,7 @@ class UISprite;
 class UISlider;
 class UIInput;
 class UIModeCar;
+class MenuGiftView;
 
 class MenuPanel : public BasePanel {
 public:
@@ -38,6 +39,8 @@ public:
     UIInput* editNameInput = nullptr;
     // The gift view's reveal panel; swipes wait while it is open.
     GameObject* rewardResultPanel = nullptr;
+    // The gift view, refreshed with the rest of the menu.
+    MenuGiftView* giftView = nullptr;
 
     // Settings view: shown while sound, respectively haptic feedback, is on; the legal pages.
     GameObject* audioSpriteON = nullptr;
