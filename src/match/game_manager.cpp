@@ -182,8 +182,9 @@ void GameManager::ResetGameWorldAllSpawn() {
     if (currentGameWorld) currentGameWorld->ResetAllSpawnItems();
 }
 
-std::vector<WayPoint*> GameManager::GetGameWorldPoint() const {
-    return currentGameWorld ? currentGameWorld->wayPointItems : std::vector<WayPoint*>{};
+const std::vector<WayPoint*>& GameManager::GetGameWorldPoint() const {
+    static const std::vector<WayPoint*> none;
+    return currentGameWorld ? currentGameWorld->wayPointItems : none;
 }
 
 // ---------------------------------------------------------------------------------------------

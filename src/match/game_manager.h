@@ -66,7 +66,8 @@ public:
 
     Vector3 UseGameWorldSpawn();
     void ResetGameWorldAllSpawn();
-    std::vector<WayPoint*> GetGameWorldPoint() const;
+    // The drawn arena's list itself (no copy: drivers ask on every re-targeting).
+    const std::vector<WayPoint*>& GetGameWorldPoint() const;
 
     void HandheldVibrate(int vibrate);
     void InitUI();

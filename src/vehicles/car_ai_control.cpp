@@ -133,7 +133,7 @@ bool CarAIControl::IsNearPlayer() {
 
 Transform* CarAIControl::GetTheSafeWayPoint() {
     if (!GameManager::Instance) return nullptr;
-    const std::vector<WayPoint*> points = GameManager::Instance->GetGameWorldPoint();
+    const std::vector<WayPoint*>& points = GameManager::Instance->GetGameWorldPoint();
     const Vector3 here = transform().position();
     // Counted first, then drawn, so the draw needs no list of its own.
     int far = 0;
