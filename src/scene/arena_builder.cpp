@@ -260,8 +260,11 @@ BuiltArena BuildArena(World& world, const ArenaData& a, const Prefab* healthPref
         MeshBuilder shape;
         AddWallShape(shape, w, len, p);
         props.Append(shape, Pose(mid, yaw, 1.f));
-        StaticBox(world, &blockers.transform(), "Wall " + std::to_string(++n), mid + Vector3(0.f, w.height * 0.5f, 0.f),
-                  yaw, {len, w.height, w.thickness});
+        // The perimeter's collider reaches well above its mesh: a car thrown by a blast or
+        // climbing another car must never leave the arena.
+        const float colliderHeight = n < 4 ? w.height + 10.f : w.height;
+        StaticBox(world, &blockers.transform(), "Wall " + std::to_string(++n),
+                  mid + Vector3(0.f, colliderHeight * 0.5f, 0.f), yaw, {len, colliderHeight, w.thickness});
     }
     uint32_t variant = 0;
     for (const ArenaObstacle& o : a.obstacles) {

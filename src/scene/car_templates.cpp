@@ -16,6 +16,7 @@
 #include "vehicles/car_health.h"
 #include "vehicles/car_user_control.h"
 #include "vehicles/trail_effect.h"
+#include "vehicles/out_of_bounds.h"
 #include "vehicles/under_attack.h"
 #include "scene/skidmark_setup.h"
 #include "weapons/car_fire_control.h"
@@ -338,6 +339,7 @@ void BuildCar(GameObject& root, const CarSpec& spec, bool isAI) {
     root.AddComponent<CarFireControl>().gunAddPos = &mount.transform();
 
     auto& health = root.AddComponent<CarHealth>();
+    root.AddComponent<OutOfBounds>();
     // Resolved when the car is made, so the effects may register after the cars.
     if (!spec.destroyEffect.empty()) health.onDestoryExp = Prefabs::Find(spec.destroyEffect);
 

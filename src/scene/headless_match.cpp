@@ -14,6 +14,7 @@
 #include "ui/end_panel.h"
 #include "ui/menu_panel.h"
 #include "vehicles/car_autopilot.h"
+#include "vehicles/car_controller.h"
 
 namespace td {
 
@@ -137,6 +138,8 @@ std::vector<MatchRecord> PlayHeadlessMatches(World& world, const MatchRunOptions
 
         const GameCarData* player = gm->GetGameCarDataByID("000");
         r.kills = player ? player->killNum : 0;
+        for (const GameCarData& car : gm->carsInGame)
+            if (car.gameCarId != "000" && car.controller && !car.controller->isDead) ++r.opponentsLeft;
         r.playerRank = gm->playerInGameRank;
         r.success = r.finished && gm->lastResultSuccess();
         r.exp = 5 * r.kills;
@@ -155,9 +158,9 @@ std::vector<MatchRecord> PlayHeadlessMatches(World& world, const MatchRunOptions
         if (gEventLog) r.events.assign(gEventLog->keys.begin() + long(firstEvent), gEventLog->keys.end());
 
         if (options.printLines) {
-            std::printf("match %d: seed %llu, %s arena, rank %d of 10, %d kill%s, %s, +%d gold, %.1f s simulated%s\n",
+            std::printf("match %d: seed %llu, %s arena, rank %d of 10, %d kill%s, %d opponent%s left, %s, +%d gold, %.1f s simulated%s\n",
                         i + 1, static_cast<unsigned long long>(r.seed), r.arena.c_str(), r.playerRank, r.kills,
-                        r.kills == 1 ? "" : "s", r.success ? "won" : "lost", r.gold, r.simulatedSeconds,
+                        r.kills == 1 ? "" : "s", r.opponentsLeft, r.opponentsLeft == 1 ? "" : "s", r.success ? "won" : "lost", r.gold, r.simulatedSeconds,
                         r.finished ? "" : " (stopped at the time cap)");
             std::fflush(stdout);
         }
@@ -199,6 +202,7 @@ int RunHeadlessMatches(World& world, const CommandLine& options) {
                            {"frames", r.frames},
                            {"player_rank", r.playerRank},
                            {"kills", r.kills},
+                           {"opponents_left", r.opponentsLeft},
                            {"success", r.success},
                            {"finished", r.finished},
                            {"gold", r.gold},

@@ -17,6 +17,7 @@ struct MatchRecord {
     int frames = 0;
     int playerRank = 0;
     int kills = 0;
+    int opponentsLeft = 0;  // computer cars still alive when the match ended
     bool success = false;
     bool finished = false;  // false when the time cap ended it
     int gold = 0;

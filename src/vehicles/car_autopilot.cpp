@@ -1,5 +1,6 @@
 #include "vehicles/car_autopilot.h"
 
+#include <cmath>
 #include <limits>
 
 #include "engine/input/input.h"
@@ -35,8 +36,20 @@ void CarAutopilot::Update() {
         Input::SetAxisOverride("Vertical", 0.f);
         return;
     }
-    Vector3 dir = ChooseDirection(*self, self->GetComponent<CarHealth>());
-    dir = AvoidWalls(*self, dir);
+    // Pinned against something for a while: drive out the most open way for a moment.
+    slowFor_ = self->CurrentSpeed() < 2.f ? slowFor_ + Time::deltaTime : 0.f;
+    if (unstickLeft_ <= 0.f && slowFor_ > 1.2f) {
+        unstickDirection_ = Unstick(*self);
+        unstickLeft_ = 1.5f;
+        slowFor_ = 0.f;
+    }
+    Vector3 dir;
+    if (unstickLeft_ > 0.f) {
+        unstickLeft_ -= Time::deltaTime;
+        dir = unstickDirection_;
+    } else {
+        dir = AvoidWalls(*self, ChooseDirection(*self, self->GetComponent<CarHealth>()));
+    }
     lastDirection = dir;
     Input::SetAxisOverride("Horizontal", dir.x);
     Input::SetAxisOverride("Vertical", dir.z);
@@ -74,6 +87,7 @@ Vector3 CarAutopilot::ChooseDirection(CarController& self, CarHealth* health) {
         for (const GameCarData& car : gm->carsInGame) {
             CarController* c = car.controller.get();
             if (!c || c == &self || c->isDead) continue;
+            if (std::fabs(c->transform().position().y - at.y) > 4.f) continue;  // not on our floor
             float d = glm::length(Flat(c->transform().position() - at));
             if (d < best) {
                 best = d;
@@ -91,6 +105,25 @@ Vector3 CarAutopilot::ChooseDirection(CarController& self, CarHealth* health) {
     Vector3 around = glm::cross(kVec3Up, towards);
     float inward = Mathf::InverseLerp(orbitDistance * 0.5f, orbitDistance, d);
     return Vec3::Normalized(around + towards * (inward - 0.5f));
+}
+
+Vector3 CarAutopilot::Unstick(CarController& self) const {
+    static const int mask = LayerMask::GetMask({"StaticObstacle", "Car", "CrashItem"});
+    const Vector3 origin = self.transform().position() + Vector3(0.f, 0.6f, 0.f);
+    QueryIgnore ignore(self.GetComponent<Rigidbody>());
+    Vector3 best = -Vec3::Normalized(Flat(self.transform().forward()));
+    float bestRoom = -1.f;
+    for (int i = 0; i < 8; ++i) {
+        Vector3 d = Vec3::RotateAround(kVec3Forward, kVec3Up, 45.f * float(i));
+        RaycastHit hit;
+        float room = Physics::Raycast(origin, d, 30.f, mask, &hit, ignore, QueryTriggerInteraction::Ignore) ? hit.distance
+                                                                                                         : 30.f;
+        if (room > bestRoom) {
+            bestRoom = room;
+            best = d;
+        }
+    }
+    return best;
 }
 
 Vector3 CarAutopilot::AvoidWalls(CarController& self, Vector3 desired) const {

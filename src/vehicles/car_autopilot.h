@@ -26,8 +26,12 @@ public:
 private:
     Vector3 ChooseDirection(CarController& self, CarHealth* health);
     Vector3 AvoidWalls(CarController& self, Vector3 desired) const;
+    Vector3 Unstick(CarController& self) const;
     Ref<CarController> target_;
     float retargetTimer_ = 0.f;
+    float slowFor_ = 0.f;      // seconds spent crawling
+    float unstickLeft_ = 0.f;  // seconds left of driving out of a corner
+    Vector3 unstickDirection_{0.f};
 };
 
 }  // namespace td
