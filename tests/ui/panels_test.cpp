@@ -83,9 +83,15 @@ TEST(Hud, CountdownClimbsThenShowsTheRealCountAndStartsTheMatch) {
         if (text != shown.back()) {
             shown.push_back(text);
             const int v = std::stoi(f.LeftText());
-            if (text == "2") EXPECT_TRUE(v == 3 || v == 4) << v;
-            if (text == "1") EXPECT_TRUE(v == 5 || v == 6) << v;
-            if (text == "GO") EXPECT_TRUE(v == 7 || v == 8) << v;
+            if (text == "2") {
+                EXPECT_TRUE(v == 3 || v == 4) << v;
+            }
+            if (text == "1") {
+                EXPECT_TRUE(v == 5 || v == 6) << v;
+            }
+            if (text == "GO") {
+                EXPECT_TRUE(v == 7 || v == 8) << v;
+            }
         }
         f.hw.StepFrame();
         t += 1.f / 60.f;
