@@ -6,14 +6,14 @@
 #include "engine/ui/ui_gallery.h"
 #include "scene/arena_scenario.h"
 #include "scene/drive_scenario.h"
-#include "scene/drive_scenario.h"
-#include "scene/panels_scene.h"
 #include "scene/headless_match.h"
+#include "scene/panels_scene.h"
 #include "scene/scenes.h"
 #include "scene/setting_scene.h"
 #include "scene/start_scene.h"
-#include "scene/weapons_scenario.h"
 #include "scene/trusted_clock_setup.h"
+#include "scene/weapons_scenario.h"
+#include "services/sdk_manager.h"
 
 namespace {
 
@@ -28,8 +28,13 @@ void InstallRenderModes(const td::AppSetup& setup) {
     td::RegisterLoadingScenario();
     td::RegisterSettingScenario();
     td::RegisterWeaponsScenario();
-    td::RegisterDriveScenario();
-    td::Window::SetEventHandler([](const SDL_Event& e) { td::Input::ProcessEvent(e); });
+    td::Window::SetEventHandler([](const SDL_Event& e) {
+        td::Input::ProcessEvent(e);
+        // Minimising and restoring the window is the game's pause and resume.
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                                          e.window.event == SDL_WINDOWEVENT_RESTORED))
+            td::SDKManager::Instance().OnApplicationPause(e.window.event == SDL_WINDOWEVENT_MINIMIZED);
+    });
     td::Window::SetScreenSizeHandler([](int w, int h) { td::Input::SetScreenSize(w, h); });
     for (const td::Scenario& s : td::Scenarios::All()) Application::AddScenario(s.name, s.description);
 

@@ -1,7 +1,9 @@
 #include "scene/game_scene.h"
 
 #include "engine/core/engine.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/nav/nav_mesh.h"
+#include "engine/physics/layer_mask.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
@@ -31,6 +33,8 @@ GameSceneData GameSceneData::Load(const std::function<void(float)>& progress) {
 
 void BuildGameScene(World& world, const GameSceneData& data) {
     world.CreateGameObject("GameRoot");
+    // A broken layer table stops start-up here, naming the field, rather than in the first match.
+    PhysicsLayers::LoadFromDataFiles();
     // The templates the pools and the template lookup name: guns, bullets and effects first
     // (cars mount guns), then the cars, their health bars and wrecks.
     RegisterWeaponTemplates();
@@ -42,6 +46,7 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     GameObject& camGo = world.CreateGameObject("Main Camera");
     camGo.SetTag("MainCamera");
     Camera& cam = camGo.AddComponent<Camera>();
+    camGo.AddComponent<AudioListener>();
     cam.fieldOfView = 45.f;
     cam.farClipPlane = 400.f;
     cam.backgroundColor = Color(0.56f, 0.83f, 1.f, 1.f);
