@@ -4,6 +4,8 @@
 #include "engine/render/scenario.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui_gallery.h"
+#include "platform/memory_preference_store.h"
+#include "platform/services.h"
 #include "scene/arena_scenario.h"
 #include "scene/drive_scenario.h"
 #include "scene/headless_match.h"
@@ -51,6 +53,15 @@ void InstallRenderModes(const td::AppSetup& setup) {
         return code == 0 && Application::quitRequested() ? Application::exitCode() : code;
     });
     Application::SetScreenshotRunner([](td::World& world, const td::CommandLine& o) {
+        // A scenario plays scripted taps and matches: unless a profile folder was named, it runs
+        // on a throwaway profile and reports nothing, so the player's own save is never touched.
+        if (o.profile.empty()) {
+            auto& services = td::platform::Services::Current();
+            services.preferences = std::make_unique<td::platform::MemoryPreferenceStore>();
+            services.analytics.reset();
+            services.attribution.reset();
+            services.social.reset();
+        }
         td::ScreenshotConfig c;
         c.file = o.screenshot;
         if (!o.scenario.empty()) c.scenario = o.scenario;

@@ -1,6 +1,9 @@
 #include "scene/game_scene.h"
 
 #include "engine/core/engine.h"
+#include "camera/cam_root.h"
+#include "camera/cam_shake.h"
+#include "camera/camera_manager.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/physics/layer_mask.h"
@@ -52,6 +55,25 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     cam.backgroundColor = Color(0.56f, 0.83f, 1.f, 1.f);
     camGo.transform().SetPosition({12.f, 35.f, -16.f});
     camGo.transform().LookAt(kVec3Zero);
+
+    // The camera director and its two view markers: the menu looks down on the arena standing
+    // behind it; the match view sits at the chase offset from the player's car, looking at it.
+    const Vector3 chaseOffset{12.f, 35.f, -16.f};
+    GameObject& menuView = world.CreateGameObject("MenuCameraView");
+    menuView.transform().SetPositionAndRotation(chaseOffset, Quat::LookRotation(-chaseOffset));
+    GameObject& gameView = world.CreateGameObject("GameCameraView");
+    gameView.transform().SetPositionAndRotation(chaseOffset, Quat::LookRotation(-chaseOffset));
+    camGo.AddComponent<CamRoot>();
+    camGo.AddComponent<CamShake>();
+    GameObject& directorGo = world.CreateGameObject("CameraManager");
+    CameraManager& director = directorGo.AddComponent<CameraManager>();
+    director.mCamera = &cam;
+    director.menuCameraTrans = &menuView.transform();
+    director.menuCameraFieldView = 45.f;
+    director.gameCameraTrans = &gameView.transform();
+    director.gameCameraFieldView = 40.f;
+    director.offset = chaseOffset;
+    director.SwitchToMenu(true);
 
     // The arenas, built switched off; the match manager switches on the one it draws.
     std::vector<GameWorld*> worlds;

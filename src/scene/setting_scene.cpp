@@ -166,12 +166,12 @@ SettingPanel& BuildSettings(World& world, Transform& canvas, MenuPanel& menu) {
         BuildSettingView(world, menu.panelViews[MenuPanel::kSetting]->transform(), menu, links);
     SettingPanel& panel = BuildSettingPanel(world, canvas, &menu, links);
     if (menu.panelViews.size() > size_t(MenuPanel::kBattle) && menu.panelViews[MenuPanel::kBattle]) {
-        // The gear sits in the battle view's top-left corner, clear of the title and the gold.
+        // The gear sits at the top right under the gold counter, clear of the name plate and title.
         Builder b{world};
         UIRoot* root = canvas.gameObject().GetComponent<UIRoot>();
         const Vector2 size = root ? root->size() : Vector2(1280.f, 720.f);
         UIButton& gear = b.Button("ButtonSettingPanel", menu.panelViews[MenuPanel::kBattle]->transform(),
-                                  "button_round", "", {-size.x * 0.5f + 60.f, size.y * 0.5f - 60.f},
+                                  "button_round", "", {size.x * 0.5f - 60.f, size.y * 0.5f - 125.f},
                                   {80.f, 80.f}, 20, [&menu, &panel] {
                                       menu.Hide(false);
                                       panel.Show(false);
