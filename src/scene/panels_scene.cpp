@@ -9,6 +9,7 @@
 #include "engine/render/scenario.h"
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
+#include "scene/daily_scene.h"
 #include "scene/game_scene.h"
 #include "scene/gift_scene.h"
 #include "scene/scenes.h"
@@ -472,6 +473,8 @@ PanelRefs BuildPanels(World& world, Transform& canvas) {
     refs.game = &BuildHud(b, canvas, size);
     refs.end = &BuildResult(b, canvas, size);
     refs.menu = &BuildMenu(b, canvas, size);
+    // The daily gift, the gifts pop-up and the lucky wheel, above the menu.
+    BuildDailyPanels(world, canvas, refs.menu);
     // The HUD and the result screen have woken (the HUD takes the kill feed); both start hidden.
     refs.game->Hide(true);
     refs.end->Hide(true);
@@ -538,6 +541,7 @@ constexpr int kCountdownFrames = 276;  // 4.6 s
 
 void RegisterPanelScenarios() {
     RegisterGiftScenarios();
+    RegisterDailyScenarios();
     Scenarios::Register({"menu", "the main menu on its battle view: title, badge, experience, car, start button",
                          [](World& w) { BuildScenarioGame(w); }, 40});
     Scenarios::Register({"countdown", "the match countdown after a tap on the start button",

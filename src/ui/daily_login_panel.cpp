@@ -1,0 +1,74 @@
+#include "ui/daily_login_panel.h"
+
+#include <string>
+
+#include "engine/ui/ui_label.h"
+#include "match/game_manager.h"
+#include "platform/services.h"
+#include "services/sound_manager.h"
+#include "ui/menu_panel.h"
+
+namespace td {
+
+namespace {
+
+platform::PreferenceStore* Prefs() { return platform::Services::Current().preferences.get(); }
+
+void Activate(GameObject* go, bool on) {
+    if (go) go->SetActive(on);
+}
+
+}  // namespace
+
+void DailyLoginPanel::Show(bool /*direct*/) {
+    BasePanel::Show(false);
+    gameObject().SetActive(true);
+    platform::PreferenceStore* prefs = Prefs();
+    storedClaims_ = prefs ? prefs->GetInt("GetDailyGiftNum", 0) : 0;
+    if (storedClaims_ < 0) storedClaims_ = 0;  // a damaged count starts the ladder over
+    getGiftNums = storedClaims_ % 7;
+    canClaim_ = true;
+    UpdateDailyIcon();
+}
+
+void DailyLoginPanel::Hide(bool direct) {
+    BasePanel::Hide(direct);
+    canClaim_ = false;
+}
+
+void DailyLoginPanel::UpdateDailyIcon() {
+    for (int i = 0; i < 7; ++i) {
+        Activate(dailyIconGet[size_t(i)], i < getGiftNums);
+        Activate(dailyIconUnGet[size_t(i)], i >= getGiftNums);
+        Activate(dailyIconEffect[size_t(i)], i == getGiftNums);
+    }
+    if (claimGoldLabel && getGiftNums >= 0 && getGiftNums < 7)
+        claimGoldLabel->text = "+" + std::to_string(giftNums[getGiftNums]);
+}
+
+void DailyLoginPanel::GetDailyGift(int doubleGet) {
+    // One claim per show: a second tap before the next show would read past the ladder.
+    if (!canClaim_ || getGiftNums < 0 || getGiftNums >= 7) return;
+    canClaim_ = false;
+    int gold = giftNums[getGiftNums];
+    if (doubleGet == 1) gold *= 2;
+    if (GameManager::Instance) GameManager::Instance->UpdateGold(gold);
+    getGiftNums += 1;
+    // The stored value counts every claim and never wraps; the ladder step is its remainder.
+    if (platform::PreferenceStore* prefs = Prefs()) {
+        prefs->SetInt("GetDailyGiftNum", storedClaims_ + 1);
+        prefs->SetString("GetDailyGiftDay", VeloGameManager::FormatShortDate(VeloGameManager::localNow()));
+        prefs->Save();
+    }
+    if (SoundManager::Instance) SoundManager::Instance->PlaySoundByType(SoundManager::Instance->gachaRewardSound, 1.f);
+    if (menuPanel) menuPanel->ShowMenuToast("Daily gift: +" + std::to_string(gold) + " gold");
+    UpdateDailyIcon();
+    Hide(false);
+}
+
+void DailyLoginOpener::Start() {
+    if (!dailyLoginPanel || !GameManager::Instance) return;
+    if (GameManager::Instance->CheckDailyGift()) dailyLoginPanel->Show(false);
+}
+
+}  // namespace td

@@ -1,0 +1,55 @@
+// The daily gift: seven day icons along the gold ladder, today's day highlighted, one claim per
+// show. The opener shows the panel over the menu the first time the menu appears in a run and
+// the gift is due.
+#pragma once
+
+#include <array>
+
+#include "ui/base_panel.h"
+
+namespace td {
+
+class UILabel;
+class MenuPanel;
+
+class DailyLoginPanel : public BasePanel {
+public:
+    std::array<GameObject*, 7> dailyIconUnGet{};
+    std::array<GameObject*, 7> dailyIconGet{};
+    std::array<GameObject*, 7> dailyIconEffect{};
+    int getGiftNums = 0;
+    int giftNums[7] = {300, 500, 600, 800, 800, 900, 1000};
+
+    // Optional: the claim button's amount and the menu whose toast reports the claim.
+    UILabel* claimGoldLabel = nullptr;
+    MenuPanel* menuPanel = nullptr;
+
+    void Show(bool direct) override;
+    void Hide(bool direct) override;
+    void UpdateDailyIcon();
+    void GetDailyGift(int doubleGet);
+
+    void ButtonGetDailyGift() { GetDailyGift(0); }
+    // There are no advertisements: the doubling button is never shown and does nothing itself.
+    void ButtonDoubleGetDailyGift() {}
+    // The rewarded-video success; a double claim.
+    void PlayAdsSuccess() { GetDailyGift(1); }
+    void ButtonClose() { Hide(false); }
+
+    // Whether this show still has its claim.
+    bool canClaim() const { return canClaim_; }
+
+private:
+    bool canClaim_ = false;
+    int storedClaims_ = 0;
+};
+
+// On the menu's object: the first time the menu appears, asks the match manager whether the
+// daily gift is due and opens the panel when it is.
+class DailyLoginOpener : public Behaviour {
+public:
+    DailyLoginPanel* dailyLoginPanel = nullptr;
+    void Start() override;
+};
+
+}  // namespace td

@@ -1,0 +1,166 @@
+#include "ui/lucky_wheel_panel.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "engine/ui/ui.h"
+#include "match/game_manager.h"
+#include "platform/services.h"
+#include "progress/the_lucky_roller.h"
+#include "services/sound_manager.h"
+#include "ui/menu_gift_view.h"
+#include "ui/menu_panel.h"
+
+namespace td {
+
+namespace {
+
+const char* BoxName(TreasureBoxType t) {
+    switch (t) {
+        case TypeGreen: return "Green box";
+        case TypePurple: return "Purple box";
+        case TypeOrange: return "Orange box";
+        default: return "Box";
+    }
+}
+
+const char* BoxSprite(TreasureBoxType t) {
+    switch (t) {
+        case TypeGreen: return "treasure_green";
+        case TypePurple: return "treasure_purple";
+        case TypeOrange: return "treasure_orange";
+        default: return "treasure_gray";
+    }
+}
+
+}  // namespace
+
+std::string LuckyWheelPanel::FormatCountdown(TimeSpan t) {
+    long long secs = std::chrono::duration_cast<std::chrono::seconds>(t).count();
+    if (secs < 0) secs = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", secs / 3600, secs / 60 % 60, secs % 60);
+    return text;
+}
+
+bool LuckyWheelPanel::IsFreeSpinReady() { return TimeToFreeSpin() == TimeSpan::zero(); }
+
+TimeSpan LuckyWheelPanel::TimeToFreeSpin() {
+    GameManager* gm = GameManager::Instance;
+    if (!gm) return TimeSpan::zero();
+    // Asking first records the very first stamp, which counts as one.
+    const TimeSpan elapsed = gm->GetTimeToLastSpin();
+    long long count = 0;
+    if (platform::PreferenceStore* prefs = platform::Services::Current().preferences.get()) {
+        const std::string text = prefs->GetString("TotalSpinsCount", "0");
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+        if (ec != std::errc() || end != text.data() + text.size()) count = 0;
+    }
+    if (count <= 1) return TimeSpan::zero();  // only the first stamp: no spin taken yet
+    const TimeSpan interval = std::chrono::duration_cast<TimeSpan>(std::chrono::duration<double>(freeSpinHours * 3600.0));
+    return elapsed >= interval ? TimeSpan::zero() : interval - elapsed;
+}
+
+void LuckyWheelPanel::Show(bool direct) {
+    BasePanel::Show(direct);
+    if (resultObj && !(roller && roller->IsRolling())) resultObj->SetActive(false);
+    RefreshSpinButton();
+}
+
+void LuckyWheelPanel::Hide(bool direct) {
+    // The wheel finishes its spin before the panel goes, so the prize is always paid.
+    if (roller && roller->IsRolling()) return;
+    BasePanel::Hide(direct);
+}
+
+void LuckyWheelPanel::Update() {
+    refreshTimer_ -= Time::deltaTime;
+    if (refreshTimer_ > 0.f) return;
+    refreshTimer_ = 0.5f;
+    RefreshSpinButton();
+}
+
+void LuckyWheelPanel::RefreshSpinButton() {
+    const bool rolling = roller && roller->IsRolling();
+    const TimeSpan wait = rolling ? TimeSpan::zero() : TimeToFreeSpin();
+    const bool ready = !rolling && wait == TimeSpan::zero();
+    if (spinButton) spinButton->isEnabled = ready;
+    if (closeButton) closeButton->isEnabled = !rolling;
+    if (spinLabel) spinLabel->text = rolling ? "..." : ready ? "SPIN" : "WAIT";
+    if (statusLabel)
+        statusLabel->text = rolling ? "Good luck!" : ready ? "Free spin ready!" : "Next free spin in " + FormatCountdown(wait);
+}
+
+void LuckyWheelPanel::PlayClip(bool wrong) {
+    SoundManager* sm = SoundManager::Instance;
+    if (sm) sm->PlaySoundByType(wrong ? sm->buttonWrongSound : sm->gachaRewardSound, 1.f);
+}
+
+void LuckyWheelPanel::ButtonSpin() {
+    if (!roller || roller->IsRolling()) return;  // one spin at a time
+    if (!IsFreeSpinReady()) {
+        PlayClip(true);
+        return;
+    }
+    if (GameManager::Instance) GameManager::Instance->SetLastFreeSpinDateAsNow();
+    if (resultObj) resultObj->SetActive(false);
+    roller->StartMove(false);
+    RefreshSpinButton();
+}
+
+void LuckyWheelPanel::ButtonClose() {
+    if (roller && roller->IsRolling()) {
+        PlayClip(true);
+        return;
+    }
+    Hide(false);
+}
+
+void LuckyWheelPanel::ButtonResultClose() {
+    if (resultObj) resultObj->SetActive(false);
+}
+
+void LuckyWheelPanel::OnSpinResult(int index, bool /*byAds*/) {
+    if (index < 0 || index >= int(segmentRewards.size())) return;
+    lastResult_ = index;
+    lastPaidAsGold_ = false;
+    const WheelSegmentReward& reward = segmentRewards[size_t(index)];
+    std::string sprite = "coin", text, note;
+    int gold = reward.gold;
+    if (reward.box != TypeNull) {
+        bool room = false;
+        if (DataManager::Instance)
+            for (int slot : DataManager::Instance->GetPlayerTreasures()) room = room || slot <= 0;
+        if (room) {
+            DataManager::Instance->AddPlayerTreasure(reward.box);
+            sprite = BoxSprite(reward.box);
+            text = BoxName(reward.box);
+            note = "Open it in the gift view";
+            if (menuPanel && menuPanel->giftView) menuPanel->giftView->UpdateGiftPanel();
+        } else {
+            // Every slot is full: the box would be lost, so its worth comes as gold.
+            lastPaidAsGold_ = true;
+            gold = fullSlotsGold[size_t(reward.box)];
+            note = std::string("Box slots full: ") + BoxName(reward.box) + " paid in gold";
+        }
+    }
+    if (gold > 0) {
+        if (GameManager::Instance) GameManager::Instance->UpdateGold(gold);
+        text = "+" + std::to_string(gold) + " gold";
+        if (note.empty()) note = "Added to your gold";
+    }
+    PlayClip(false);
+    if (resultIcon) resultIcon->spriteName = sprite;
+    if (resultLabel) resultLabel->text = text;
+    if (resultNoteLabel) resultNoteLabel->text = note;
+    if (resultObj) {
+        resultObj->SetActive(true);
+        if (auto* pop = resultObj->GetComponent<TweenScale>()) {
+            pop->SetEnabled(true);
+            pop->ResetToBeginning();
+        }
+    }
+    RefreshSpinButton();
+}
+
+}  // namespace td

@@ -1,0 +1,77 @@
+// The lucky wheel's panel: hosts TheLuckyRoller, offers a free spin every few hours, pays the
+// segment the wheel stops on and shows what was won.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "match/velo_game_manager.h"
+#include "progress/data_manager.h"
+#include "ui/base_panel.h"
+
+namespace td {
+
+class TheLuckyRoller;
+class UIButton;
+class UILabel;
+class UISprite;
+class MenuPanel;
+
+// What one segment pays: gold, or a treasure box (gold > 0 or box set, not both).
+struct WheelSegmentReward {
+    int gold = 0;
+    TreasureBoxType box = TypeNull;
+};
+
+class LuckyWheelPanel : public BasePanel {
+public:
+    TheLuckyRoller* roller = nullptr;
+    UIButton* spinButton = nullptr;
+    UILabel* spinLabel = nullptr;
+    UILabel* statusLabel = nullptr;
+    UIButton* closeButton = nullptr;
+    GameObject* resultObj = nullptr;
+    UISprite* resultIcon = nullptr;
+    UILabel* resultLabel = nullptr;
+    UILabel* resultNoteLabel = nullptr;
+    // Optional: the menu, whose gift view shows a won box at once.
+    MenuPanel* menuPanel = nullptr;
+
+    // Segment i of the wheel, as its art shows it (scene data).
+    std::array<WheelSegmentReward, 8> segmentRewards{};
+    // Hours between free spins.
+    float freeSpinHours = 6.f;
+    // Gold paid instead of a box when every slot is full, by box type (scene data).
+    std::array<int, 4> fullSlotsGold{0, 0, 0, 0};
+
+    void Show(bool direct) override;
+    void Hide(bool direct) override;
+    void Update() override;
+
+    // Free when no spin has been taken yet, or when freeSpinHours have passed since the stamp.
+    bool IsFreeSpinReady();
+    // Time until the next free spin; zero when one is ready.
+    TimeSpan TimeToFreeSpin();
+
+    void ButtonSpin();
+    void ButtonClose();
+    void ButtonResultClose();
+    // The roller's result: pays the segment and shows it.
+    void OnSpinResult(int index, bool byAds);
+
+    // The segment paid last (-1 before any) and whether a box came as gold for full slots.
+    int lastResult() const { return lastResult_; }
+    bool lastPaidAsGold() const { return lastPaidAsGold_; }
+
+    // "05:59:59" for a span; hours may pass 99.
+    static std::string FormatCountdown(TimeSpan t);
+
+private:
+    void RefreshSpinButton();
+    void PlayClip(bool wrong);
+    int lastResult_ = -1;
+    bool lastPaidAsGold_ = false;
+    float refreshTimer_ = 0.f;
+};
+
+}  // namespace td
