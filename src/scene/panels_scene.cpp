@@ -11,6 +11,7 @@
 #include "match/game_manager.h"
 #include "scene/daily_scene.h"
 #include "scene/game_scene.h"
+#include "scene/garage_scene.h"
 #include "scene/gift_scene.h"
 #include "scene/scenes.h"
 #include "ui/menu_gift_view.h"
@@ -114,7 +115,7 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         view.AddComponent<UIWidget>().SetDimensions(W, H);
         b.Label("Title", view.transform(), titles[i], {0.f, H * 0.5f - 52.f}, {460.f, 76.f}, 58, Color::White(), 4);
         views.push_back(&view);
-        if (i == MenuPanel::kBattle || i == MenuPanel::kGift || i == MenuPanel::kShop) continue;
+        if (i == MenuPanel::kBattle || i == MenuPanel::kGift || i == MenuPanel::kShop || i == MenuPanel::kGarage) continue;
         // Views still to be furnished show their title over a card with their icon.
         UISprite& card = b.Sprite("Card", view.transform(), "panel_blue", {0.f, 10.f}, {560.f, 360.f}, 0,
                                   Color::White(), true);
@@ -129,12 +130,8 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
     menu.giftView = &gift;
     menu.rewardResultPanel = gift.rewardResultPanel;
 
-    // Swipes wait while the garage's list area is held.
-    {
-        GameObject& area = b.Node("PressArea", views[MenuPanel::kGarage]->transform(), {0.f, -200.f});
-        area.AddComponent<UIWidget>().SetDimensions(W * 0.8f, 150.f);
-        menu.pressArea = &area.AddComponent<PressBt>();
-    }
+    // The garage (its car list is the area that holds swipes back).
+    BuildGarageView(b.world, views[MenuPanel::kGarage]->transform(), menu, size);
 
     // Battle view.
     Transform& battle = views[MenuPanel::kBattle]->transform();
@@ -163,18 +160,9 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         menu.playerLevelProgressLabel = &b.Label("Percent", barBg.transform(), "0%", {0.f, 1.f}, {200.f, 34.f}, 26,
                                                  Color::White(), 3);
 
-        // The selected car on a spot light, big and centred.
+        // The selected car as its 3D model on a stage, big and centred.
         GameObject& spot = b.Node("BattleModeCar", battle, {0.f, -10.f});
-        b.Sprite("Spot", spot.transform(), "shadow", {0.f, -110.f}, {460.f, 120.f}, 0, Color(0.f, 0.f, 0.f, 0.55f));
-        UIModeCar& showroom = spot.AddComponent<UIModeCar>();
-        for (int id = 1; id <= 9; ++id) {
-            char name[8];
-            std::snprintf(name, sizeof name, "car_%03d", id);
-            UISprite& car = b.Sprite(name, spot.transform(), name, {0.f, 0.f}, {440.f, 300.f}, 1);
-            car.gameObject().SetActive(false);
-            showroom.cars.push_back(&car.gameObject());
-        }
-        menu.battleModeCar = &showroom;
+        menu.battleModeCar = BuildShowroom(b.world, spot.transform(), "BattleShowroom");
 
         b.Button("StartButton", battle, "button_green", "START", {W * 0.5f - 210.f, -H * 0.5f + 200.f},
                  {340.f, 128.f}, 62, [&menu] { menu.ButtonStartGame(); }, 3);
@@ -541,6 +529,7 @@ constexpr int kCountdownFrames = 276;  // 4.6 s
 
 void RegisterPanelScenarios() {
     RegisterGiftScenarios();
+    RegisterGarageScenarios();
     RegisterDailyScenarios();
     Scenarios::Register({"menu", "the main menu on its battle view: title, badge, experience, car, start button",
                          [](World& w) { BuildScenarioGame(w); }, 40});

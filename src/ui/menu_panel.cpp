@@ -85,9 +85,7 @@ void MenuPanel::InitUI() {
     latestIndexSelect = kBattle;
     if (playerNameLabel) playerNameLabel->SetText(DataManager::PlayerName());
     InitBattle();
-    // The garage's set-up picks the shown car for both showrooms; until the garage exists the
-    // battle view picks its own.
-    if (battleModeCar) battleModeCar->SwitchModeCar();
+    InitGarage();
     if (giftView) giftView->UpdateGiftPanel();
     ChangeUIState();
     StartCycle();

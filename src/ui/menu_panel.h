@@ -17,6 +17,9 @@ class UISlider;
 class UIInput;
 class UIModeCar;
 class MenuGiftView;
+class UICarItem;
+class UIWeaponItem;
+struct Prefab;
 
 class MenuPanel : public BasePanel {
 public:
@@ -48,6 +51,25 @@ public:
     std::string termsOfServiceUrl;
     std::string privacyPolicyUrl;
 
+    // Garage view (menu_panel_garage.cpp): the showroom, the current car's class and stat bars,
+    // the two tabs and their grids, and the item templates.
+    UIModeCar* garageModeCar = nullptr;
+    UILabel* carModeLabel = nullptr;
+    UISlider* powerProgress = nullptr;
+    UISlider* speedProgress = nullptr;
+    GameObject* tabCarSelect = nullptr;
+    GameObject* tabCarUnSelect = nullptr;
+    GameObject* tabWeaponSelect = nullptr;
+    GameObject* tabWeaponUnSelect = nullptr;
+    GameObject* contentCar = nullptr;
+    GameObject* contentWeapon = nullptr;
+    Transform* carScorllAnchor = nullptr;
+    Transform* weaponScorllAnchor = nullptr;
+    std::vector<UICarItem*> carUIItems;
+    std::vector<UIWeaponItem*> weaponUIItems;
+    const Prefab* carItemTemplate = nullptr;
+    const Prefab* weaponItemTemplate = nullptr;
+
     float charGap = 1500.f;
     float slideWidth = 0.f;
     bool waitInput = true;
@@ -72,6 +94,20 @@ public:
     void ButtonGift() { GoToView(kGift); }
     void ButtonSetting() { GoToView(kSetting); }
     void ButtonStartGame();
+
+    // Garage view.
+    void InitGarage();
+    void InitCarScorllView();
+    void InitWeaponScorllView();
+    void IsTabCarShow(bool show);
+    void ButtonTabCar() { IsTabCarShow(true); }
+    void ButtonTabWeapon() { IsTabCarShow(false); }
+    void SwitchGarageModeCar();
+    void SwitchGarageModeWeapon();
+    void UpdateAttribute(const std::string& carID);
+    void ResetCarUIItemSelect();
+    void UpdateCarUIItemSelect();
+    void ResetWeaponUIItemSelect();
 
     // Settings view (menu_panel_settings.cpp).
     void UpdateSettingPanel();

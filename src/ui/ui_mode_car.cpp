@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "match/game_manager.h"
 #include "progress/data_manager.h"
+#include "ui/character.h"
 
 namespace td {
 
@@ -30,9 +32,17 @@ void UIModeCar::SwitchModeCar() {
         if (int(i) + 1 == car) {
             cars[i]->SetActive(true);
             currentCar = cars[i];
+            if (auto* look = cars[i]->GetComponent<Character>())
+                look->SetLock(DataManager::Instance && DataManager::Instance->GetCarLevelById(DataManager::CurrentPlayerId()) <= 0);
         }
     }
     SwitchModeCarWeapon();
+}
+
+void UIModeCar::Update() {
+    GameManager* gm = GameManager::Instance;
+    if (!gm || gm->isTurnLeft == gm->isTurnRight) return;
+    transform().Rotate(Vector3(0.f, (gm->isTurnLeft ? -1.f : 1.f) * turnSpeed * Time::deltaTime, 0.f));
 }
 
 void UIModeCar::SwitchModeCarWeapon() {

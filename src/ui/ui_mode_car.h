@@ -1,5 +1,5 @@
 // The menu's showroom: one model per car (position i shows car id i + 1), and on each car the
-// models of its guns. Only the selected car and gun are shown.
+// models of its guns. Only the selected car and gun are shown; a locked car shows dark.
 #pragma once
 
 #include <vector>
@@ -18,10 +18,14 @@ class UIModeCar : public Behaviour {
 public:
     std::vector<GameObject*> cars;
     GameObject* currentCar = nullptr;
+    // Degrees per second the showroom turns while a turn button is held.
+    float turnSpeed = 120.f;
 
     void SwitchModeCar();
     void SwitchModeCarWeapon();
     GameObject* GetCurrentCar() const { return currentCar; }
+
+    void Update() override;
 };
 
 }  // namespace td

@@ -1,0 +1,406 @@
+#include "scene/garage_scene.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitives.h"
+#include "engine/render/scenario.h"
+#include "engine/ui/ui.h"
+#include "scene/car_templates.h"
+#include "scene/game_scene.h"
+#include "scene/model_icon.h"
+#include "scene/scenes.h"
+#include "services/prefab_manager.h"
+#include "ui/character.h"
+#include "ui/menu_panel.h"
+#include "ui/press_bt.h"
+#include "ui/scroll_dot.h"
+#include "ui/showroom_spot.h"
+#include "ui/trun_bt.h"
+#include "ui/ui_car_item.h"
+#include "ui/ui_mode_car.h"
+#include "ui/ui_weapon_item.h"
+
+namespace td {
+
+namespace {
+
+Color Hex(const char* h) {
+    Color c;
+    Color::FromHex(h, c);
+    return c;
+}
+const Color kInk = Hex("#102040");
+const Color kGold = Hex("#ffd23f");
+
+GameObject& Node(const std::string& name, Transform& parent, Vector2 pos = {0.f, 0.f}) {
+    GameObject& go = GameObject::Create(name, &parent);
+    go.transform().SetLocalPosition({pos.x, pos.y, 0.f});
+    return go;
+}
+UISprite& Sprite(const std::string& name, Transform& parent, const std::string& sprite, Vector2 pos, Vector2 size,
+                 int depth, bool sliced = false, Color tint = Color::White()) {
+    auto& s = Node(name, parent, pos).AddComponent<UISprite>();
+    s.spriteName = sprite;
+    s.type = sliced ? UISprite::Type::Sliced : UISprite::Type::Simple;
+    s.SetDimensions(size.x, size.y);
+    s.depth = depth;
+    s.color = tint;
+    return s;
+}
+UILabel& Label(const std::string& name, Transform& parent, const std::string& text, Vector2 pos, Vector2 size,
+               int fontSize, Color color = Color::White(), int depth = 6,
+               UILabel::Alignment align = UILabel::Alignment::Center) {
+    auto& l = Node(name, parent, pos).AddComponent<UILabel>();
+    l.text = text;
+    l.SetDimensions(size.x, size.y);
+    l.fontSize = fontSize;
+    l.color = color;
+    l.outline = true;
+    l.outlineColor = kInk;
+    l.multiLine = false;
+    l.alignment = align;
+    l.depth = depth;
+    return l;
+}
+UIButton& Button(const std::string& name, Transform& parent, const std::string& sprite, Vector2 pos, Vector2 size,
+                 int depth, std::function<void()> onClick) {
+    UISprite& s = Sprite(name, parent, sprite, pos, size, depth, true);
+    auto& b = s.gameObject().AddComponent<UIButton>();
+    b.normalSprite = sprite;
+    if (onClick) b.AddOnClick(std::move(onClick));
+    return b;
+}
+// A stat bar: trough, fill from the left, slider.
+UISlider& Bar(const std::string& name, Transform& parent, Vector2 pos, Vector2 size, const std::string& fill,
+              int depth, UISprite** fg = nullptr) {
+    UISprite& bg = Sprite(name, parent, "bar_bg", pos, size, depth, true);
+    UISprite& f = Sprite("Fill", bg.transform(), fill, {-size.x * 0.5f, 0.f}, size, 1, true);
+    f.pivot = {0.f, 0.5f};
+    UISlider& slider = bg.gameObject().AddComponent<UISlider>();
+    slider.foregroundWidget = &f;
+    if (fg) *fg = &f;
+    return slider;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Item templates
+
+constexpr float kCellW = 164.f, kCellH = 192.f;
+
+const Prefab* CarItemPrefab() {
+    if (const Prefab* p = Prefabs::Find("UICarItem")) return p;
+    return Prefabs::Register(Prefab{"UICarItem", [](GameObject& root) {
+        auto& hit = root.AddComponent<UIWidget>();
+        hit.SetDimensions(kCellW, kCellH);
+        UICarItem& item = root.AddComponent<UICarItem>();
+        UIButton& tap = root.AddComponent<UIButton>();
+        tap.AddOnClick([&item] { item.ButtonUICar(); });
+        Transform& t = root.transform();
+        item.carUnSelectBg = &Sprite("UnSelectBg", t, "panel_blue", {0, 0}, {kCellW, kCellH}, 0, true).gameObject();
+        GameObject& sel = Node("SelectBg", t);
+        Sprite("Glow", sel.transform(), "frame_select", {0, 0}, {kCellW + 14, kCellH + 14}, 0, true);
+        Sprite("Card", sel.transform(), "panel_orange", {0, 0}, {kCellW, kCellH}, 1, true);
+        item.carSelectBg = &sel;
+        item.carIcon = &Sprite("Icon", t, "car_001", {0, 30}, {150, 102}, 3);
+        item.carLevelLabel = &Label("Level", t, "LV.0", {-14, 76}, {124, 28}, 22, Color::White(), 6,
+                                    UILabel::Alignment::Left);
+        GameObject& lock = Node("Lock", t, {46, 62});
+        Sprite("Badge", lock.transform(), "circle", {0, 0}, {52, 52}, 4, false, Hex("#1b2540"));
+        Sprite("Icon", lock.transform(), "lock", {0, 2}, {34, 34}, 5);
+        item.lockAnchor = &lock;
+
+        UISprite* fg = nullptr;
+        item.carChipProgress = &Bar("ChipBar", t, {8, -30}, {128, 28}, "jdt_04", 3, &fg);
+        item.chipProgressFg = fg;
+        Sprite("Chip", t, "icon_chip", {-62, -30}, {36, 36}, 5);
+        item.carChipNumLabel = &Label("Chips", t, "0/0", {10, -29}, {120, 26}, 20);
+
+        UIButton& up = Button("UpgradeButton", t, "button_carupgrade_gray", {0, -72}, {144, 50}, 3,
+                              [&item] { item.ButtonUpgradeOrUnlock(); });
+        item.upgradeButton = &up.gameObject();
+        item.buttonBg = up.gameObject().GetComponent<UISprite>();
+        item.buttonUpLabel = &Label("Label", up.transform(), "unlock", {0, 3}, {120, 30}, 24);
+        item.canUpButtonColor = Color::White();
+        item.cantUpButtonColor = Hex("#c9d1de");
+        item.lockSpriteColor = Color(0.25f, 0.28f, 0.36f, 1.f);
+    }});
+}
+
+const Prefab* WeaponItemPrefab() {
+    if (const Prefab* p = Prefabs::Find("UIWeaponItem")) return p;
+    return Prefabs::Register(Prefab{"UIWeaponItem", [](GameObject& root) {
+        auto& hit = root.AddComponent<UIWidget>();
+        hit.SetDimensions(kCellW, kCellH);
+        UIWeaponItem& item = root.AddComponent<UIWeaponItem>();
+        UIButton& tap = root.AddComponent<UIButton>();
+        tap.AddOnClick([&item] { item.ButtonUIWeapon(); });
+        Transform& t = root.transform();
+        Sprite("Bg", t, "panel_blue", {0, 0}, {kCellW, kCellH}, 0, true);
+        GameObject& sel = Node("SelectBg", t);
+        Sprite("Glow", sel.transform(), "frame_select", {0, 0}, {kCellW + 14, kCellH + 14}, 1, true);
+        Sprite("Card", sel.transform(), "panel_orange", {0, 0}, {kCellW, kCellH}, 2, true);
+        item.weaponSelectBg = &sel;
+        item.weaponIcon = &Sprite("Icon", t, "gun_001", {0, 22}, {132, 112}, 3);
+        item.weaponLevelLabel = &Label("Level", t, "LV.0", {-14, 76}, {124, 28}, 22, Color::White(), 6,
+                                       UILabel::Alignment::Left);
+        GameObject& lock = Node("Lock", t, {46, 62});
+        Sprite("Badge", lock.transform(), "circle", {0, 0}, {52, 52}, 4, false, Hex("#1b2540"));
+        Sprite("Icon", lock.transform(), "lock", {0, 2}, {34, 34}, 5);
+        item.lockAnchor = &lock;
+        UIButton& buy = Button("UpgradeButton", t, "button_yellow", {0, -62}, {144, 56}, 3,
+                               [&item] { item.ButtonUpOrUnlockWeapon(); });
+        Sprite("Coin", buy.transform(), "coin", {-46, 3}, {34, 34}, 4);
+        item.coinLabel = &Label("Price", buy.transform(), "0", {16, 3}, {88, 32}, 26);
+        item.lockSpriteColor = Color(0.25f, 0.28f, 0.36f, 1.f);
+    }});
+}
+
+// Page markers follow how far a scroll view's content has moved.
+class ScrollPages : public Behaviour {
+public:
+    UIScrollView* view = nullptr;
+    std::vector<ScrollDot*> dots;
+    void LateUpdate() override {
+        if (!view || dots.empty()) return;
+        const UIRect port = view->viewport();
+        const UIRect content = view->contentBounds();
+        Transform* moved = view->content.get();
+        const float scrolled = moved ? moved->localPosition().y - start_ : 0.f;
+        if (!started_ && moved) {
+            start_ = moved->localPosition().y;
+            started_ = true;
+        }
+        const float travel = std::max(content.height - port.height, 0.f);
+        const int page = travel <= 0.f ? 0 : int(std::lround(std::clamp(scrolled / travel, 0.f, 1.f) * float(dots.size() - 1)));
+        for (size_t i = 0; i < dots.size(); ++i)
+            if (dots[i]) dots[i]->ShowDotTag(int(i) == page);
+    }
+
+private:
+    bool started_ = false;
+    float start_ = 0.f;
+};
+
+// A tab: its bright look (shown while chosen) and its dim, tappable look.
+void Tab(Transform& parent, const std::string& name, const std::string& text, const std::string& icon, Vector2 pos,
+         GameObject*& select, GameObject*& unselect, std::function<void()> onClick) {
+    UISprite& on = Sprite(name + "Select", parent, "button_orange", pos, {230, 74}, 2, true);
+    Sprite("Icon", on.transform(), icon, {-68, 3}, {44, 44}, 1);
+    Label("Label", on.transform(), text, {22, 3}, {140, 44}, 34);
+    UIButton& off = Button(name + "UnSelect", parent, "button_blue", pos, {230, 74}, 2, std::move(onClick));
+    off.GetComponent<UISprite>()->color = Color(0.8f, 0.85f, 0.95f, 1.f);
+    Sprite("Icon", off.transform(), icon, {-68, 3}, {44, 44}, 1, false, Color(1, 1, 1, 0.7f));
+    Label("Label", off.transform(), text, {22, 3}, {140, 44}, 34, Hex("#dfe8ff"));
+    select = &on.gameObject();
+    unselect = &off.gameObject();
+}
+
+// A grid's scroll view; returns the items' anchor.
+Transform& Grid(Transform& parent, const std::string& name, Vector2 pos, Vector2 size, GameObject*& content,
+                MenuPanel& menu, bool pressArea) {
+    GameObject& root = Node(name, parent, pos);
+    root.AddComponent<UIWidget>().SetDimensions(size.x, size.y);
+    content = &root;
+    GameObject& viewGo = Node("ScrollView", root.transform());
+    UIWidget& port = viewGo.AddComponent<UIWidget>();
+    port.SetDimensions(size.x, size.y);
+    port.clipChildren = true;
+    GameObject& anchor = Node("Anchor", viewGo.transform(), {0.f, size.y * 0.5f - kCellH * 0.5f - 8.f});
+    UIScrollView& scroll = viewGo.AddComponent<UIScrollView>();
+    scroll.movement = UIScrollView::Movement::Vertical;
+    scroll.content = Ref<Transform>(&anchor.transform());
+    // Holding the list keeps the menu from swiping away under the finger.
+    if (pressArea) menu.pressArea = &viewGo.AddComponent<PressBt>();
+
+    GameObject& dotsGo = Node("Dots", root.transform(), {size.x * 0.5f + 8.f, 0.f});
+    ScrollPages& pages = dotsGo.AddComponent<ScrollPages>();
+    pages.view = &scroll;
+    for (int i = 0; i < 2; ++i) {
+        UISprite& dot = Sprite("Dot", dotsGo.transform(), "circle", {0.f, 20.f - 40.f * i}, {18, 18}, 3, false,
+                               Color(1, 1, 1, 0.35f));
+        ScrollDot& d = dot.gameObject().AddComponent<ScrollDot>();
+        d.dotTag = &Sprite("Tag", dot.transform(), "circle", {0, 0}, {18, 18}, 1, false, kGold).gameObject();
+        pages.dots.push_back(&d);
+    }
+    return anchor.transform();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Models of the catalogue, captured once per template.
+
+struct CatalogueModels {
+    std::vector<std::pair<std::string, ModelNode>> cars, guns;
+};
+
+CatalogueModels Models(World& world) {
+    CatalogueModels out;
+    // While the scene is being built nothing has woken yet: the lookup is found by its object.
+    PrefabManager* pm = PrefabManager::instance;
+    if (!pm)
+        if (GameObject* go = world.Find("PrefabManager")) pm = go->GetComponent<PrefabManager>();
+    if (pm) {
+        for (const PlayerData& car : pm->playerPrefabs)
+            if (const Prefab* p = Prefabs::Find(car.prefab)) out.cars.push_back({car.id, CaptureTemplate(world, *p)});
+        for (const GunData& gun : pm->weaponPrefabs)
+            if (const Prefab* p = Prefabs::Find(gun.prefab)) out.guns.push_back({gun.id, CaptureTemplate(world, *p)});
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void RegisterGarageSprites(World& world) {
+    SpriteFactory::Alias("jdt_02", "bar_fill_green");
+    SpriteFactory::Alias("jdt_04", "bar_fill_blue");
+    SpriteFactory::Alias("button_carupgrade", "button_green");
+    SpriteFactory::Alias("button_carupgrade_gray", "button_gray");
+    const CatalogueModels models = Models(world);
+    auto add = [](const std::string& name, const ModelNode& model, int w, int h) {
+        auto tris = std::make_shared<std::vector<IconTriangle>>(ModelTriangles(model));
+        if (tris->empty()) return;
+        SpriteRecipe r;
+        r.width = w;
+        r.height = h;
+        r.pixels = [tris](int pw, int ph, std::vector<uint8_t>& rgba) { return RenderModelIcon(*tris, pw, ph, rgba); };
+        SpriteFactory::Register(name, std::move(r));
+    };
+    for (const auto& [id, model] : models.cars) add("car_" + id, model, 220, 150);
+    for (const auto& [id, model] : models.guns) add("gun_" + id, model, 160, 136);
+}
+
+UIModeCar* BuildShowroom(World& world, Transform& spot, const std::string& name) {
+    const CatalogueModels models = Models(world);
+    GameObject& root = world.CreateGameObject(name);
+    // A low round stage under the car.
+    {
+        MeshBuilder stage;
+        stage.Cylinder({0.f, -0.14f, 0.f}, 3.1f, 0.22f, Hex("#26324d"), 40);
+        stage.Cylinder({0.f, -0.02f, 0.f}, 2.9f, 0.04f, Hex("#3d5aa8"), 40);
+        GameObject& go = GameObject::Create("Stage", &root.transform());
+        go.AddComponent<MeshFilter>(stage.Build(name + " stage"));
+        go.AddComponent<MeshRenderer>(Material::Lit()).castShadows = false;
+    }
+    GameObject& turntable = GameObject::Create("Turntable", &root.transform());
+    turntable.transform().SetLocalEulerAngles({0.f, -40.f, 0.f});
+    UIModeCar& showroom = turntable.AddComponent<UIModeCar>();
+    for (const auto& [carId, carModel] : models.cars) {
+        GameObject& car = BuildModelCopy(carModel, turntable.transform());
+        car.SetName("Car_" + carId);
+        Character& look = car.AddComponent<Character>();
+        car.GetComponentsInChildren<MeshRenderer>(look.charMeshes, true);
+        Matrix4x4 mount(1.f);
+        const bool hasMount = FindModelNode(carModel, kCarGunMountName, mount);
+        GameObject& guns = GameObject::Create("Guns", &car.transform());
+        if (hasMount) guns.transform().SetLocalPosition(Vector3(mount[3]));
+        UIModeWeapon& weapons = car.AddComponent<UIModeWeapon>();
+        for (const auto& [gunId, gunModel] : models.guns) {
+            GameObject& gun = BuildModelCopy(gunModel, guns.transform());
+            gun.SetName("Gun_" + gunId);
+            gun.SetActive(false);
+            weapons.weapons.push_back(&gun);
+        }
+        car.SetActive(false);
+        showroom.cars.push_back(&car);
+    }
+    ShowroomSpot& tie = spot.gameObject().AddComponent<ShowroomSpot>();
+    tie.model = &root;
+    root.SetActive(spot.gameObject().activeInHierarchy());
+    return &showroom;
+}
+
+void BuildGarageView(World& world, Transform& view, MenuPanel& menu, Vector2 canvas) {
+    RegisterGarageSprites(world);
+    const float W = canvas.x;
+    const float gridX = W * 0.5f - 396.f;
+    const float leftX = (-W * 0.5f + gridX - 344.f) * 0.5f;
+    GameObject& root = Node("GarageView", view);
+    Transform& t = root.transform();
+
+    // The showroom: the car on its stage, turned while a turn button is held.
+    GameObject& spot = Node("GarageModeCar", t, {leftX, 70.f});
+    menu.garageModeCar = BuildShowroom(world, spot.transform(), "GarageShowroom");
+    for (int side = 0; side < 2; ++side) {
+        const bool left = side == 0;
+        UIButton& b = Button(left ? "TurnLeft" : "TurnRight", t, "button_round", {leftX + (left ? -230.f : 230.f), 70.f},
+                             {84, 84}, 3, nullptr);
+        b.GetComponent<UISprite>()->type = UISprite::Type::Simple;
+        Sprite("Arrow", b.transform(), left ? "chevron_left" : "chevron_right", {0, 0}, {44, 44}, 1);
+        b.gameObject().AddComponent<TrunBt>().isLeft = left;
+    }
+
+    // The current car's class and stats.
+    UISprite& card = Sprite("Attributes", t, "panel_dark", {leftX, -168.f}, {470, 128}, 1, true);
+    Label("ClassCaption", card.transform(), "CLASS", {-150, 36}, {120, 30}, 24, Hex("#9fb4e0"), 3,
+          UILabel::Alignment::Left);
+    menu.carModeLabel = &Label("Class", card.transform(), "Common", {40, 36}, {260, 36}, 32, kGold, 3,
+                               UILabel::Alignment::Left);
+    Label("PowerCaption", card.transform(), "POWER", {-150, -2}, {120, 28}, 22, Color::White(), 3,
+          UILabel::Alignment::Left);
+    menu.powerProgress = &Bar("Power", card.transform(), {60, -2}, {270, 26}, "bar_fill_red", 2);
+    Label("SpeedCaption", card.transform(), "SPEED", {-150, -38}, {120, 28}, 22, Color::White(), 3,
+          UILabel::Alignment::Left);
+    menu.speedProgress = &Bar("Speed", card.transform(), {60, -38}, {270, 26}, "bar_fill_yellow", 2);
+
+    // Tabs and their grids.
+    const Vector2 gridSize{700.f, 416.f};
+    const float gridY = -20.f;
+    Tab(t, "TabCar", "CARS", "icon_garage", {gridX - 122.f, 236.f}, menu.tabCarSelect, menu.tabCarUnSelect,
+        [&menu] { menu.ButtonTabCar(); });
+    Tab(t, "TabWeapon", "GUNS", "icon_battle", {gridX + 122.f, 236.f}, menu.tabWeaponSelect, menu.tabWeaponUnSelect,
+        [&menu] { menu.ButtonTabWeapon(); });
+    menu.carScorllAnchor = &Grid(t, "ContentCar", {gridX, gridY}, gridSize, menu.contentCar, menu, true);
+    menu.weaponScorllAnchor = &Grid(t, "ContentWeapon", {gridX, gridY}, gridSize, menu.contentWeapon, menu, false);
+    menu.carItemTemplate = CarItemPrefab();
+    menu.weaponItemTemplate = WeaponItemPrefab();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screenshots: the real game scene, the garage reached through its navigation button.
+
+namespace {
+
+class GarageScript : public Behaviour {
+public:
+    bool guns = false;
+    void Update() override {
+        ++frame_;
+        if (frame_ == 5) Tap("Nav_Garage");
+        if (guns && frame_ == 60) Tap("TabWeaponUnSelect");
+    }
+
+private:
+    static void Tap(const char* name) {
+        GameObject* go = GameObject::Find(name);
+        UIButton* b = go ? go->GetComponent<UIButton>() : nullptr;
+        if (!b) return;
+        b->OnUIPress(true);
+        b->OnUIPress(false);
+        b->OnUIClick();
+    }
+    int frame_ = 0;
+};
+
+}  // namespace
+
+void RegisterGarageScenarios() {
+    Scenarios::Register({"garage", "the garage: the selected car on its stage, class and stats, the car grid",
+                         [](World& w) {
+                             BuildGameScene(w);
+                             w.CreateGameObject("GarageScript").AddComponent<GarageScript>();
+                         },
+                         90});
+    Scenarios::Register({"garage-guns", "the garage's gun tab: four guns with their prices",
+                         [](World& w) {
+                             BuildGameScene(w);
+                             w.CreateGameObject("GarageScript").AddComponent<GarageScript>().guns = true;
+                         },
+                         110});
+}
+
+}  // namespace td

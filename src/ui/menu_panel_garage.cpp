@@ -1,0 +1,109 @@
+// The menu's garage view: the car and gun grids under two tabs, the showrooms kept on the
+// selection, and the current car's class and stat bars.
+#include "engine/ui/ui_controls.h"
+#include "engine/ui/ui_label.h"
+#include "progress/data_manager.h"
+#include "services/prefab_manager.h"
+#include "ui/menu_panel.h"
+#include "ui/ui_car_item.h"
+#include "ui/ui_mode_car.h"
+#include "ui/ui_weapon_item.h"
+
+namespace td {
+
+namespace {
+
+// Four columns 172 apart from −258, rows 200 apart downwards.
+Vector3 GridPosition(size_t i) { return Vector3(float(i % 4) * 172.f - 258.f, float(i / 4) * -200.f, 0.f); }
+
+template <typename Item>
+Item* MakeItem(const Prefab* prefab, Transform* anchor, size_t i) {
+    if (!prefab || !anchor) return nullptr;
+    GameObject* go = Instantiate(*prefab, kVec3Zero, Quaternion(1.f, 0.f, 0.f, 0.f), anchor);
+    if (!go) return nullptr;
+    go->transform().SetLocalScale(Vector3(1.f));
+    go->transform().SetLocalPosition(GridPosition(i));
+    return go->GetComponent<Item>();
+}
+
+}  // namespace
+
+void MenuPanel::InitGarage() {
+    InitCarScorllView();
+    InitWeaponScorllView();
+    IsTabCarShow(true);
+    SwitchGarageModeCar();
+}
+
+void MenuPanel::InitCarScorllView() {
+    // The grids are built once, from the catalogue.
+    PrefabManager* pm = PrefabManager::instance;
+    if (!pm || !carUIItems.empty()) return;
+    for (size_t i = 0; i < pm->playerPrefabs.size(); ++i) {
+        UICarItem* item = MakeItem<UICarItem>(carItemTemplate, carScorllAnchor, i);
+        if (!item) continue;
+        item->menuPanel = this;
+        item->InitCarItem(pm->playerPrefabs[i].id);
+        carUIItems.push_back(item);
+    }
+}
+
+void MenuPanel::InitWeaponScorllView() {
+    PrefabManager* pm = PrefabManager::instance;
+    if (!pm || !weaponUIItems.empty()) return;
+    for (size_t i = 0; i < pm->weaponPrefabs.size(); ++i) {
+        UIWeaponItem* item = MakeItem<UIWeaponItem>(weaponItemTemplate, weaponScorllAnchor, i);
+        if (!item) continue;
+        item->menuPanel = this;
+        item->InitWeaponItem(pm->weaponPrefabs[i].id);
+        weaponUIItems.push_back(item);
+    }
+}
+
+void MenuPanel::IsTabCarShow(bool show) {
+    if (tabCarSelect) tabCarSelect->SetActive(show);
+    if (contentCar) contentCar->SetActive(show);
+    if (tabCarUnSelect) tabCarUnSelect->SetActive(!show);
+    if (tabWeaponSelect) tabWeaponSelect->SetActive(!show);
+    if (contentWeapon) contentWeapon->SetActive(!show);
+    if (tabWeaponUnSelect) tabWeaponUnSelect->SetActive(show);
+}
+
+void MenuPanel::SwitchGarageModeCar() {
+    if (garageModeCar) garageModeCar->SwitchModeCar();
+    if (battleModeCar) battleModeCar->SwitchModeCar();
+    UpdateAttribute(DataManager::CurrentPlayerId());
+}
+
+void MenuPanel::SwitchGarageModeWeapon() {
+    if (garageModeCar) garageModeCar->SwitchModeCarWeapon();
+    if (battleModeCar) battleModeCar->SwitchModeCarWeapon();
+}
+
+void MenuPanel::UpdateAttribute(const std::string& carID) {
+    DataManager* dm = DataManager::Instance;
+    if (!dm) return;
+    if (const CarDataConfigItem* car = dm->GetCarData(carID))
+        if (carModeLabel) carModeLabel->SetText(CarTypeDisplayName(car->carType));
+    if (const CarLevelDataConfigItem* level = dm->GetCarLevelData(carID, 0)) {
+        if (powerProgress) powerProgress->SetValue(level->level_health / DataManager::MaxUICarPower);
+        if (speedProgress) speedProgress->SetValue(level->level_speed / DataManager::MaxUICarSpeed);
+    }
+}
+
+void MenuPanel::ResetCarUIItemSelect() {
+    for (UICarItem* item : carUIItems)
+        if (item) item->SelectItemUI(false);
+}
+
+void MenuPanel::UpdateCarUIItemSelect() {
+    for (UICarItem* item : carUIItems)
+        if (item) item->UpdateItemUI();
+}
+
+void MenuPanel::ResetWeaponUIItemSelect() {
+    for (UIWeaponItem* item : weaponUIItems)
+        if (item && item->weaponSelectBg) item->weaponSelectBg->SetActive(false);
+}
+
+}  // namespace td

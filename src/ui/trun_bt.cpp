@@ -1,0 +1,21 @@
+#include "ui/trun_bt.h"
+
+#include "match/game_manager.h"
+
+namespace td {
+
+void TrunBt::OnUIPress(bool pressed) {
+    GameManager* gm = GameManager::Instance;
+    if (!gm) return;
+    if (pressed) {
+        if (isLeft)
+            gm->isTurnLeft = true;
+        else
+            gm->isTurnRight = true;
+    } else {
+        gm->isTurnLeft = false;
+        gm->isTurnRight = false;
+    }
+}
+
+}  // namespace td

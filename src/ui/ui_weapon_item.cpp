@@ -1,0 +1,71 @@
+#include "ui/ui_weapon_item.h"
+
+#include "engine/ui/ui_label.h"
+#include "engine/ui/ui_sprite.h"
+#include "match/game_manager.h"
+#include "progress/data_manager.h"
+#include "services/sdk_manager.h"
+#include "services/sound_manager.h"
+#include "ui/menu_panel.h"
+
+namespace td {
+
+namespace {
+void Play(AudioClipPtr SoundManager::*clip) {
+    if (SoundManager* sound = SoundManager::Instance) sound->PlaySoundByType(sound->*clip, 1.f);
+}
+}  // namespace
+
+void UIWeaponItem::InitWeaponItem(const std::string& id) {
+    weaponId = id;
+    if (weaponIcon) weaponIcon->SetSprite("gun_" + id);
+    if (weaponSelectBg) weaponSelectBg->SetActive(id == DataManager::CurrentWeaponId());
+    UpdateItem();
+}
+
+void UIWeaponItem::UpdateItem() {
+    DataManager* dm = DataManager::Instance;
+    if (!dm) return;
+    weaponLevel = dm->GetGunLevelById(weaponId);
+    if (weaponLevelLabel) weaponLevelLabel->SetText("LV." + std::to_string(weaponLevel));
+    const GunLevelDataConfigItem* entry = dm->GetGunLevelData(weaponId, 0);
+    upgradeGold = entry ? entry->level_upgrade_coincost : 0;
+    if (coinLabel) coinLabel->SetText(std::to_string(upgradeGold));
+    const bool unlocked = weaponLevel > 0;
+    if (lockAnchor) lockAnchor->SetActive(!unlocked);
+    if (weaponIcon) weaponIcon->color = unlocked ? Color::White() : lockSpriteColor;
+}
+
+void UIWeaponItem::ButtonUIWeapon() {
+    if (menuPanel) menuPanel->ResetWeaponUIItemSelect();
+    if (weaponSelectBg) weaponSelectBg->SetActive(true);
+    DataManager* dm = DataManager::Instance;
+    if (dm && dm->GetGunLevelById(weaponId) > 0) {
+        DataManager::SetCurrentWeaponId(weaponId);
+        if (menuPanel) menuPanel->SwitchGarageModeWeapon();
+    }
+}
+
+void UIWeaponItem::ButtonUpOrUnlockWeapon() {
+    DataManager* dm = DataManager::Instance;
+    GameManager* gm = GameManager::Instance;
+    // Gold only ever changes through the match manager; without it nothing can be paid.
+    if (!dm || !gm) return;
+    if (DataManager::Gold() < upgradeGold) {
+        Play(&SoundManager::buttonWrongSound);
+        if (menuPanel) menuPanel->ShowMenuToast("Not enough gold for this gun");
+        return;
+    }
+    if (weaponLevel < DataManager::MaxGunLevel) {
+        const bool wasLocked = weaponLevel <= 0;
+        gm->UpdateGold(-upgradeGold);
+        dm->AddGunLevelById(weaponId);
+        Play(&SoundManager::unlockOrUpgradeSound);
+        DataManager::SetCurrentWeaponId(weaponId);
+        if (menuPanel) menuPanel->SwitchGarageModeWeapon();
+        SDKManager::Instance().UmengGameEvent(wasLocked ? "GetNewWeapon" : "UpgradeWeapon");
+    }
+    UpdateItem();
+}
+
+}  // namespace td

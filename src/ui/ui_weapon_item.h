@@ -1,0 +1,35 @@
+// One gun of the garage grid: icon, level, price in gold and the buy/upgrade button. Tapping the
+// item selects the gun when it is unlocked.
+#pragma once
+
+#include <string>
+
+#include "engine/core/engine.h"
+
+namespace td {
+
+class MenuPanel;
+class UILabel;
+class UISprite;
+
+class UIWeaponItem : public Behaviour {
+public:
+    UISprite* weaponIcon = nullptr;
+    UILabel* weaponLevelLabel = nullptr;
+    GameObject* weaponSelectBg = nullptr;
+    GameObject* lockAnchor = nullptr;
+    UILabel* coinLabel = nullptr;
+    Color lockSpriteColor{0.35f, 0.38f, 0.45f, 1.f};
+    std::string weaponId;
+    int weaponLevel = 0;
+    int upgradeGold = 0;
+
+    MenuPanel* menuPanel = nullptr;
+
+    void InitWeaponItem(const std::string& id);
+    void UpdateItem();
+    void ButtonUIWeapon();
+    void ButtonUpOrUnlockWeapon();
+};
+
+}  // namespace td

@@ -1,0 +1,333 @@
+// The garage: the two grids, unlocking and upgrading with chips and gold, selection and its
+// showrooms, the refusals, the refresh after a box, the tabs and the thumbnails.
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/ui.h"
+#include "match/game_manager.h"
+#include "progress/data_manager.h"
+#include "scene/car_templates.h"
+#include "scene/garage_scene.h"
+#include "scene/gun_templates.h"
+#include "scene/services_scene.h"
+#include "services/sound_manager.h"
+#include "support/fake_outside_services.h"
+#include "support/headless_world.h"
+#include "ui/character.h"
+#include "ui/menu_panel.h"
+#include "ui/trun_bt.h"
+#include "ui/ui_car_item.h"
+#include "ui/ui_mode_car.h"
+#include "ui/ui_weapon_item.h"
+#include "ui/upgrade_panel.h"
+
+namespace td {
+namespace {
+
+using testing::HeadlessWorld;
+using testing::OutsideFakes;
+
+struct GarageFixture {
+    HeadlessWorld hw;
+    OutsideFakes fakes;
+    RecordingAudioBackend& audio = AudioEngine::UseRecording();
+    MenuPanel* menu = nullptr;
+    GameManager* gm = nullptr;
+    GameConfig config;
+
+    // `setup` runs on the preferences before anything wakes.
+    explicit GarageFixture(const std::function<void(platform::MemoryPreferenceStore&)>& setup = {}) {
+        if (setup) setup(hw.prefs());
+        hw.BuildScene([&](World& w) {
+            RegisterWeaponTemplates();
+            RegisterCarTemplates();
+            BuildServices(w);
+            gm = &w.CreateGameObject("GameManager").AddComponent<GameManager>();
+            GameObject& ui = w.CreateGameObject("UI");
+            ui.AddComponent<UIRoot>();
+            GameObject& menuGo = GameObject::Create("Menu", &ui.transform());
+            menu = &menuGo.AddComponent<MenuPanel>();
+            GameObject& toast = GameObject::Create("Toast", &menuGo.transform());
+            menu->toastObj = &toast;
+            menu->toastLabel = &toast.AddComponent<UILabel>();
+            toast.SetActive(false);
+            GameObject& battle = GameObject::Create("Battle", &menuGo.transform());
+            menu->battleModeCar = BuildShowroom(w, battle.transform(), "BattleShowroom");
+            GameObject& view = GameObject::Create("Garage", &menuGo.transform());
+            BuildGarageView(w, view.transform(), *menu, {1280.f, 720.f});
+        });
+        config = *DataManager::Instance->m_config;
+        DataManager::Instance->m_config = &config;
+        hw.StepFrame();
+        audio.ClearPlayed();
+        fakes.log->Clear();
+    }
+    DataManager& dm() { return *DataManager::Instance; }
+    UICarItem& Car(int n) { return *menu->carUIItems.at(size_t(n - 1)); }
+    UIWeaponItem& Gun(int n) { return *menu->weaponUIItems.at(size_t(n - 1)); }
+    CarLevelDataConfigItem& CarLevel(int n, int level) {
+        return config.carDataConfig.bundles.at(size_t(n - 1)).carLevelData.at(size_t(level));
+    }
+    GunLevelDataConfigItem& GunLevel(int n, int level) {
+        return config.gunDataConfig.bundles.at(size_t(n - 1)).gunLevelData.at(size_t(level));
+    }
+    void SetChips(const std::string& id, int chips) { dm().UpdateCarChip(id, chips - dm().GetCarChip(id)); }
+    int Played(AudioClipPtr SoundManager::*clip) { return audio.CountPlayed((SoundManager::Instance->*clip)->name()); }
+    bool Sent(const std::string& key) {
+        for (const std::string& call : fakes.log->calls)
+            if (call.find("(" + key + ",") != std::string::npos || call.find("(" + key + ")") != std::string::npos)
+                return true;
+        return false;
+    }
+    static std::string Shown(UIModeCar* room) {
+        GameObject* car = room ? room->GetCurrentCar() : nullptr;
+        return car && car->activeSelf() ? car->name() : "";
+    }
+    static std::string ShownGun(UIModeCar* room) {
+        GameObject* car = room ? room->GetCurrentCar() : nullptr;
+        if (!car) return "";
+        for (GameObject* gun : car->GetComponent<UIModeWeapon>()->weapons)
+            if (gun->activeSelf()) return gun->name();
+        return "";
+    }
+};
+
+TEST(Garage, GridsHoldTheCatalogueInFourColumns) {
+    GarageFixture f;
+    ASSERT_EQ(f.menu->carUIItems.size(), 9u);
+    ASSERT_EQ(f.menu->weaponUIItems.size(), 4u);
+    ASSERT_EQ(f.menu->garageModeCar->cars.size(), 9u);
+    ASSERT_EQ(f.menu->garageModeCar->cars[0]->GetComponent<UIModeWeapon>()->weapons.size(), 4u);
+    const struct {
+        size_t index;
+        float x, y;
+    } cases[] = {{0, -258, 0}, {3, 258, 0}, {4, -258, -200}, {7, 258, -200}, {8, -258, -400}};
+    for (const auto& c : cases) {
+        const Vector3 p = f.menu->carUIItems[c.index]->transform().localPosition();
+        EXPECT_FLOAT_EQ(p.x, c.x) << c.index;
+        EXPECT_FLOAT_EQ(p.y, c.y) << c.index;
+    }
+    EXPECT_FLOAT_EQ(f.menu->weaponUIItems[3]->transform().localPosition().x, 258.f);
+    for (int n = 1; n <= 9; ++n) EXPECT_EQ(f.Car(n).carId, "00" + std::to_string(n));
+    EXPECT_EQ(f.Car(3).carIcon->spriteName, "car_003");
+    EXPECT_EQ(f.Gun(4).weaponIcon->spriteName, "gun_004");
+    // Building again adds nothing: the grids are made once.
+    f.menu->InitGarage();
+    EXPECT_EQ(f.menu->carUIItems.size(), 9u);
+}
+
+TEST(Garage, CarUpgradeButtonSpendsChipsOnlyWhenThereAreEnough) {
+    struct Case {
+        const char* name;
+        float cost;
+        int chips, level;
+        bool paid;
+        int chipsAfter, levelAfter;
+    } cases[] = {
+        {"short of the unlock", 10.f, 7, 0, false, 7, 0},
+        {"exactly the unlock", 10.f, 10, 0, true, 0, 1},
+        {"half a chip short", 12.5f, 12, 0, false, 12, 0},
+        {"a fractional price", 12.5f, 13, 0, true, 1, 1},
+        {"an upgrade", 20.f, 25, 3, true, 5, 4},
+        {"the top level", 5.f, 20, 10, false, 20, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GarageFixture f;
+        f.dm().carLevelData["002"] = c.level;
+        f.CarLevel(2, c.level).level_upgrade_cost_ticket = c.cost;
+        f.SetChips("002", c.chips);
+        f.menu->UpdateCarUIItemSelect();
+        f.Car(2).ButtonUpgradeOrUnlock();
+        EXPECT_EQ(f.dm().GetCarChip("002"), c.chipsAfter);
+        EXPECT_EQ(f.dm().GetCarLevelById("002"), c.levelAfter);
+        EXPECT_EQ(f.Played(&SoundManager::unlockOrUpgradeSound), c.paid ? 1 : 0);
+        const bool refused = float(c.chips) < c.cost;
+        EXPECT_EQ(f.Played(&SoundManager::buttonWrongSound), refused ? 1 : 0);
+        EXPECT_EQ(f.Sent("GetNewCar"), c.paid && c.level == 0);
+        EXPECT_EQ(f.Sent("UpgradeCar"), c.paid && c.level > 0);
+        // Whatever was not refused re-selects the item; an owned car becomes the current one.
+        const bool current = !refused && c.levelAfter > 0;
+        EXPECT_EQ(DataManager::CurrentPlayerId(), current ? "002" : "001");
+        EXPECT_EQ(GarageFixture::Shown(f.menu->garageModeCar), current ? "Car_002" : "Car_001");
+        EXPECT_EQ(GarageFixture::Shown(f.menu->battleModeCar), current ? "Car_002" : "Car_001");
+    }
+}
+
+TEST(Garage, LockedCarShowsItsChipsGreyAndLocked) {
+    GarageFixture f;
+    f.CarLevel(2, 0).level_upgrade_cost_ticket = 10.f;
+    f.SetChips("002", 7);
+    f.menu->UpdateCarUIItemSelect();
+    UICarItem& car = f.Car(2);
+    EXPECT_EQ(car.carChipNumLabel->text, "7/10");
+    EXPECT_FLOAT_EQ(car.carChipProgress->value(), 0.7f);
+    EXPECT_EQ(car.chipProgressFg->spriteName, "jdt_04");
+    EXPECT_EQ(car.buttonBg->spriteName, "button_carupgrade_gray");
+    EXPECT_EQ(car.upgradeButton->GetComponent<UIButton>()->normalSprite, "button_carupgrade_gray");
+    EXPECT_EQ(car.buttonUpLabel->text, "unlock");
+    EXPECT_EQ(car.buttonUpLabel->color, car.cantUpButtonColor);
+    EXPECT_EQ(car.carLevelLabel->text, "LV.0");
+    EXPECT_TRUE(car.lockAnchor->activeSelf());
+    EXPECT_EQ(car.carIcon->color, car.lockSpriteColor);
+
+    f.SetChips("002", 10);
+    f.menu->UpdateCarUIItemSelect();
+    EXPECT_EQ(car.chipProgressFg->spriteName, "jdt_02");
+    EXPECT_EQ(car.buttonBg->spriteName, "button_carupgrade");
+    EXPECT_EQ(car.buttonUpLabel->color, car.canUpButtonColor);
+    f.Car(2).ButtonUpgradeOrUnlock();
+    EXPECT_EQ(car.buttonUpLabel->text, "upgrade");
+    EXPECT_EQ(car.carLevelLabel->text, "LV.1");
+    EXPECT_FALSE(car.lockAnchor->activeSelf());
+    EXPECT_EQ(car.carIcon->color, Color::White());
+    EXPECT_TRUE(car.carSelectBg->activeSelf());
+    EXPECT_EQ(ChipCostText(12.5f), "12.5");
+}
+
+TEST(Garage, GunIsBoughtWithExactlyItsPrice) {
+    for (int gold : {500, 499}) {
+        SCOPED_TRACE(gold);
+        GarageFixture f([gold](auto& prefs) { prefs.SetInt("Gold", gold); });
+        f.GunLevel(3, 0).level_upgrade_coincost = 500;
+        f.Gun(3).UpdateItem();
+        EXPECT_EQ(f.Gun(3).coinLabel->text, "500");
+        f.Gun(3).ButtonUpOrUnlockWeapon();
+        const bool paid = gold >= 500;
+        EXPECT_EQ(DataManager::Gold(), paid ? 0 : 499);
+        EXPECT_EQ(f.dm().GetGunLevelById("003"), paid ? 1 : 0);
+        EXPECT_EQ(DataManager::CurrentWeaponId(), paid ? "003" : "001");
+        EXPECT_EQ(GarageFixture::ShownGun(f.menu->garageModeCar), paid ? "Gun_003" : "Gun_001");
+        EXPECT_EQ(GarageFixture::ShownGun(f.menu->battleModeCar), paid ? "Gun_003" : "Gun_001");
+        EXPECT_EQ(f.Played(&SoundManager::buttonWrongSound), paid ? 0 : 1);
+        EXPECT_EQ(f.Sent("GetNewWeapon"), paid);
+        EXPECT_EQ(f.Gun(3).lockAnchor->activeSelf(), !paid);
+        // The highlight stays on the gun that had it.
+        EXPECT_TRUE(f.Gun(1).weaponSelectBg->activeSelf());
+    }
+}
+
+TEST(Garage, TappingLockedItemsHighlightsWithoutSelecting) {
+    GarageFixture f;
+    f.Car(5).ButtonUICar();
+    EXPECT_TRUE(f.Car(5).carSelectBg->activeSelf());
+    EXPECT_FALSE(f.Car(1).carSelectBg->activeSelf());
+    EXPECT_EQ(DataManager::CurrentPlayerId(), "001");
+    EXPECT_EQ(GarageFixture::Shown(f.menu->garageModeCar), "Car_001");
+
+    f.Gun(2).ButtonUIWeapon();
+    EXPECT_TRUE(f.Gun(2).weaponSelectBg->activeSelf());
+    EXPECT_FALSE(f.Gun(1).weaponSelectBg->activeSelf());
+    EXPECT_EQ(DataManager::CurrentWeaponId(), "001");
+
+    // Owned items do become current, and the showrooms follow at once.
+    f.dm().carLevelData["005"] = 2;
+    f.dm().gunLevelData["002"] = 1;
+    f.Car(5).ButtonUICar();
+    f.Gun(2).ButtonUIWeapon();
+    EXPECT_EQ(DataManager::CurrentPlayerId(), "005");
+    EXPECT_EQ(DataManager::CurrentWeaponId(), "002");
+    EXPECT_EQ(GarageFixture::Shown(f.menu->battleModeCar), "Car_005");
+    EXPECT_EQ(GarageFixture::ShownGun(f.menu->battleModeCar), "Gun_002");
+    EXPECT_EQ(f.menu->carModeLabel->text,
+              CarTypeDisplayName(f.dm().GetCarData("005")->carType));
+    const CarLevelDataConfigItem* level = f.dm().GetCarLevelData("005", 0);
+    EXPECT_FLOAT_EQ(f.menu->powerProgress->value(), level->level_health / DataManager::MaxUICarPower);
+    EXPECT_FLOAT_EQ(f.menu->speedProgress->value(), level->level_speed / DataManager::MaxUICarSpeed);
+}
+
+TEST(Garage, OpeningABoxRefreshesEveryCarItem) {
+    GarageFixture f;
+    for (int n = 2; n <= 9; ++n) f.CarLevel(n, 0).level_upgrade_cost_ticket = 10.f;
+    for (int n = 2; n <= 9; ++n) f.SetChips("00" + std::to_string(n), n + 3);
+    f.menu->UpdateCarUIItemSelect();
+    for (int n = 2; n <= 9; ++n) {
+        EXPECT_EQ(f.Car(n).carChipNumLabel->text, std::to_string(n + 3) + "/10") << n;
+        EXPECT_EQ(f.Car(n).buttonBg->spriteName, n + 3 >= 10 ? "button_carupgrade" : "button_carupgrade_gray") << n;
+    }
+    EXPECT_TRUE(f.Car(1).carSelectBg->activeSelf());
+}
+
+TEST(Garage, TabsSwitchBetweenTheGrids) {
+    GarageFixture f;
+    auto state = [&] {
+        return std::vector<bool>{f.menu->tabCarSelect->activeSelf(),   f.menu->contentCar->activeSelf(),
+                                 f.menu->tabCarUnSelect->activeSelf(), f.menu->tabWeaponSelect->activeSelf(),
+                                 f.menu->contentWeapon->activeSelf(),  f.menu->tabWeaponUnSelect->activeSelf()};
+    };
+    EXPECT_EQ(state(), (std::vector<bool>{true, true, false, false, false, true}));
+    f.menu->ButtonTabWeapon();
+    EXPECT_EQ(state(), (std::vector<bool>{false, false, true, true, true, false}));
+    f.menu->ButtonTabCar();
+    EXPECT_EQ(state(), (std::vector<bool>{true, true, false, false, false, true}));
+}
+
+TEST(Garage, ThumbnailsAreDrawnFromTheModelsWithoutGl) {
+    GarageFixture f;
+    std::vector<std::vector<uint8_t>> pictures;
+    for (const char* name : {"car_001", "car_002", "gun_001", "gun_004"}) {
+        SpriteRecipe r;
+        ASSERT_TRUE(SpriteFactory::Find(name, r)) << name;
+        ASSERT_TRUE(r.pixels) << name;
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(r.pixels(r.width, r.height, rgba)) << name;
+        size_t opaque = 0;
+        for (size_t i = 3; i < rgba.size(); i += 4) opaque += rgba[i] > 128;
+        EXPECT_GT(opaque, rgba.size() / 4 / 5) << name;  // the model fills a good part of it
+        pictures.push_back(rgba);
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[2], pictures[3]);
+    for (const char* name : {"jdt_02", "jdt_04", "button_carupgrade", "button_carupgrade_gray", "lock"})
+        EXPECT_TRUE(SpriteFactory::Has(name)) << name;
+}
+
+TEST(Garage, ShowroomTurnsWhileATurnButtonIsHeldAndDarkensLockedCars) {
+    GarageFixture f([](auto& prefs) { prefs.SetString("CurrentCharId", "004"); });
+    // A locked current car (left by an old profile) is shown dark; owning it lights it.
+    auto* look = f.menu->garageModeCar->GetCurrentCar()->GetComponent<Character>();
+    ASSERT_TRUE(look);
+    ASSERT_FALSE(look->charMeshes.empty());
+    EXPECT_TRUE(look->isLock);
+    EXPECT_EQ(look->charMeshes[0]->sharedMaterial, look->shaderBlack);
+    f.dm().carLevelData["004"] = 1;
+    f.menu->SwitchGarageModeCar();
+    EXPECT_EQ(look->charMeshes[0]->sharedMaterial, look->shader);
+
+    GameObject* left = GameObject::Find("TurnLeft");
+    ASSERT_TRUE(left);
+    TrunBt* button = left->GetComponent<TrunBt>();
+    const Quaternion before = f.menu->garageModeCar->transform().localRotation();
+    button->OnUIPress(true);
+    EXPECT_TRUE(f.gm->isTurnLeft);
+    f.hw.StepFrames(30);
+    EXPECT_GT(glm::angle(before * glm::inverse(f.menu->garageModeCar->transform().localRotation())), 0.5f);
+    button->OnUIPress(false);
+    EXPECT_FALSE(f.gm->isTurnLeft || f.gm->isTurnRight);
+    const Quaternion held = f.menu->garageModeCar->transform().localRotation();
+    f.hw.StepFrames(10);
+    EXPECT_EQ(held, f.menu->garageModeCar->transform().localRotation());
+}
+
+TEST(Garage, UpgradePanelCloseAndRewardPath) {
+    GarageFixture f;
+    GameObject& go = f.hw.Create("UpgradePanel");
+    UpgradePanel& panel = go.AddComponent<UpgradePanel>();
+    f.hw.StepFrame();
+    // Without an offered car the reward gives nothing.
+    panel.PlayAdsSuccess();
+    f.hw.StepSeconds(0.5);
+    EXPECT_TRUE(go.activeSelf());
+    panel.purchaseChar = f.menu->garageModeCar->cars[6]->GetComponent<Character>();
+    panel.purchaseCarId = "007";
+    panel.PlayAdsSuccess();
+    EXPECT_EQ(DataManager::CurrentPlayerId(), "007");
+    f.hw.StepSeconds(0.2);
+    EXPECT_TRUE(go.activeSelf());
+    f.hw.StepSeconds(0.2);
+    EXPECT_FALSE(go.activeSelf());
+}
+
+}  // namespace
+}  // namespace td
