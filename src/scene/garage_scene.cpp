@@ -15,6 +15,7 @@
 #include "scene/scenes.h"
 #include "services/prefab_manager.h"
 #include "ui/character.h"
+#include "ui/menu_gift_view.h"
 #include "ui/menu_panel.h"
 #include "ui/press_bt.h"
 #include "ui/scroll_dot.h"
@@ -356,6 +357,8 @@ void BuildGarageView(World& world, Transform& view, MenuPanel& menu, Vector2 can
         [&menu] { menu.ButtonTabWeapon(); });
     menu.carScorllAnchor = &Grid(t, "ContentCar", {gridX, gridY}, gridSize, menu.contentCar, menu, true);
     menu.weaponScorllAnchor = &Grid(t, "ContentWeapon", {gridX, gridY}, gridSize, menu.contentWeapon, menu, false);
+    // An opened box pays chips: every car item shows its new count at once.
+    if (menu.giftView) menu.giftView->updateCarUIItemSelect = [&menu] { menu.UpdateCarUIItemSelect(); };
     menu.carItemTemplate = CarItemPrefab();
     menu.weaponItemTemplate = WeaponItemPrefab();
 }
