@@ -134,7 +134,7 @@ DailyLoginPanel& BuildDaily(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
     root.GetComponent<UIWidget>()->SetDimensions(size.x, size.y);
     DailyLoginPanel& panel = root.AddComponent<DailyLoginPanel>();
     panel.menuPanel = menu;
-    ui.Blocker(root.transform(), size, 0.62f);
+    ui.Blocker(root.transform(), size, 0.72f);
 
     GameObject& card = ui.Node("Card", root.transform(), {0.f, 10.f}, 1);
     panel.commonTweens.push_back(&ui.Pop(card));
@@ -167,10 +167,15 @@ DailyLoginPanel& BuildDaily(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
         ui.Sprite("Tile", unget.transform(), big ? "panel_orange" : "panel_dark", {0.f, 0.f}, {124.f, 192.f}, 0,
                   Color::White(), true);
         ui.Label("Day", unget.transform(), day, {0.f, 68.f}, {110.f, 34.f}, 26, Color::White());
-        ui.Sprite("Coin", unget.transform(), big ? "treasure_orange" : "coin", {0.f, 6.f},
-                  big ? Vector2{96.f, 84.f} : Vector2{66.f, 66.f}, 1);
-        ui.Label("Gold", unget.transform(), gold, {0.f, -60.f}, {110.f, 40.f}, 34, kGold);
-        if (big) ui.Label("Coins", unget.transform(), "gold", {0.f, -24.f}, {110.f, 26.f}, 20, Color::White(), 3);
+        if (big) {
+            // The week's best day: a heap of coins.
+            ui.Sprite("Coin", unget.transform(), "coin", {-22.f, -10.f}, {54.f, 54.f}, 1);
+            ui.Sprite("Coin", unget.transform(), "coin", {22.f, -10.f}, {54.f, 54.f}, 2);
+            ui.Sprite("Coin", unget.transform(), "coin", {0.f, 16.f}, {56.f, 56.f}, 3);
+        } else {
+            ui.Sprite("Coin", unget.transform(), "coin", {0.f, 6.f}, {66.f, 66.f}, 1);
+        }
+        ui.Label("Gold", unget.transform(), gold, {0.f, -60.f}, {110.f, 40.f}, 34, big ? Color::White() : kGold, 4);
         panel.dailyIconUnGet[size_t(i)] = &unget;
 
         // Claimed: the tile greys and carries a tick.
@@ -179,7 +184,7 @@ DailyLoginPanel& BuildDaily(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
                   true);
         ui.Label("Day", get.transform(), day, {0.f, 68.f}, {110.f, 34.f}, 26, Color(0.75f, 0.8f, 0.88f, 1.f));
         ui.Sprite("Coin", get.transform(), "coin", {0.f, 6.f}, {66.f, 66.f}, 1, Color(0.5f, 0.5f, 0.55f, 0.8f));
-        ui.Sprite("Tick", get.transform(), "tick", {0.f, 6.f}, {78.f, 78.f}, 2);
+        ui.Sprite("Tick", get.transform(), "icon_check", {0.f, 6.f}, {84.f, 84.f}, 2, Hex("#5fe03a"));
         ui.Label("Gold", get.transform(), gold, {0.f, -60.f}, {110.f, 40.f}, 34, Color(0.7f, 0.72f, 0.78f, 1.f));
         get.SetActive(false);
         panel.dailyIconGet[size_t(i)] = &get;
@@ -188,9 +193,9 @@ DailyLoginPanel& BuildDaily(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
     // Claim: the button names today's gold. No advertisements, so no doubling button.
     UIButton& claim = ui.Button("ButtonGetDailyGift", card.transform(), "button_green", "", {0.f, -190.f},
                                 {340.f, 110.f}, 40, [&panel] { panel.ButtonGetDailyGift(); }, 3);
-    ui.Label("Caption", claim.transform(), "CLAIM", {-44.f, 5.f}, {170.f, 60.f}, 44);
-    ui.Sprite("Coin", claim.transform(), "coin", {56.f, 4.f}, {46.f, 46.f}, 1);
-    panel.claimGoldLabel = &ui.Label("Gold", claim.transform(), "+300", {118.f, 5.f}, {96.f, 50.f}, 34, kGold, 3);
+    ui.Label("Caption", claim.transform(), "CLAIM", {-52.f, 5.f}, {160.f, 60.f}, 44);
+    ui.Sprite("Coin", claim.transform(), "coin", {46.f, 4.f}, {44.f, 44.f}, 1);
+    panel.claimGoldLabel = &ui.Label("Gold", claim.transform(), "+300", {114.f, 5.f}, {90.f, 50.f}, 34, kGold, 3);
     ui.CloseButton(card.transform(), {490.f, 240.f}, [&panel] { panel.ButtonClose(); });
     return panel;
 }
@@ -202,7 +207,7 @@ GiftPackagePanel& BuildGiftPackage(Ui& ui, Transform& canvas, Vector2 size, Luck
     GameObject& root = ui.Node("GiftPackagePanel", canvas, {0.f, 0.f}, kPopupDepth);
     root.GetComponent<UIWidget>()->SetDimensions(size.x, size.y);
     GiftPackagePanel& panel = root.AddComponent<GiftPackagePanel>();
-    ui.Blocker(root.transform(), size, 0.62f);
+    ui.Blocker(root.transform(), size, 0.72f);
     GameObject& card = ui.Node("Card", root.transform(), {0.f, 0.f}, 1);
     ui.Sprite("Bg", card.transform(), "panel_blue", {0.f, 0.f}, {1000.f, 520.f}, 0, Color::White(), true);
     ui.Sprite("Header", card.transform(), "panel_orange", {0.f, 240.f}, {400.f, 96.f}, 1, Color::White(), true);
@@ -267,12 +272,12 @@ LuckyWheelPanel& BuildWheel(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
         const bool box = kSegments[i].reward.box != TypeNull;
         ui.Sprite("Icon", seg.transform(), kSegments[i].icon, {0.f, R * 0.5f}, box ? Vector2{96.f, 84.f} : Vector2{62.f, 62.f},
                   1);
-        ui.Label("Caption", seg.transform(), kSegments[i].caption, {0.f, R * 0.79f}, {130.f, 44.f}, 36,
+        ui.Label("Caption", seg.transform(), kSegments[i].caption, {0.f, R * 0.75f}, {130.f, 44.f}, 36,
                  Color::White(), 2);
     }
     ui.Sprite("Hub", stand.transform(), "button_round", {0.f, 0.f}, {96.f, 96.f}, 3);
     ui.Sprite("Star", stand.transform(), "star", {0.f, 2.f}, {58.f, 58.f}, 4);
-    ui.Sprite("Pointer", stand.transform(), "wheel_pointer", {0.f, R - 12.f}, {72.f, 92.f}, 5);
+    ui.Sprite("Pointer", stand.transform(), "wheel_pointer", {0.f, R + 8.f}, {72.f, 92.f}, 5);
     TheLuckyRoller& roller = wheelGo.AddComponent<TheLuckyRoller>();
     roller.resultCallback = [&panel](int index, bool byAds) { panel.OnSpinResult(index, byAds); };
     panel.roller = &roller;
@@ -297,7 +302,7 @@ LuckyWheelPanel& BuildWheel(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
     ui.Sprite("Bg", result.transform(), "panel_orange", {0.f, -10.f}, {440.f, 470.f}, 0, Color::White(), true);
     ui.Label("Won", result.transform(), "YOU WON", {0.f, 170.f}, {380.f, 60.f}, 48, Color::White(), 2);
     ui.Sprite("Glow", result.transform(), "circle", {0.f, 50.f}, {200.f, 200.f}, 1, Color(1.f, 0.95f, 0.6f, 0.45f));
-    panel.resultIcon = &ui.Sprite("Icon", result.transform(), "coin", {0.f, 50.f}, {160.f, 140.f}, 2);
+    panel.resultIcon = &ui.Sprite("Icon", result.transform(), "coin", {0.f, 50.f}, {140.f, 124.f}, 2);
     panel.resultLabel = &ui.Label("Prize", result.transform(), "", {0.f, -60.f}, {400.f, 60.f}, 46, kGold, 3);
     panel.resultNoteLabel = &ui.Label("Note", result.transform(), "", {0.f, -110.f}, {410.f, 30.f}, 22, Color::White(), 3);
     ui.Button("ButtonCollect", result.transform(), "button_green", "OK", {0.f, -180.f}, {220.f, 84.f}, 40,
@@ -305,8 +310,7 @@ LuckyWheelPanel& BuildWheel(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
     panel.resultObj = &result;
     result.SetActive(false);
 
-    panel.closeButton = &ui.CloseButton(root.transform(), {size.x * 0.5f - 60.f, size.y * 0.5f - 60.f},
-                                        [&panel] { panel.ButtonClose(); });
+    panel.closeButton = &ui.CloseButton(side.transform(), {215.f, 250.f}, [&panel] { panel.ButtonClose(); });
     return panel;
 }
 
@@ -479,7 +483,8 @@ void RegisterDailyScenarios() {
                              script.steps.push_back({10, [] { Tap("ButtonLuckyWheel"); }});
                              script.steps.push_back({30, [] { Tap("ButtonSpin"); }});
                          },
-                         330});
+                         // The spin runs at least 3 s and slows down onto its segment.
+                         1000});
 }
 
 }  // namespace td

@@ -86,7 +86,7 @@ void LuckyWheelPanel::RefreshSpinButton() {
     const bool ready = !rolling && wait == TimeSpan::zero();
     if (spinButton) spinButton->isEnabled = ready;
     if (closeButton) closeButton->isEnabled = !rolling;
-    if (spinLabel) spinLabel->text = rolling ? "..." : ready ? "SPIN" : "WAIT";
+    if (spinLabel) spinLabel->text = rolling ? "SPINNING" : ready ? "SPIN" : "WAIT";
     if (statusLabel)
         statusLabel->text = rolling ? "Good luck!" : ready ? "Free spin ready!" : "Next free spin in " + FormatCountdown(wait);
 }
@@ -150,7 +150,11 @@ void LuckyWheelPanel::OnSpinResult(int index, bool /*byAds*/) {
         if (note.empty()) note = "Added to your gold";
     }
     PlayClip(false);
-    if (resultIcon) resultIcon->spriteName = sprite;
+    if (resultIcon) {
+        resultIcon->spriteName = sprite;
+        // Coins are round, boxes a little wider than tall.
+        sprite == "coin" ? resultIcon->SetDimensions(124.f, 124.f) : resultIcon->SetDimensions(160.f, 140.f);
+    }
     if (resultLabel) resultLabel->text = text;
     if (resultNoteLabel) resultNoteLabel->text = note;
     if (resultObj) {
