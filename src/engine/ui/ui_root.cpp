@@ -44,8 +44,9 @@ bool UIRoot::GetWorldView(UIWorldView& out) {
     // By default world-space UI faces the main camera.
     Camera* cam = Camera::main();
     if (!cam) return false;
-    Ref<Camera> ref(cam);
-    out.worldToScreen = [ref](const Vector3& w) { return ref ? ref->WorldToScreenPoint(w) : Vector3(0.f, 0.f, -1.f); };
+    // The view is rebuilt every layout and used within that frame, while the camera lives; a bare
+    // pointer keeps the callback in std::function's own storage (no allocation per frame).
+    out.worldToScreen = [cam](const Vector3& w) { return cam->WorldToScreenPoint(w); };
     out.right = cam->transform().right();
     out.up = cam->transform().up();
     return true;

@@ -145,13 +145,27 @@ UISystem& UISystem::Get(World& world) {
 void UISystem::Layout() {
     nodes_.clear();
     worldViewValid_ = UIRoot::GetWorldView(*worldView_);
-    std::vector<UIRoot*> roots = UIRoot::list();
-    std::stable_sort(roots.begin(), roots.end(), [](UIRoot* a, UIRoot* b) {
+    std::vector<UIRoot*>& roots = rootOrder_;
+    roots.assign(UIRoot::list().begin(), UIRoot::list().end());
+    // Insertion sort: stable, and unlike std::stable_sort it needs no scratch buffer.
+    auto before = [](UIRoot* a, UIRoot* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->enableOrder_ < b->enableOrder_;
-    });
+    };
+    for (size_t i = 1; i < roots.size(); ++i)
+        for (size_t j = i; j > 0 && before(roots[j], roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
+    visitDepth_ = 0;
     for (UIRoot* r : roots)
         if (r->isActiveAndEnabled()) LayoutRoot(*r);
+}
+
+const std::vector<Transform*>& UISystem::ChildrenInOrder(const Transform& t) {
+    if (childOrder_.size() <= visitDepth_) childOrder_.resize(visitDepth_ + 1);
+    std::vector<Transform*>& kids = childOrder_[visitDepth_];
+    kids.assign(t.children().begin(), t.children().end());
+    for (size_t i = 1; i < kids.size(); ++i)
+        for (size_t j = i; j > 0 && SortDepth(*kids[j]) < SortDepth(*kids[j - 1]); --j) std::swap(kids[j], kids[j - 1]);
+    return kids;
 }
 
 void UISystem::LayoutRoot(UIRoot& root) {
@@ -189,10 +203,11 @@ void UISystem::LayoutRoot(UIRoot& root) {
         visitAnchor(root.transform(), true);
         return;
     }
-    std::vector<Transform*> kids = root.transform().children();
-    std::stable_sort(kids.begin(), kids.end(), [](Transform* a, Transform* b) { return SortDepth(*a) < SortDepth(*b); });
+    const std::vector<Transform*>& kids = ChildrenInOrder(root.transform());
+    ++visitDepth_;
     for (Transform* c : kids)
         if (c->gameObject().activeInHierarchy()) visitAnchor(*c, false);
+    --visitDepth_;
 }
 
 void UISystem::Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha, bool clipped, const UIRect& clip,
@@ -243,9 +258,10 @@ void UISystem::Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha
         first = false;
     }
 
-    std::vector<Transform*> kids = t.children();
-    std::stable_sort(kids.begin(), kids.end(), [](Transform* a, Transform* b) { return SortDepth(*a) < SortDepth(*b); });
+    const std::vector<Transform*>& kids = ChildrenInOrder(t);
+    ++visitDepth_;
     for (Transform* c : kids) Visit(*c, root, mm * LocalTRS(*c), childAlpha, childClipped, childClip, tmpl);
+    --visitDepth_;
 }
 
 UIWidget* UISystem::HitTest(Vector2 pixel) {

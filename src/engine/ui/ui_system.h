@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <deque>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -145,6 +146,12 @@ private:
     UIEngineInput engineInput_;
     UIInputSource* source_ = nullptr;
     std::vector<UINode> nodes_;
+    // Kept between frames so a steady screen lays out without allocating: the roots in order,
+    // and one children buffer per depth of the walk.
+    std::vector<UIRoot*> rootOrder_;
+    std::deque<std::vector<Transform*>> childOrder_;  // a deque: deeper levels never move shallower ones
+    size_t visitDepth_ = 0;
+    const std::vector<Transform*>& ChildrenInOrder(const Transform& t);
     UIDrawList drawList_;
     std::unique_ptr<UIRenderer> renderer_;
     std::unique_ptr<UIWorldView> worldView_;
