@@ -37,14 +37,14 @@ std::string VeloGameManager::FormatShortDate(DateTime t) {
     std::tm local{};
     localtime_r(&secs, &local);
     char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
     return text;
 }
 
 std::optional<DateTime> VeloGameManager::ParseShortDate(const std::string& text) {
-    int y = 0, m = 0, d = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+    int y = 0, m = 0, d = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%2d/%2d/%4d%n", &m, &d, &y, &used) != 3 || size_t(used) != text.size())
+        return std::nullopt;
     if (y < 1970 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
     std::tm local{};
     local.tm_year = y - 1900;
@@ -80,14 +80,9 @@ bool VeloGameManager::CheckDailyGift() {
         prefs->Save();
         day = yesterday;
     }
-    if (now <= *day) return false;
-    auto dayOfMonth = [](DateTime t) {
-        std::time_t secs = std::chrono::system_clock::to_time_t(t);
-        std::tm local{};
-        localtime_r(&secs, &local);
-        return local.tm_mday;
-    };
-    return dayOfMonth(now) != dayOfMonth(*day);
+    // Calendar dates, not days of the month: a claim on the 5th makes the 5th of a later month
+    // due too, and a clock set back gives nothing until the stored day has passed.
+    return LocalMidnight(now) > LocalMidnight(*day);
 }
 
 DateTime VeloGameManager::getNowTime() {

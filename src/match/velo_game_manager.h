@@ -35,7 +35,8 @@ public:
     DateTime getNowTime();
     TimeSpan ClampTimeSpan(TimeSpan t);
 
-    // The short date text kept under "GetDailyGiftDay": "yyyy-MM-dd" of a local date.
+    // The short date text kept under "GetDailyGiftDay": "MM/dd/yyyy" of a local date (the
+    // invariant culture); text that does not parse counts as missing.
     static std::string FormatShortDate(DateTime localMidnight);
     static std::optional<DateTime> ParseShortDate(const std::string& text);
     // Local midnight of the day `t` falls on, in the device's time zone.

@@ -4,7 +4,10 @@
 
 namespace td {
 
-void TheLuckyRoller::Start() { targetDir = {0.f, 1.f, 0.f}; }
+void TheLuckyRoller::Start() {
+    // A spin started before the wheel's first frame keeps the target it drew.
+    if (!isMoving) targetDir = {0.f, 1.f, 0.f};
+}
 
 int TheLuckyRoller::SegmentForDraw(int r, int previous) const {
     int sum = 0;

@@ -38,22 +38,25 @@ TEST(DailyGift, FirstLaunchStoresYesterdayAndAnswersOncePerRun) {
     GiftFixture f;
     f.SetNow(LocalAt(2026, 12, 23, 10));
     EXPECT_TRUE(f.manager->CheckDailyGift());
-    EXPECT_EQ(f.hw.prefs().GetString("GetDailyGiftDay"), "2026-12-22");
+    EXPECT_EQ(f.hw.prefs().GetString("GetDailyGiftDay"), "12/22/2026");
     EXPECT_GE(f.hw.prefs().saveCount, 1);
     EXPECT_FALSE(f.manager->CheckDailyGift()) << "at most once per run";
 }
 
-TEST(DailyGift, DueWhenTheDayOfTheMonthDiffersFromTheLastClaim) {
+TEST(DailyGift, DueWhenTodayIsALaterCalendarDateThanTheLastClaim) {
     struct Case {
         std::string claimed;
         DateTime now;
         bool due;
     } cases[] = {
-        {"2026-12-05", LocalAt(2026, 12, 6, 9), true},
-        {"2026-12-05", LocalAt(2026, 12, 5, 23), false},
-        {"2026-11-05", LocalAt(2026, 12, 5, 9), false},  // only the day of the month is compared
-        {"2026-12-24", LocalAt(2026, 12, 23, 9), false},  // a claim day in the future: nothing yet
-        {"not a date", LocalAt(2026, 12, 23, 9), true},   // unreadable: starts over from yesterday
+        {"12/05/2026", LocalAt(2026, 12, 6, 9), true},
+        {"12/05/2026", LocalAt(2026, 12, 5, 23), false},
+        {"11/05/2026", LocalAt(2026, 12, 5, 9), true},    // the same day of a later month is due
+        {"12/31/2025", LocalAt(2026, 1, 1, 0), true},     // across the year
+        {"12/24/2026", LocalAt(2026, 12, 23, 9), false},  // a claim day in the future: nothing yet
+        {"not a date", LocalAt(2026, 12, 23, 9), true},   // unreadable counts as missing
+        {"2026-12-05", LocalAt(2026, 12, 5, 9), true},    // not the invariant format: missing too
+        {"02/30/2026", LocalAt(2026, 12, 5, 9), true},
     };
     for (const Case& c : cases) {
         GiftFixture f;

@@ -92,7 +92,7 @@ TEST(DailyLogin, LadderPaysAlongTheWeekAndStartsOverAfterDaySeven) {
         Daily f([&](auto& prefs) {
             prefs.SetInt("Gold", 40);
             prefs.SetInt("GetDailyGiftNum", c.stored);
-            prefs.SetString("GetDailyGiftDay", "2000-01-01");
+            prefs.SetString("GetDailyGiftDay", "01/01/2000");
         });
         SCOPED_TRACE(c.stored);
         f.daily->Show(false);
