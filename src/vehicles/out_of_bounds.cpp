@@ -1,16 +1,62 @@
 #include "vehicles/out_of_bounds.h"
 
+#include <limits>
+
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+#include "match/game_manager.h"
+#include "match/game_world.h"
+#include "match/spawn_item.h"
+#include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
 
 namespace td {
 
 void OutOfBounds::Update() {
-    if (wrecked_ || transform().position().y >= floorY) return;
+    if (wrecked_) return;
     CarHealth* health = GetComponent<CarHealth>();
-    if (!health || health->health <= 0.f) return;
-    wrecked_ = true;
-    Debug::LogWarning(Concat(gameObject().name(), " left the arena and is wrecked"));
-    health->Hurt(health->health + 1.f, nullptr);
+    if (transform().position().y < floorY) {
+        if (!health || health->health <= 0.f) return;
+        wrecked_ = true;
+        Debug::LogWarning(Concat(gameObject().name(), " left the arena and is wrecked"));
+        health->Hurt(health->health + 1.f, nullptr);
+        return;
+    }
+    CarController* car = GetComponent<CarController>();
+    if (!car || car->isDead) return;
+    bool anyGrounded = false, anyWheel = false;
+    for (WheelCollider* w : car->m_WheelColliders)
+        if (w) {
+            anyWheel = true;
+            anyGrounded = anyGrounded || w->isGrounded();
+        }
+    stranded_ = anyWheel && !anyGrounded && car->CurrentSpeed() < 2.f ? stranded_ + Time::deltaTime : 0.f;
+    if (stranded_ >= strandedSeconds) Rescue();
+}
+
+void OutOfBounds::Rescue() {
+    stranded_ = 0.f;
+    GameManager* gm = GameManager::Instance;
+    if (!gm || !gm->currentGameWorld) return;
+    const Vector3 at = transform().position();
+    SpawnItem* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (SpawnItem* spot : gm->currentGameWorld->spawnItems) {
+        if (!spot) continue;
+        float d = glm::length(spot->transform().position() - at);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = spot;
+        }
+    }
+    if (!best) return;
+    ++rescues_;
+    float yaw = Quat::EulerAngles(transform().rotation()).y;
+    transform().SetPositionAndRotation(best->transform().position() + Vector3(0.f, 0.5f, 0.f), Quat::Euler(0.f, yaw, 0.f));
+    if (Rigidbody* body = GetComponent<Rigidbody>()) {
+        body->SetVelocity(Vector3(0.f));
+        body->SetAngularVelocity(Vector3(0.f));
+    }
 }
 
 }  // namespace td

@@ -1,4 +1,6 @@
-// A car that has left the arena (fallen below its floor) is wrecked, so a match can always end.
+// Keeps every car in play: a car that has left the arena (fallen below its floor) is wrecked, and
+// a car stranded with no wheel on the ground (high-centred on a rock, on its side) is set back on
+// its wheels at the nearest spawn point after a few seconds, so a match can always end.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -8,11 +10,17 @@ namespace td {
 class OutOfBounds : public Behaviour {
 public:
     float floorY = -10.f;
+    float strandedSeconds = 3.f;
 
     void Update() override;
 
+    int rescues() const { return rescues_; }
+
 private:
+    void Rescue();
     bool wrecked_ = false;
+    float stranded_ = 0.f;
+    int rescues_ = 0;
 };
 
 }  // namespace td

@@ -37,15 +37,14 @@ ArenaRun RunArena(const GameSceneData& data, int style, double seconds) {
     });
     hw.StepFrame();
     GameManager& gm = *GameManager::Instance;
-    // Draw until the asked arena comes up.
-    for (uint64_t seed = 1;; ++seed) {
+    // Start matches until the asked arena is drawn (whatever else draws random numbers first).
+    for (uint64_t seed = 1; seed < 100; ++seed) {
         Random::InitState(seed);
-        if (Random::Range(0, 3) == style) {
-            Random::InitState(seed);
-            break;
-        }
+        gm.StartNewGame();
+        if (int(gm.gameStyle) == style) break;
+        gm.GameReset();
+        hw.StepFrame();
     }
-    gm.StartNewGame();
     EXPECT_EQ(int(gm.gameStyle), style);
     hw.StepSeconds(0.5);
     // The player's car stands still and cannot die, so the opponents fight on to the end.
