@@ -58,6 +58,7 @@ TEST(Arenas, ShippedArenasAreSpreadOutAndBakeANavigationMesh) {
 }
 
 TEST(Arenas, BadLayoutsStopWithFileAndField) {
+    testing::ResetEngineState();  // the data folder, when this test runs on its own
     nlohmann::json base = nlohmann::json::parse(std::ifstream(DataFiles::PathOf("arenas/grass.json")));
     struct Case {
         const char* what;
