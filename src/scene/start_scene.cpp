@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/scenario.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_font.h"
 #include "scene/game_scene.h"
 #include "ui/loading_panel.h"
 
@@ -99,6 +100,9 @@ LoadingPanel& BuildLoadingScreen(World& world) {
 }
 
 std::shared_ptr<GameSceneData> PrepareGameScene(const std::function<void(float)>& progress) {
+    // Without its font the game cannot show a word: stop the load with the reason instead.
+    std::string fontError;
+    if (!UIFont::Load(UIFont::DefaultFile(), &fontError)) throw DataError("the game's font: " + fontError);
     if (!SoundLibrary::loaded()) SoundLibrary::LoadDefault();
     progress(0.1f);
     SpriteAtlas::Instance().DrawAll();

@@ -69,11 +69,13 @@ std::unique_ptr<UIFont> UIFont::Load(const std::filesystem::path& file, std::str
     return f;
 }
 
+std::filesystem::path UIFont::DefaultFile() { return std::filesystem::path(TD_FONT_DIR) / "DejaVuSans-Bold.ttf"; }
+
 UIFont* UIFont::Default() {
     if (!DefaultSlot() && !DefaultTried()) {
         DefaultTried() = true;
         std::string err;
-        DefaultSlot() = Load(std::filesystem::path(TD_FONT_DIR) / "DejaVuSans-Bold.ttf", &err);
+        DefaultSlot() = Load(DefaultFile(), &err);
         if (!DefaultSlot()) Debug::LogError("UI: font not loaded (" + err + "); labels will not show");
     }
     return DefaultSlot().get();

@@ -56,6 +56,8 @@ class UIFont {
 public:
     // DejaVu Sans Bold from the system font folder; nullptr (logged once) when it cannot be read.
     static UIFont* Default();
+    // The font every label uses (DejaVu Sans Bold).
+    static std::filesystem::path DefaultFile();
     static std::unique_ptr<UIFont> Load(const std::filesystem::path& file, std::string* error = nullptr);
     ~UIFont();
 
