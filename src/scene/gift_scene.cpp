@@ -18,6 +18,7 @@
 #include "progress/data_manager.h"
 #include "match/game_manager.h"
 #include "scene/car_templates.h"
+#include "scene/model_icon.h"
 #include "scene/panels_scene.h"
 #include "scene/scenes.h"
 #include "services/prefab_manager.h"
@@ -56,28 +57,10 @@ const char* kBoxContents[3] = {"2 cards, 2-4 chips each", "3 cards, 3-9 chips ea
 // ---------------------------------------------------------------------------------------------
 // Car cards: the car's own model, drawn three-quarter from the front in its colours.
 
-struct IconTriangle {
-    Vector3 a, b, c;
-    Color color;
-};
-
 std::vector<IconTriangle> CarTriangles(const CarSpec& spec) {
     std::vector<IconTriangle> out;
     auto add = [&](const Mesh* mesh, Vector3 offset) {
-        if (!mesh) return;
-        const auto& v = mesh->vertices();
-        const auto& col = mesh->colors();
-        const auto& t = mesh->triangles();
-        for (size_t i = 0; i + 2 < t.size(); i += 3) {
-            IconTriangle tri{v[t[i]] + offset, v[t[i + 1]] + offset, v[t[i + 2]] + offset, Color::White()};
-            if (!col.empty()) {
-                const Color& c0 = col[t[i]];
-                const Color& c1 = col[t[i + 1]];
-                const Color& c2 = col[t[i + 2]];
-                tri.color = {(c0.r + c1.r + c2.r) / 3, (c0.g + c1.g + c2.g) / 3, (c0.b + c1.b + c2.b) / 3, 1.f};
-            }
-            out.push_back(tri);
-        }
+        if (mesh) AppendMeshTriangles(*mesh, glm::translate(Matrix4x4(1.f), offset), nullptr, out);
     };
     add(spec.bodyMesh.get(), kVec3Zero);
     const CarWheelSpec& w = spec.wheels;
@@ -86,109 +69,6 @@ std::vector<IconTriangle> CarTriangles(const CarSpec& spec) {
         add((i % 2 == 0 ? spec.wheelMeshLeft : spec.wheelMeshRight).get(), {x, w.radius, i < 2 ? w.front : w.rear});
     }
     return out;
-}
-
-// A tiny z-buffered rasteriser, three samples a side, then an ink outline.
-bool RenderCarIcon(const std::vector<IconTriangle>& tris, int width, int height, std::vector<uint8_t>& rgba) {
-    if (tris.empty()) return false;
-    const Vector3 toCamera = glm::normalize(Vector3(0.85f, 0.55f, 0.6f));
-    const Vector3 right = glm::normalize(Vector3(-toCamera.z, 0.f, toCamera.x));  // the nose points right
-    const Vector3 up = glm::normalize(kVec3Up - toCamera * glm::dot(kVec3Up, toCamera));
-    const Vector3 light = glm::normalize(toCamera + Vector3(0.f, 0.9f, 0.f) - right * 0.4f);
-    auto project = [&](const Vector3& p) { return Vector3(glm::dot(p, right), glm::dot(p, up), glm::dot(p, toCamera)); };
-
-    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-    for (const IconTriangle& t : tris)
-        for (const Vector3& p : {t.a, t.b, t.c}) {
-            Vector3 s = project(p);
-            minX = std::min(minX, s.x), maxX = std::max(maxX, s.x);
-            minY = std::min(minY, s.y), maxY = std::max(maxY, s.y);
-        }
-    const int ss = 3, W = width * ss, H = height * ss;
-    const float margin = 0.08f;
-    const float scale = std::min(W * (1 - 2 * margin) / std::max(maxX - minX, 1e-3f),
-                                 H * (1 - 2 * margin) / std::max(maxY - minY, 1e-3f));
-    const float cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
-    auto toPixel = [&](const Vector3& p) {
-        Vector3 s = project(p);
-        return Vector3(W / 2.f + (s.x - cx) * scale, H / 2.f - (s.y - cy) * scale, s.z);
-    };
-
-    std::vector<float> depth(size_t(W) * H, -1e9f);
-    std::vector<Color> color(size_t(W) * H, Color::Clear());
-    for (const IconTriangle& t : tris) {
-        Vector3 n = glm::cross(t.b - t.a, t.c - t.a);
-        if (glm::length(n) < 1e-9f) continue;
-        n = glm::normalize(n);
-        if (glm::dot(n, toCamera) < 0) n = -n;
-        const float shade = 0.55f + 0.5f * std::max(0.f, glm::dot(n, light));
-        const Color c{std::min(1.f, t.color.r * shade), std::min(1.f, t.color.g * shade),
-                      std::min(1.f, t.color.b * shade), 1.f};
-        const Vector3 p0 = toPixel(t.a), p1 = toPixel(t.b), p2 = toPixel(t.c);
-        const float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
-        if (std::abs(area) < 1e-6f) continue;
-        const int x0 = std::max(0, int(std::floor(std::min({p0.x, p1.x, p2.x}))));
-        const int x1 = std::min(W - 1, int(std::ceil(std::max({p0.x, p1.x, p2.x}))));
-        const int y0 = std::max(0, int(std::floor(std::min({p0.y, p1.y, p2.y}))));
-        const int y1 = std::min(H - 1, int(std::ceil(std::max({p0.y, p1.y, p2.y}))));
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const float px = x + 0.5f, py = y + 0.5f;
-                float w0 = ((p1.x - px) * (p2.y - py) - (p2.x - px) * (p1.y - py)) / area;
-                float w1 = ((p2.x - px) * (p0.y - py) - (p0.x - px) * (p2.y - py)) / area;
-                float w2 = 1.f - w0 - w1;
-                if (w0 < -1e-4f || w1 < -1e-4f || w2 < -1e-4f) continue;
-                const float z = w0 * p0.z + w1 * p1.z + w2 * p2.z;
-                const size_t at = size_t(y) * W + x;
-                if (z <= depth[at]) continue;
-                depth[at] = z;
-                color[at] = c;
-            }
-    }
-
-    rgba.assign(size_t(width) * height * 4, 0);
-    std::vector<float> alpha(size_t(width) * height, 0.f);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int sy = 0; sy < ss; ++sy)
-                for (int sx = 0; sx < ss; ++sx) {
-                    const Color& c = color[size_t(y * ss + sy) * W + (x * ss + sx)];
-                    r += c.r * c.a, g += c.g * c.a, b += c.b * c.a, a += c.a;
-                }
-            const size_t at = size_t(y) * width + x;
-            alpha[at] = a / (ss * ss);
-            if (a > 0) {
-                rgba[at * 4 + 0] = uint8_t(std::clamp(r / a, 0.f, 1.f) * 255);
-                rgba[at * 4 + 1] = uint8_t(std::clamp(g / a, 0.f, 1.f) * 255);
-                rgba[at * 4 + 2] = uint8_t(std::clamp(b / a, 0.f, 1.f) * 255);
-                rgba[at * 4 + 3] = uint8_t(alpha[at] * 255);
-            }
-        }
-    // A dark rim two pixels wide, under the car, so it reads on any card.
-    const Color ink = Hex("#1b2a4a");
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const size_t at = size_t(y) * width + x;
-            float near = 0.f;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= width || ny >= height || dx * dx + dy * dy > 5) continue;
-                    near = std::max(near, alpha[size_t(ny) * width + nx]);
-                }
-            const float a = alpha[at];
-            if (near <= a) continue;
-            // The rim shows where the car does not cover.
-            const float out = a + (near - a) * 0.9f;
-            for (int k = 0; k < 3; ++k) {
-                const float inkK = k == 0 ? ink.r : k == 1 ? ink.g : ink.b;
-                const float carK = rgba[at * 4 + k] / 255.f;
-                rgba[at * 4 + k] = uint8_t(std::clamp((carK * a + inkK * (out - a)) / out, 0.f, 1.f) * 255);
-            }
-            rgba[at * 4 + 3] = uint8_t(out * 255);
-        }
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -374,7 +254,7 @@ void RegisterTreasureSprites() {
         SpriteRecipe r;
         r.width = 176;
         r.height = 120;
-        r.pixels = [tris](int w, int h, std::vector<uint8_t>& rgba) { return RenderCarIcon(*tris, w, h, rgba); };
+        r.pixels = [tris](int w, int h, std::vector<uint8_t>& rgba) { return RenderModelIcon(*tris, w, h, rgba); };
         SpriteFactory::Register("card_" + spec.id, std::move(r));
     }
     for (const BoxKind& kind : kBoxKinds) RegisterBoxParts(kind);

@@ -48,30 +48,32 @@ bool Find(const ModelNode& n, const std::string& name, const Matrix4x4& parent, 
 
 void Collect(const ModelNode& n, const Matrix4x4& parent, std::vector<IconTriangle>& out) {
     const Matrix4x4 m = parent * Local(n);
-    if (const Mesh* mesh = n.mesh.get()) {
-        const auto& v = mesh->vertices();
-        const auto& col = mesh->colors();
-        const auto& tri = mesh->triangles();
-        const Color tint = n.material ? n.material->color : Color::White();
-        const bool useVertex = !n.material || n.material->vertexColors;
-        for (size_t i = 0; i + 2 < tri.size(); i += 3) {
-            IconTriangle t;
-            t.a = Vector3(m * Vector4(v[tri[i]], 1.f));
-            t.b = Vector3(m * Vector4(v[tri[i + 1]], 1.f));
-            t.c = Vector3(m * Vector4(v[tri[i + 2]], 1.f));
-            Color c = Color::White();
-            if (useVertex && col.size() == v.size()) {
-                const Color &c0 = col[tri[i]], &c1 = col[tri[i + 1]], &c2 = col[tri[i + 2]];
-                c = {(c0.r + c1.r + c2.r) / 3.f, (c0.g + c1.g + c2.g) / 3.f, (c0.b + c1.b + c2.b) / 3.f, 1.f};
-            }
-            t.color = {c.r * tint.r, c.g * tint.g, c.b * tint.b, 1.f};
-            out.push_back(t);
-        }
-    }
+    if (const Mesh* mesh = n.mesh.get()) AppendMeshTriangles(*mesh, m, n.material.get(), out);
     for (const ModelNode& c : n.children) Collect(c, m, out);
 }
 
 }  // namespace
+
+void AppendMeshTriangles(const Mesh& mesh, const Matrix4x4& m, const Material* material, std::vector<IconTriangle>& out) {
+    const auto& v = mesh.vertices();
+    const auto& col = mesh.colors();
+    const auto& tri = mesh.triangles();
+    const Color tint = material ? material->color : Color::White();
+    const bool useVertex = !material || material->vertexColors;
+    for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+        IconTriangle t;
+        t.a = Vector3(m * Vector4(v[tri[i]], 1.f));
+        t.b = Vector3(m * Vector4(v[tri[i + 1]], 1.f));
+        t.c = Vector3(m * Vector4(v[tri[i + 2]], 1.f));
+        Color c = Color::White();
+        if (useVertex && col.size() == v.size()) {
+            const Color &c0 = col[tri[i]], &c1 = col[tri[i + 1]], &c2 = col[tri[i + 2]];
+            c = {(c0.r + c1.r + c2.r) / 3.f, (c0.g + c1.g + c2.g) / 3.f, (c0.b + c1.b + c2.b) / 3.f, 1.f};
+        }
+        t.color = {c.r * tint.r, c.g * tint.g, c.b * tint.b, 1.f};
+        out.push_back(t);
+    }
+}
 
 ModelNode CaptureTemplate(World& world, const Prefab& prefab) {
     GameObject& holder = world.CreateGameObject("ModelCapture");

@@ -40,6 +40,8 @@ struct IconTriangle {
     Vector3 a, b, c;
     Color color;
 };
+// One mesh's triangles placed by `m`, each with its mean vertex colour times the material's.
+void AppendMeshTriangles(const Mesh& mesh, const Matrix4x4& m, const Material* material, std::vector<IconTriangle>& out);
 // The model's triangles in its root's space, each with its mean vertex colour.
 std::vector<IconTriangle> ModelTriangles(const ModelNode& root, const Matrix4x4& place = Matrix4x4(1.f));
 
