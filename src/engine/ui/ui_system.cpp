@@ -243,7 +243,6 @@ void UISystem::Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha
             n.pixelsPerUnit = tmpl->pixelsPerUnit * sx;
         }
         w->UpdateLayout(n.pixelsPerUnit);
-        w->finalAlpha_ = n.alpha;
         nodes_.push_back(n);
         if (first) {
             childAlpha = n.alpha;
@@ -322,8 +321,7 @@ void UISystem::SetFocus(UIInput* input) {
     if (input) input->OnFocusChanged(true);
 }
 
-void UISystem::HandlePointer() {
-    UIPointerFrame p = input().Pointer();
+void UISystem::HandlePointer(const UIPointerFrame& p) {
     UIWidget* hit = p.present ? HitTestNodes(p.position) : nullptr;
     GameObject* hitObj = hit ? &hit->gameObject() : nullptr;
     overUI_ = hit != nullptr;
@@ -415,30 +413,43 @@ void UISystem::HandleKeys() {
 }
 
 void UISystem::BeginFrame() {
-    Layout();
-    HandlePointer();
+    UIPointerFrame p = input().Pointer();
+    // The layout is only needed to find what the pointer is over; with no pointer (headless,
+    // a lifted finger) nothing hovers or hits, and nothing of the layout is used.
+    if (p.present || dragging_)
+        Layout();
+    else
+        nodes_.clear();
+    HandlePointer(p);
     HandleKeys();
 }
 
 const UIDrawList& UISystem::BuildDrawList() {
+    Layout();
+    FillDrawList();
+    return drawList_;
+}
+
+void UISystem::FillDrawList() {
     drawList_.Clear();
     for (const UINode& n : nodes_) {
         if (n.alpha <= 0.f) continue;
         UIGeometry g(n, drawList_);
         n.widget->OnFill(g);
     }
-    return drawList_;
 }
 
 void UISystem::Render() {
-    Layout();
-    BuildDrawList();
-    std::vector<uint64_t> released = UITexturePage::TakeReleased();
     // A renderer in the world means a GL context is current and the 3D pass has just run.
+    // Without one nothing would draw the list, so none is built.
     if (!world_ || !world_->GetSystem<Renderer>()) {
         renderer_.reset();
+        UITexturePage::TakeReleased();
         return;
     }
+    Layout();
+    FillDrawList();
+    std::vector<uint64_t> released = UITexturePage::TakeReleased();
     if (!renderer_) renderer_ = std::make_unique<UIRenderer>();
     renderer_->Release(released);
     renderer_->Draw(drawList_, UIScreen::Size());

@@ -118,7 +118,7 @@ public:
     const std::vector<UINode>& nodes() const { return nodes_; }
     // The topmost widget that takes the pointer at this pixel, or nullptr (lays out afresh).
     UIWidget* HitTest(Vector2 pixel);
-    // Fills the draw list from the current layout.
+    // Lays out afresh and fills the draw list (a frame only builds it when a renderer draws it).
     const UIDrawList& BuildDrawList();
     const UIDrawList& drawList() const { return drawList_; }
 
@@ -138,7 +138,8 @@ private:
     void LayoutRoot(UIRoot& root);
     void Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha, bool clipped, const UIRect& clip,
                const UINode* anchorTemplate);
-    void HandlePointer();
+    void HandlePointer(const UIPointerFrame& p);
+    void FillDrawList();
     void HandleKeys();
     UIWidget* HitTestNodes(Vector2 pixel) const;
     World* world_ = nullptr;

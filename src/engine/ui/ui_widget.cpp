@@ -10,6 +10,24 @@ namespace td {
 
 UIRoot* UIWidget::root() const { return GetComponentInParent<UIRoot>(); }
 
+float UIWidget::finalAlpha() const {
+    // The same rule as the layout: each ancestor's first active widget fades what lies below it.
+    float a = color.a;
+    if (gameObject().GetComponent<UIRoot>()) return a;
+    for (const Transform* t = transform().parent(); t; t = t->parent()) {
+        const GameObject& go = t->gameObject();
+        for (auto& c : go.components()) {
+            auto* w = dynamic_cast<const UIWidget*>(c.get());
+            if (w && w->isActiveAndEnabled()) {
+                a *= w->color.a;
+                break;
+            }
+        }
+        if (go.GetComponent<UIRoot>()) break;
+    }
+    return a;
+}
+
 bool UIWidget::IsHitTarget() const {
     if (raycastTarget) return true;
     for (auto& c : gameObject().components()) {

@@ -72,8 +72,9 @@ public:
     // The rectangle in the object's local units.
     UIRect localRect() const { return {-pivot.x * width, -pivot.y * height, width, height}; }
 
-    // Alpha times every ancestor widget's alpha, as of the last layout.
-    float finalAlpha() const { return finalAlpha_; }
+    // Alpha times every ancestor widget's alpha up to the root (worked out when asked: the
+    // layout only runs when something draws or hits the UI).
+    float finalAlpha() const;
     // The root this widget belongs to (nearest ancestor with a UIRoot), or nullptr.
     UIRoot* root() const;
     // Whether the pointer may hit this widget (raycastTarget, or a handler on the object).
@@ -83,9 +84,6 @@ public:
     // Hook for widgets whose size follows their content (labels), run before layout.
     virtual void UpdateLayout(float /*pixelsPerUnit*/) {}
 
-private:
-    friend class UISystem;
-    float finalAlpha_ = 1.f;
 };
 
 }  // namespace td

@@ -21,6 +21,21 @@ TEST_F(AssetTest, UnknownSpriteDrawsAPlaceholderAndLogsOnce) {
     EXPECT_GT(ui->drawList().quadCount(), 0u) << "the placeholder is drawn, not nothing";
 }
 
+TEST_F(AssetTest, HeadlessFramesBuildNoLayoutOrDrawListUntilAsked) {
+    GameObject& go = Make("score");
+    auto& label = go.AddComponent<UILabel>();
+    label.text = "1200";
+    Sprite("panel", {0.f, 0.f}, {64.f, 64.f});
+    hw().StepFrames(3);
+    EXPECT_EQ(ui->drawList().quadCount(), 0u) << "with no renderer nothing draws, so nothing is built";
+    EXPECT_EQ(label.printedSize(), Vector2(0.f)) << "with no pointer nothing needs the layout";
+    EXPECT_TRUE(ui->nodes().empty());
+
+    ui->BuildDrawList();
+    EXPECT_GT(label.printedSize().x, 0.f);
+    EXPECT_GT(ui->drawList().quadCount(), 4u) << "asked for, the list holds the sprite and the digits";
+}
+
 TEST_F(AssetTest, RecipesAliasesAndProvidersAddNamesWithoutTouchingTheToolkit) {
     SpriteRecipe r;
     r.width = r.height = 16;
@@ -89,6 +104,7 @@ TEST_F(AssetTest, LabelsShrinkToFitAndResizeFreely) {
     free.fontSize = 80;
     free.overflow = UILabel::Overflow::ResizeFreely;
     hw().StepFrame();
+    ui->Layout();  // headless frames lay nothing out: text is sized where it is drawn
     EXPECT_LT(fit.printedFontSize(), 40.f);
     EXPECT_LE(fit.printedSize().x, 200.5f);
     EXPECT_GT(fit.printedSize().x, 150.f) << "shrinks only as far as needed";
