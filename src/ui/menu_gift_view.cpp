@@ -126,6 +126,8 @@ void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey)
     DataManager::Instance->AddPlayerTreasure(type);
     Play(&SoundManager::newBoxSound);
     SDKManager::Instance().UmengGameEvent(eventKey);
+    // The player must see the box land in its slot, or the next refusal makes no sense.
+    UpdateGiftPanel();
 }
 
 void MenuGiftView::ButtonTreasureBox(const std::string& index) {
@@ -187,6 +189,9 @@ Routine MenuGiftView::ShowRewardResult() {
         data->SetPlayerTreasures(stored);
     }
     currentTreasure = -1;
+    // The opening area goes back to its empty look; left as it was it would offer a box that
+    // is gone.
+    UpdateGiftPanel();
 
     const std::vector<Vector3> at = TreasureCardPositions(int(cards.size()));
     for (size_t i = 0; i < cards.size(); ++i) {

@@ -83,6 +83,30 @@ TEST(MenuGiftView, BuyingPaysAndFillsTheFirstEmptySlot) {
     EXPECT_EQ(f.Toast(), "");
 }
 
+TEST(MenuGiftView, ABoughtBoxShowsInItsSlotAtOnce) {
+    GiftFixture f(400, "0,0,0,0");
+    MenuGiftView& g = *f.gift;
+    auto shown = [&] {
+        std::string out;
+        for (int i = 0; i < 4; ++i)
+            out += g.treasureSprites[i]->gameObject().activeSelf() && g.treasureUnlockAnchor[i]->activeSelf() &&
+                           !g.treasureLockAnchor[i]->activeSelf()
+                       ? 'B'
+                       : '.';
+        return out;
+    };
+    EXPECT_EQ(shown(), "....");
+    g.ButtonBuyGreenBox();
+    EXPECT_EQ(shown(), "B...");
+    EXPECT_EQ(g.treasureSprites[0]->spriteName, "treasure_green");
+    g.ButtonBuyPurpleBox();
+    EXPECT_EQ(shown(), "BB..");
+    EXPECT_EQ(g.treasureSprites[1]->spriteName, "treasure_purple");
+    // The new box can be chosen straight away, without leaving the view.
+    g.ButtonTreasureBox("Slot2");
+    EXPECT_EQ(MenuGiftView::currentTreasure, 1);
+}
+
 TEST(MenuGiftView, RefusedPurchasesTakeNothing) {
     struct Case {
         int gold;
@@ -261,6 +285,23 @@ TEST(MenuGiftView, TheRevealCreditsChipsAndEmptiesTheSlotBeforeAnyCard) {
 
     g.HideRewardResult();
     EXPECT_FALSE(g.rewardResultPanel->activeSelf());
+}
+
+TEST(MenuGiftView, AfterARevealTheOpeningAreaIsEmptyAndTheOpenButtonRefuses) {
+    GiftFixture f(0, "1,0,0,0");
+    MenuGiftView& g = *f.gift;
+    g.ButtonTreasureBox("Slot1");
+    g.ButtonOpenTreasureBox();
+    ASSERT_TRUE(f.hw.StepUntil([&] { return !g.isRevealing(); }, 600));
+    g.HideRewardResult();
+    EXPECT_FALSE(g.currentTreasureUnlockAnchor->activeSelf());
+    EXPECT_TRUE(g.currentTreasureLockAnchor->activeSelf());
+    EXPECT_FALSE(g.selectTreasureSprite->gameObject().activeSelf());
+    EXPECT_FALSE(g.treasureSprites[0]->gameObject().activeSelf());
+    f.audio.ClearPlayed();
+    g.ButtonOpenTreasureBox();
+    EXPECT_EQ(f.Played(&SoundManager::buttonWrongSound), 1);
+    EXPECT_EQ(f.Played(&SoundManager::gachaRewardSound), 0);
 }
 
 TEST(MenuGiftView, CardsSitInRowsOfThree) {
