@@ -92,6 +92,13 @@ UISlider& Bar(const std::string& name, Transform& parent, Vector2 pos, Vector2 s
 
 constexpr float kCellW = 164.f, kCellH = 192.f;
 
+// The small green "in use" tag in an item's top-right corner.
+GameObject& InUseTag(Transform& item) {
+    UISprite& tag = Sprite("InUse", item, "round_rect", {40, 76}, {76, 26}, 7, true, Hex("#2fae3f"));
+    Label("Label", tag.transform(), "in use", {0, 1}, {70, 22}, 18, Color::White(), 8);
+    return tag.gameObject();
+}
+
 const Prefab* CarItemPrefab() {
     if (const Prefab* p = Prefabs::Find("UICarItem")) return p;
     return Prefabs::Register(Prefab{"UICarItem", [](GameObject& root) {
@@ -113,6 +120,7 @@ const Prefab* CarItemPrefab() {
         Sprite("Badge", lock.transform(), "circle", {0, 0}, {52, 52}, 4, false, Hex("#1b2540"));
         Sprite("Icon", lock.transform(), "lock", {0, 2}, {34, 34}, 5);
         item.lockAnchor = &lock;
+        item.inUseTag = &InUseTag(t);
 
         UISprite* fg = nullptr;
         item.carChipProgress = &Bar("ChipBar", t, {8, -30}, {128, 28}, "jdt_04", 3, &fg);
@@ -152,6 +160,7 @@ const Prefab* WeaponItemPrefab() {
         Sprite("Badge", lock.transform(), "circle", {0, 0}, {52, 52}, 4, false, Hex("#1b2540"));
         Sprite("Icon", lock.transform(), "lock", {0, 2}, {34, 34}, 5);
         item.lockAnchor = &lock;
+        item.inUseTag = &InUseTag(t);
         UIButton& buy = Button("UpgradeButton", t, "button_yellow", {0, -62}, {144, 56}, 3,
                                [&item] { item.ButtonUpOrUnlockWeapon(); });
         Sprite("Coin", buy.transform(), "coin", {-46, 3}, {34, 34}, 4);

@@ -108,6 +108,8 @@ public:
     void ResetCarUIItemSelect();
     void UpdateCarUIItemSelect();
     void ResetWeaponUIItemSelect();
+    // Moves the "in use" tags to the current car and gun.
+    void UpdateInUseTags();
 
     // Settings view (menu_panel_settings.cpp).
     void UpdateSettingPanel();

@@ -73,11 +73,20 @@ void MenuPanel::SwitchGarageModeCar() {
     if (garageModeCar) garageModeCar->SwitchModeCar();
     if (battleModeCar) battleModeCar->SwitchModeCar();
     UpdateAttribute(DataManager::CurrentPlayerId());
+    UpdateInUseTags();
 }
 
 void MenuPanel::SwitchGarageModeWeapon() {
     if (garageModeCar) garageModeCar->SwitchModeCarWeapon();
     if (battleModeCar) battleModeCar->SwitchModeCarWeapon();
+    UpdateInUseTags();
+}
+
+void MenuPanel::UpdateInUseTags() {
+    for (UICarItem* item : carUIItems)
+        if (item) item->UpdateInUseTag();
+    for (UIWeaponItem* item : weaponUIItems)
+        if (item) item->UpdateInUseTag();
 }
 
 void MenuPanel::UpdateAttribute(const std::string& carID) {

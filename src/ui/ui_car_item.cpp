@@ -68,6 +68,11 @@ void UICarItem::SelectItemUI(bool select) {
         DataManager::SetCurrentPlayerId(carId);
         if (menuPanel) menuPanel->SwitchGarageModeCar();
     }
+    UpdateInUseTag();
+}
+
+void UICarItem::UpdateInUseTag() {
+    if (inUseTag) inUseTag->SetActive(!carId.empty() && carId == DataManager::CurrentPlayerId());
 }
 
 void UICarItem::ButtonUICar() {
@@ -91,6 +96,8 @@ void UICarItem::ButtonUpgradeOrUnlock() {
         Play(&SoundManager::unlockOrUpgradeSound);
         SDKManager::Instance().UmengGameEvent(carLevel <= 0 ? "GetNewCar" : "UpgradeCar");
     }
+    // The grid is single-choice: the item that is now current takes the only highlight.
+    if (menuPanel) menuPanel->ResetCarUIItemSelect();
     SelectItemUI(true);
 }
 

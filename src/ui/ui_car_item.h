@@ -29,6 +29,8 @@ public:
     GameObject* carUnSelectBg = nullptr;
     UILabel* carChipNumLabel = nullptr;
     GameObject* upgradeButton = nullptr;
+    // The small "in use" tag: on while this car is the one the next match takes.
+    GameObject* inUseTag = nullptr;
     std::string carId;
     int carLevel = 0;
 
@@ -40,6 +42,7 @@ public:
     void SelectItemUI(bool select);
     void ButtonUICar();
     void ButtonUpgradeOrUnlock();
+    void UpdateInUseTag();
 };
 
 // A chip price as the player reads it: 10 rather than 10.0, 12.5 as it stands.

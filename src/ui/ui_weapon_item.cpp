@@ -34,6 +34,11 @@ void UIWeaponItem::UpdateItem() {
     const bool unlocked = weaponLevel > 0;
     if (lockAnchor) lockAnchor->SetActive(!unlocked);
     if (weaponIcon) weaponIcon->color = unlocked ? Color::White() : lockSpriteColor;
+    UpdateInUseTag();
+}
+
+void UIWeaponItem::UpdateInUseTag() {
+    if (inUseTag) inUseTag->SetActive(!weaponId.empty() && weaponId == DataManager::CurrentWeaponId());
 }
 
 void UIWeaponItem::ButtonUIWeapon() {
@@ -62,6 +67,9 @@ void UIWeaponItem::ButtonUpOrUnlockWeapon() {
         dm->AddGunLevelById(weaponId);
         Play(&SoundManager::unlockOrUpgradeSound);
         DataManager::SetCurrentWeaponId(weaponId);
+        // The bought gun is now current, so it takes the grid's only highlight.
+        if (menuPanel) menuPanel->ResetWeaponUIItemSelect();
+        if (weaponSelectBg) weaponSelectBg->SetActive(true);
         if (menuPanel) menuPanel->SwitchGarageModeWeapon();
         SDKManager::Instance().UmengGameEvent(wasLocked ? "GetNewWeapon" : "UpgradeWeapon");
     }

@@ -19,6 +19,8 @@ public:
     GameObject* weaponSelectBg = nullptr;
     GameObject* lockAnchor = nullptr;
     UILabel* coinLabel = nullptr;
+    // The small "in use" tag: on while this gun is the one the next match takes.
+    GameObject* inUseTag = nullptr;
     Color lockSpriteColor{0.35f, 0.38f, 0.45f, 1.f};
     std::string weaponId;
     int weaponLevel = 0;
@@ -30,6 +32,7 @@ public:
     void UpdateItem();
     void ButtonUIWeapon();
     void ButtonUpOrUnlockWeapon();
+    void UpdateInUseTag();
 };
 
 }  // namespace td

@@ -203,9 +203,57 @@ TEST(Garage, GunIsBoughtWithExactlyItsPrice) {
         EXPECT_EQ(f.Played(&SoundManager::buttonWrongSound), paid ? 0 : 1);
         EXPECT_EQ(f.Sent("GetNewWeapon"), paid);
         EXPECT_EQ(f.Gun(3).lockAnchor->activeSelf(), !paid);
-        // The highlight stays on the gun that had it.
-        EXPECT_TRUE(f.Gun(1).weaponSelectBg->activeSelf());
+        // A bought gun is current, so the highlight moves to it; a refusal leaves it alone.
+        EXPECT_EQ(f.Gun(1).weaponSelectBg->activeSelf(), !paid);
+        EXPECT_EQ(f.Gun(3).weaponSelectBg->activeSelf(), paid);
     }
+}
+
+// Which items of a grid show their highlight and their "in use" tag, as "highlighted|in use".
+template <typename Item>
+std::string Marks(const std::vector<Item*>& items, GameObject* Item::*highlight) {
+    std::string lit, used;
+    for (Item* item : items) {
+        const bool on = (item->*highlight)->activeSelf();
+        lit += on ? '#' : '.';
+        used += item->inUseTag->activeSelf() ? '#' : '.';
+    }
+    return lit + "|" + used;
+}
+
+TEST(Garage, OneHighlightAndOneInUseTagAfterEveryPurchase) {
+    GarageFixture f([](auto& prefs) { prefs.SetInt("Gold", 1000); });
+    auto cars = [&] { return Marks(f.menu->carUIItems, &UICarItem::carSelectBg); };
+    auto guns = [&] { return Marks(f.menu->weaponUIItems, &UIWeaponItem::weaponSelectBg); };
+    EXPECT_EQ(cars(), "#........|#........");
+    EXPECT_EQ(guns(), "#...|#...");
+
+    // Unlocking car 2 makes it current: the old card loses its highlight and its tag.
+    f.CarLevel(2, 0).level_upgrade_cost_ticket = 10.f;
+    f.SetChips("002", 10);
+    f.menu->UpdateCarUIItemSelect();
+    f.Car(2).ButtonUpgradeOrUnlock();
+    EXPECT_EQ(cars(), ".#.......|.#.......");
+
+    // Tapping a locked car highlights it but the tag stays on the car the next match takes;
+    // upgrading the current car from there moves the highlight back to it.
+    f.Car(6).ButtonUICar();
+    EXPECT_EQ(cars(), ".....#...|.#.......");
+    f.CarLevel(2, 1).level_upgrade_cost_ticket = 0.f;
+    f.Car(2).ButtonUpgradeOrUnlock();
+    EXPECT_EQ(cars(), ".#.......|.#.......");
+
+    // Buying gun 2 equips it; a refused gun changes nothing.
+    f.GunLevel(2, 0).level_upgrade_coincost = 400;
+    f.GunLevel(4, 0).level_upgrade_coincost = 5000;
+    f.Gun(2).UpdateItem();
+    f.Gun(4).UpdateItem();
+    f.Gun(2).ButtonUpOrUnlockWeapon();
+    EXPECT_EQ(guns(), ".#..|.#..");
+    f.Gun(4).ButtonUpOrUnlockWeapon();
+    EXPECT_EQ(guns(), ".#..|.#..");
+    f.Gun(3).ButtonUIWeapon();  // locked: highlighted, not equipped
+    EXPECT_EQ(guns(), "..#.|.#..");
 }
 
 TEST(Garage, TappingLockedItemsHighlightsWithoutSelecting) {
