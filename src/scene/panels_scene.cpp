@@ -37,6 +37,8 @@ Color Hex(const char* h) {
 
 const Color kInk = Hex("#102040");
 const Color kGold = Hex("#ffd23f");
+// Above every other canvas (the settings panel's is 10).
+constexpr int kToastSortingOrder = 100;
 
 // Small helpers that read like a scene file's widget list.
 struct UIBuilder {
@@ -182,17 +184,27 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
                                                 &MenuPanel::ButtonSetting};
             auto handler = handlers[i];
             UIButton& button = b.Button(std::string("Nav_") + titles[i], bar.transform(),
-                                        i == MenuPanel::kBattle ? "button_orange" : "button_blue", "", {x, 2.f},
-                                        {140.f, 92.f}, 24, [&menu, handler] { (menu.*handler)(); }, 2);
+                                        menu.panelButtonIdleSprite, "", {x, 2.f}, {140.f, 92.f}, 24,
+                                        [&menu, handler] { (menu.*handler)(); }, 2);
+            button.normalSprite = menu.panelButtonIdleSprite;
+            menu.panelButtons.push_back(&button);
             b.Sprite("Icon", button.transform(), icons[i], {0.f, 10.f}, {52.f, 52.f}, 1);
             b.Label("Caption", button.transform(), titles[i], {0.f, -26.f}, {130.f, 26.f}, 20, Color::White(), 2);
         }
         menu.panelButtonSprites = highlights;
     }
 
-    // The toast: fades in, holds, fades out, then hides itself.
+    // The toast: fades in, holds, fades out, then hides itself. It has a canvas of its own, drawn
+    // after every other, so no panel, pop-up or button can cover a message.
     {
-        GameObject& toast = b.Node("Toast", root.transform(), {0.f, -H * 0.5f + 190.f});
+        GameObject& toastRoot = b.world.CreateGameObject("Toast Root");
+        UIRoot& canvasRoot = toastRoot.AddComponent<UIRoot>();
+        if (const UIRoot* main = canvas.gameObject().GetComponent<UIRoot>()) {
+            canvasRoot.mode = main->mode;
+            canvasRoot.virtualHeight = main->virtualHeight;
+        }
+        canvasRoot.sortingOrder = kToastSortingOrder;
+        GameObject& toast = b.Node("Toast", toastRoot.transform(), {0.f, -H * 0.5f + 190.f});
         UISprite& bg = toast.AddComponent<UISprite>();
         bg.spriteName = "panel_dark";
         bg.type = UISprite::Type::Sliced;

@@ -100,13 +100,18 @@ void MenuPanel::Show(bool direct) {
 }
 
 void MenuPanel::Hide(bool direct) {
-    // Switching the panel off ends every routine of it.
+    // Switching the panel off ends every routine of it. The toast sits above every panel, not
+    // inside this one, so a message said on the menu goes with it.
     BasePanel::Hide(direct);
+    HideMenuToast();
 }
 
 void MenuPanel::ChangeUIState() {
     for (size_t i = 0; i < panelButtonSprites.size(); ++i)
         if (panelButtonSprites[i]) panelButtonSprites[i]->gameObject().SetActive(int(i) == indexSelect);
+    for (size_t i = 0; i < panelButtons.size(); ++i)
+        if (panelButtons[i])
+            panelButtons[i]->SetNormalSprite(int(i) == indexSelect ? panelButtonActiveSprite : panelButtonIdleSprite);
     UpdateBattle();
     if (giftView) giftView->UpdateGiftPanel();
     UpdateSettingPanel();

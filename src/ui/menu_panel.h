@@ -15,6 +15,7 @@ class UILabel;
 class UISprite;
 class UISlider;
 class UIInput;
+class UIButton;
 class UIModeCar;
 class MenuGiftView;
 class UICarItem;
@@ -29,6 +30,10 @@ public:
     Transform* characterAnchor = nullptr;
     std::vector<GameObject*> panelViews;
     std::vector<UISprite*> panelButtonSprites;
+    // The navigation buttons themselves, same order: the active view's wears the bright face.
+    std::vector<UIButton*> panelButtons;
+    std::string panelButtonActiveSprite = "button_orange";
+    std::string panelButtonIdleSprite = "button_blue";
     UILabel* playerNameLabel = nullptr;
     UILabel* playerLevelLabel = nullptr;
     UISprite* playerLevelSprite = nullptr;

@@ -11,6 +11,7 @@
 #include "scene/panels_scene.h"
 #include "scene/services_scene.h"
 #include "support/headless_world.h"
+#include "ui/daily_login_panel.h"
 #include "ui/end_panel.h"
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
@@ -316,6 +317,58 @@ TEST(MenuShell, ToastDropsASecondMessageAndHidesItself) {
     EXPECT_FALSE(f.m.toastObj->activeSelf());
     f.m.ShowMenuToast("Again");
     EXPECT_EQ(f.m.toastLabel->text, "Again");
+}
+
+TEST(MenuShell, OnlyTheActiveViewsButtonIsHighlighted) {
+    Menu f;
+    const char* names[] = {"Nav_Shop", "Nav_Garage", "Nav_Battle", "Nav_Gift", "Nav_Settings"};
+    // "#" for a bright (orange) button face, "." for the others.
+    auto faces = [&] {
+        std::string out;
+        for (const char* name : names) {
+            GameObject* go = GameObject::Find(name);
+            out += go && go->GetComponent<UISprite>()->spriteName == "button_orange" ? '#' : '.';
+        }
+        return out;
+    };
+    EXPECT_EQ(faces(), "..#..");
+    f.m.ButtonGarage();
+    f.Settle();
+    EXPECT_EQ(faces(), ".#...");
+    f.Swipe(-400.f);
+    f.Swipe(-400.f);
+    EXPECT_EQ(faces(), "...#.");
+    f.m.ButtonSetting();
+    f.Settle();
+    EXPECT_EQ(faces(), "....#");
+}
+
+TEST(MenuShell, TheToastDrawsAboveEveryPanelAndButton) {
+    Menu f;
+    // The daily gift is over the menu when its claim shows the toast.
+    DailyLoginPanel* daily = f.hw.world().FindObjectOfType<DailyLoginPanel>(true);
+    ASSERT_TRUE(daily);
+    daily->Show(false);
+    f.m.ShowMenuToast("Daily gift: +300 gold");
+    f.hw.StepFrame();
+    UISystem& ui = UISystem::Get(f.hw.world());
+    ui.Layout();
+    const std::vector<UINode>& nodes = ui.nodes();
+    auto inToast = [&](const UINode& n) {
+        for (const Transform* t = &n.widget->transform(); t; t = t->parent())
+            if (t == &f.m.toastObj->transform()) return true;
+        return false;
+    };
+    size_t first = nodes.size();
+    for (size_t i = 0; i < nodes.size() && first == nodes.size(); ++i)
+        if (inToast(nodes[i])) first = i;
+    ASSERT_LT(first, nodes.size()) << "the toast is laid out";
+    // Nodes are laid out in drawing order: nothing but the toast may come after it.
+    for (size_t i = first; i < nodes.size(); ++i)
+        EXPECT_TRUE(inToast(nodes[i])) << nodes[i].widget->gameObject().name() << " draws over the toast";
+    // Starting a match takes the menu's message with it.
+    f.m.ButtonStartGame();
+    EXPECT_FALSE(f.m.toastObj->activeSelf());
 }
 
 TEST(MenuShell, NamesRefuseOnlySpacesKeepWhatWasTypedAndHoldTheLimit) {
