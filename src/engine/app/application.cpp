@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/sound_library.h"
 #include "engine/core/json_data.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -78,6 +79,16 @@ int Application::RunHeadlessFrames(World& world, int frames) {
     return run;
 }
 
+// Every synthesized sound as WAV, with its levels on stdout, so anyone can listen and measure.
+// Touches no profile.
+static int DumpSounds(const AppSetup& setup, const std::string& dir) {
+    SoundLibrary::LoadDefault();
+    std::string table, error;
+    if (!SoundLibrary::Dump(dir, table, error)) return Complain(setup, "--dump-sounds: " + error, 1);
+    std::fputs(table.c_str(), stdout);
+    return 0;
+}
+
 int Application::Main(int argc, char** argv, const AppSetup& setup) {
     CommandLine::Result parsed = CommandLine::Parse(argc, argv);
     if (!parsed.ok()) return Complain(setup, parsed.error, 2);
@@ -113,6 +124,7 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
                                    "' is not a folder",
                         options.data.empty() ? 1 : 2);
     DataFiles::SetRoot(data);
+    if (!options.dumpSounds.empty()) return DumpSounds(setup, options.dumpSounds);
 
     uint64_t seed = options.seed ? *options.seed
                                  : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());

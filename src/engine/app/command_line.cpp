@@ -90,6 +90,8 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
                                   : name == "--profile"    ? &o.profile
                                                            : &o.data;
             if (!takeValue(*target)) return fail(name + " needs a value");
+        } else if (name == "--dump-sounds") {
+            if (!takeValue(o.dumpSounds)) return fail("--dump-sounds needs a folder");
         } else {
             return fail("unknown option '" + a + "' (try --help)");
         }
@@ -108,7 +110,8 @@ std::string CommandLine::Usage(const std::vector<std::pair<std::string, std::str
           "  turret-derby --headless --frames N\n"
           "                                    run N frames of the game scene without a window\n"
           "  turret-derby --screenshot FILE [--scenario NAME] [--frames N] [--seed S]\n"
-          "                                    render a scenario and write a PNG\n\n"
+          "                                    render a scenario and write a PNG\n"
+          "  turret-derby --dump-sounds DIR    write every sound as DIR/NAME.wav and list its levels\n\n"
           "options:\n"
           "  --profile DIR     keep the save (preferences) in DIR\n"
           "  --data DIR        read the data files from DIR instead of the installed data/\n"

@@ -22,6 +22,7 @@ struct CommandLine {
     std::string arena;
     std::string profile;
     std::string data;
+    std::string dumpSounds;  // a folder: write every sound there as WAV and stop
     int width = 1280;
     int height = 720;
 

@@ -34,7 +34,9 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::OpenDevice(std::string* 
         if (error) *error = "no sound device could be opened";
         return nullptr;
     }
-    ALCcontext* c = alcCreateContext(d, nullptr);
+    // A busy match stacks many loud voices: OpenAL's limiter keeps the sum from clipping.
+    const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    ALCcontext* c = alcCreateContext(d, attrs);
     if (!c) {
         if (error) *error = AlcError(d, "no audio context");
         alcCloseDevice(d);
@@ -55,7 +57,7 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::OpenLoopback(int frequen
         return nullptr;
     }
     const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                            ALC_FREQUENCY, frequency, 0};
+                            ALC_FREQUENCY, frequency, ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
     ALCcontext* c = alcCreateContext(d, attrs);
     if (!c) {
         if (error) *error = AlcError(d, "no loopback context");

@@ -1,9 +1,13 @@
 #include "engine/audio/sound_library.h"
 
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
 
+#include "engine/audio/sound_meter.h"
 #include "engine/audio/sound_synth.h"
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
@@ -15,6 +19,7 @@ namespace {
 struct State {
     std::mutex mutex;
     std::map<std::string, AudioClipPtr, std::less<>> clips;
+    std::map<std::string, SoundInfo, std::less<>> info;
     std::set<std::string, std::less<>> warned;
     bool loaded = false;
 };
@@ -34,10 +39,46 @@ void SoundLibrary::Load(const DataNode& root) {
     if (rate < 8000 || rate > 96000) root["sampleRate"].Fail("must lie between 8000 and 96000");
     const DataNode sounds = root["sounds"];
     if (!sounds.IsObject()) sounds.Fail("expected an object of recipes by clip name");
+
+    // Without "kinds" every clip is scaled to its own peak.
+    const DataNode kinds = root["kinds"];
+    std::map<std::string, SoundLevel> levels;
+    if (kinds.Exists()) {
+        if (!kinds.IsObject() || kinds.Keys().empty()) kinds.Fail("expected an object of loudness (dBFS) by kind");
+        const float ceilingDb = root["ceiling"].Float(-1.f);
+        if (!(ceilingDb < 0.f) || ceilingDb < -20.f) root["ceiling"].Fail("must lie between -20 and 0 dBFS (below full scale)");
+        const float lowCut = root["lowCut"].Float(40.f);
+        if (!(lowCut >= 0.f) || lowCut > 200.f) root["lowCut"].Fail("must lie between 0 and 200 Hz");
+        for (const std::string& kind : kinds.Keys()) {
+            SoundLevel level;
+            level.loudness = kinds[kind].Float();
+            if (!(level.loudness < 0.f) || level.loudness < -60.f) kinds[kind].Fail("must lie between -60 and 0 dBFS");
+            level.ceiling = std::pow(10.f, ceilingDb / 20.f);
+            level.lowCut = lowCut;
+            levels[kind] = level;
+        }
+    }
+
     std::map<std::string, AudioClipPtr, std::less<>> built;
-    for (const std::string& name : sounds.Keys()) built[name] = SoundSynth::Build(name, sounds[name], rate);
+    std::map<std::string, SoundInfo, std::less<>> info;
+    for (const std::string& name : sounds.Keys()) {
+        const DataNode recipe = sounds[name];
+        SoundInfo i;
+        i.loop = recipe["loop"].Bool(false);
+        const SoundLevel* level = nullptr;
+        if (!levels.empty()) {
+            i.kind = recipe["kind"].String("");
+            auto it = levels.find(i.kind);
+            if (it == levels.end()) recipe["kind"].Fail("expected one of the kinds listed in \"kinds\"");
+            i.level = it->second;
+            level = &it->second;
+        }
+        built[name] = SoundSynth::Build(name, recipe, rate, level);
+        info[name] = i;
+    }
     std::lock_guard lock(S().mutex);
     S().clips = std::move(built);
+    S().info = std::move(info);
     S().loaded = true;
 }
 
@@ -70,9 +111,46 @@ std::vector<std::string> SoundLibrary::Names() {
     return out;
 }
 
+bool SoundLibrary::Info(std::string_view name, SoundInfo& out) {
+    if (!loaded()) LoadDefault();
+    std::lock_guard lock(S().mutex);
+    auto it = S().info.find(name);
+    if (it == S().info.end()) return false;
+    out = it->second;
+    return true;
+}
+
+bool SoundLibrary::Dump(const std::string& dir, std::string& table, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir, ec)) {
+        error = "'" + dir + "' is not a folder that can be written";
+        return false;
+    }
+    char line[256];
+    std::snprintf(line, sizeof line, "%-16s %-7s %6s %9s %9s %8s %8s %7s\n", "clip", "kind", "sec", "loudness",
+                  "peak", "dc%", "<60Hz%", "target");
+    table = line;
+    for (const std::string& name : Names()) {
+        AudioClipPtr clip = Get(name);
+        SoundInfo info;
+        Info(name, info);
+        const std::filesystem::path file = std::filesystem::path(dir) / (name + ".wav");
+        if (!SoundMeter::WriteWav(file.string(), *clip, &error)) return false;
+        const std::vector<float> x = SoundMeter::Samples(*clip);
+        std::snprintf(line, sizeof line, "%-16s %-7s %6.2f %9.1f %9.1f %8.2f %8.1f %7.1f\n", name.c_str(),
+                      info.kind.c_str(), clip->length(), SoundMeter::Loudness(x, clip->frequency()),
+                      SoundMeter::PeakDb(x), 100.f * SoundMeter::Dc(x),
+                      100.f * SoundMeter::BandShare(x, clip->frequency(), 0.f, 60.f), info.level.loudness);
+        table += line;
+    }
+    return true;
+}
+
 void SoundLibrary::Clear() {
     std::lock_guard lock(S().mutex);
     S().clips.clear();
+    S().info.clear();
     S().warned.clear();
     S().loaded = false;
 }

@@ -7,13 +7,25 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/sound_synth.h"
 #include "engine/core/json_data.h"
 
 namespace td {
 
+// What the document says of one clip: its kind, the loudness the kind asks for, and whether it
+// loops.
+struct SoundInfo {
+    std::string kind;
+    SoundLevel level;
+    bool loop = false;
+};
+
 class SoundLibrary {
 public:
-    // Builds every recipe of the document. Throws DataError on a bad recipe (nothing replaced).
+    // Builds every recipe of the document. Each recipe names its kind ("kind"), and the
+    // document's "kinds" give each kind its loudness (dBFS, the loudest 50 ms A-weighted), under a
+    // shared "ceiling" (dBFS) and "lowCut" (Hz). Throws DataError on a bad recipe (nothing
+    // replaced).
     static void Load(const DataNode& root);
     // data/sounds.json from the data folder.
     static void LoadDefault();
@@ -23,6 +35,11 @@ public:
     static AudioClipPtr Get(std::string_view name);
     static bool Has(std::string_view name);
     static std::vector<std::string> Names();
+    // The clip's kind and level; false for an unknown name.
+    static bool Info(std::string_view name, SoundInfo& info);
+    // Writes every clip as DIR/NAME.wav and a line of measurements per clip to `table`. Returns
+    // false with the reason when DIR cannot be made or a file cannot be written.
+    static bool Dump(const std::string& dir, std::string& table, std::string& error);
     static void Clear();
 };
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/audio/sound_meter.h"
+
 namespace td {
 
 namespace {
@@ -15,7 +17,8 @@ enum class Wave { Sine, Square, Triangle, Saw, Noise };
 enum class FilterType { None, Lowpass, Highpass, Bandpass };
 
 struct Envelope {
-    float attack = 0.005f, decay = 0.f, sustain = 1.f, release = 0.02f;
+    float attack = 0.005f, decay = 0.f, sustain = 1.f;
+    float release = -1.f;  // negative: 30 % of the note
 };
 
 struct Layer {
@@ -107,36 +110,75 @@ Layer ParseLayer(const DataNode& n, float nyquist) {
         l.env.attack = Positive(e["attack"], l.env.attack);
         l.env.decay = Positive(e["decay"], l.env.decay);
         l.env.sustain = Positive(e["sustain"], l.env.sustain);
-        l.env.release = Positive(e["release"], l.env.release);
+        l.env.release = Positive(e["release"], 0.02f);
         if (l.env.sustain > 1.f) e["sustain"].Fail("is a level, 0 … 1");
     }
     l.seed = uint32_t(std::max(1, n["seed"].Int(1)));
     return l;
 }
 
-// ADSR over a note of length `len`; the release ends the note.
+// 1 at u = 0 falling to exactly 0 at u = 1 along an exponential that would reach -60 dB there:
+// decays and releases that sound natural and still end in silence.
+float Fall(float u) {
+    constexpr float k = 6.9077553f;  // ln 1000
+    static const float tail = std::exp(-k);
+    u = std::clamp(u, 0.f, 1.f);
+    return (std::exp(-k * u) - tail) / (1.f - tail);
+}
+
+// ADSR over a note of length `len`; the release ends the note. A negative release is 30 % of
+// the note (at least 20 ms).
 float EnvelopeAt(const Envelope& e, float t, float len) {
     if (t < 0.f || t >= len) return 0.f;
-    float a = std::min(e.attack, len), r = std::min(e.release, std::max(0.f, len - a));
+    float release = e.release >= 0.f ? e.release : std::max(0.02f, 0.3f * len);
+    float a = std::min(e.attack, len), r = std::min(release, std::max(0.f, len - a));
     float level;
     if (t < a) level = t / a;
-    else if (t < a + e.decay) level = 1.f + (e.sustain - 1.f) * ((t - a) / e.decay);
+    else if (t < a + e.decay) level = e.sustain + (1.f - e.sustain) * Fall((t - a) / e.decay);
     else level = e.sustain;
     float untilEnd = len - t;
-    if (r > 0.f && untilEnd < r) level *= untilEnd / r;
+    if (r > 0.f && untilEnd < r) level *= Fall(1.f - untilEnd / r);
     return level;
 }
 
-float Osc(Wave w, double phase, float duty) {
-    double p = phase - std::floor(phase);
-    switch (w) {
-        case Wave::Sine: return float(std::sin(kTwoPi * p));
-        case Wave::Square: return p < duty ? 1.f : -1.f;
-        case Wave::Triangle: return float(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
-        case Wave::Saw: return float(2.0 * p - 1.0);
-        case Wave::Noise: return 0.f;
+// One sample of a wave at `phase` (cycles) and `hz`, summed from its harmonics below the top of
+// the band; harmonics fade out over the last stretch so a sweep never switches one on with a
+// click. Squares are centred pulses of the given duty, so they carry no DC.
+float Osc(Wave w, double phase, float duty, double hz, double rate) {
+    phase -= std::floor(phase);
+    if (w == Wave::Sine) return float(std::sin(kTwoPi * phase));
+    if (w == Wave::Noise || hz <= 0.0) return 0.f;
+    const double top = 0.46 * rate, fade = 0.06 * rate;
+    const int count = int(top / hz);
+    double theta = kTwoPi * phase;
+    if (w == Wave::Square) theta = kTwoPi * (phase - 0.5 * duty);
+    const double c1 = std::cos(theta), s1 = std::sin(theta);
+    // cos(kθ) and sin(kθ) by the Chebyshev recurrence: two multiply-adds per harmonic.
+    double cPrev = 1.0, c = c1, sPrev = 0.0, s = s1;
+    const double cd = std::cos(kTwoPi * 0.5 * duty), sd1 = std::sin(kTwoPi * 0.5 * duty);
+    double sdPrev = 0.0, sdK = sd1;  // sin(kπ·duty)
+    double sum = 0.0;
+    for (int k = 1; k <= count; ++k) {
+        const double f = double(k) * hz;
+        const double g = f <= top - fade ? 1.0 : (top - f) / fade;
+        switch (w) {
+            case Wave::Saw: sum += g * s / k; break;
+            case Wave::Square: sum += g * sdK * c / k; break;
+            case Wave::Triangle:
+                if (k & 1) sum += g * c / (double(k) * k);
+                break;
+            default: break;
+        }
+        double cn = 2.0 * c1 * c - cPrev, sn = 2.0 * c1 * s - sPrev, sdn = 2.0 * cd * sdK - sdPrev;
+        cPrev = c, c = cn, sPrev = s, s = sn, sdPrev = sdK, sdK = sdn;
     }
-    return 0.f;
+    constexpr double kPi = kTwoPi / 2.0;
+    switch (w) {
+        case Wave::Saw: return float(-2.0 / kPi * sum);
+        case Wave::Square: return float(4.0 / kPi * sum);
+        case Wave::Triangle: return float(-8.0 / (kPi * kPi) * sum);
+        default: return 0.f;
+    }
 }
 
 // Zero-delay-feedback state-variable filter: stable under swept cutoffs.
@@ -166,19 +208,30 @@ float SweepAt(float from, float to, float frac) {
     return from * std::pow(to / from, frac);  // pitch sweeps sound even on a log scale
 }
 
-void Render(const Layer& l, std::vector<float>& mix, int rate, bool loopClip) {
-    size_t first = size_t(std::lround(l.start * float(rate)));
-    size_t count = size_t(std::lround(l.duration * float(rate)));
+// What a layer carries from one pass over its samples to the next (a loop is rendered twice so
+// its second pass starts where the first ended).
+struct LayerState {
+    std::vector<double> phases;
+    double seqPhase = 0.0;
+    Svf filter;
+};
+
+void Render(const Layer& l, LayerState& st, std::vector<float>& mix, size_t offset, int rate, bool loopClip) {
+    // The first sample on or after the layer's start, and how far after it lies, so a layer sounds
+    // the same at any rate.
+    const double startAt = std::ceil(double(l.start) * rate - 1e-6);
+    const double lag = startAt - double(l.start) * rate;
+    size_t first = offset + size_t(startAt);
+    size_t count = size_t(std::lround(l.duration * float(rate) - lag));
     Envelope env = l.env;
     // A loop must join its own start without a fade.
     if (loopClip && !l.hasEnvelope) env = Envelope{0.f, 0.f, 1.f, 0.f};
-    std::vector<double> phases(std::max<size_t>(1, l.voices.size()), 0.0);
-    double seqPhase = 0.0;
+    st.phases.resize(std::max<size_t>(1, l.voices.size()), 0.0);
+    // The same noise each pass, so a looped noise layer repeats with the loop.
     uint32_t noise = l.seed * 2654435761u + 1u;
-    Svf filter;
     const float invRate = 1.f / float(rate);
     for (size_t i = 0; i < count && first + i < mix.size(); ++i) {
-        float t = float(i) * invRate;
+        float t = float((double(i) + lag) / rate);
         float frac = l.duration > 0.f ? t / l.duration : 0.f;
         float vib = l.vibratoDepth > 0.f
                         ? std::pow(2.f, l.vibratoDepth / 12.f * std::sin(float(kTwoPi) * l.vibratoRate * t))
@@ -189,8 +242,9 @@ void Render(const Layer& l, std::vector<float>& mix, int rate, bool loopClip) {
             float noteT = t - float(k) * l.step;
             float noteLen = (k + 1 == l.sequence.size()) ? l.duration - float(k) * l.step : l.step;
             e = EnvelopeAt(env, noteT, noteLen);
-            seqPhase += double(l.sequence[k] * vib) * invRate;
-            s = Osc(l.wave, seqPhase, l.duty);
+            const double hz = double(l.sequence[k] * vib);
+            st.seqPhase += hz * invRate;
+            s = Osc(l.wave, st.seqPhase, l.duty, hz, rate);
         } else {
             e = EnvelopeAt(env, t, l.duration);
             if (l.wave == Wave::Noise) {
@@ -198,17 +252,136 @@ void Render(const Layer& l, std::vector<float>& mix, int rate, bool loopClip) {
                 s = float(int32_t(noise >> 8) - (1 << 23)) / float(1 << 23);
             } else {
                 for (size_t v = 0; v < l.voices.size(); ++v) {
-                    float f = SweepAt(l.voices[v].first, l.voices[v].second, frac) * vib;
-                    phases[v] += double(f) * invRate;
-                    s += Osc(l.wave, phases[v], l.duty);
+                    const double f = double(SweepAt(l.voices[v].first, l.voices[v].second, frac) * vib);
+                    st.phases[v] += f * invRate;
+                    s += Osc(l.wave, st.phases[v], l.duty, f, rate);
                 }
                 s /= float(l.voices.size());
             }
         }
         if (l.filter != FilterType::None)
-            s = filter.Process(s, SweepAt(l.cutoffFrom, l.cutoffTo, frac), l.q, float(rate), l.filter);
+            s = st.filter.Process(s, SweepAt(l.cutoffFrom, l.cutoffTo, frac), l.q, float(rate), l.filter);
         mix[first + i] += s * e * l.volume;
     }
+}
+
+struct Parsed {
+    std::vector<Layer> layers;
+    float length = 0.f;
+    bool loop = false;
+};
+
+Parsed ParseRecipe(const DataNode& recipe, int frequency) {
+    if (!recipe.IsObject()) recipe.Fail("expected a recipe object");
+    const DataNode layersNode = recipe["layers"];
+    if (!layersNode.IsArray() || layersNode.Size() == 0) layersNode.Fail("expected a list of layers");
+    Parsed p;
+    p.loop = recipe["loop"].Bool(false);
+    for (size_t i = 0; i < layersNode.Size(); ++i) {
+        p.layers.push_back(ParseLayer(layersNode[i], float(frequency) * 0.5f));
+        p.length = std::max(p.length, p.layers.back().start + p.layers.back().duration);
+    }
+    if (p.length > SoundSynth::kMaxSeconds) recipe.Fail("is longer than 10 seconds");
+    return p;
+}
+
+// A loop is rendered over two periods and keeps the second: its filters have settled, and the
+// period ends exactly where it begins.
+std::vector<float> RenderMix(const Parsed& p, int rate) {
+    const size_t n = size_t(std::lround(p.length * float(rate)));
+    std::vector<float> mix(p.loop ? 2 * n : n, 0.f);
+    for (const Layer& l : p.layers) {
+        LayerState st;
+        Render(l, st, mix, 0, rate, p.loop);
+        if (p.loop) Render(l, st, mix, n, rate, p.loop);
+    }
+    return mix;
+}
+
+// Takes out rumble no small speaker plays (two poles at `hz`), on the whole render so a loop's
+// kept period has a settled filter.
+void CutRumble(std::vector<float>& x, float hz, int rate) {
+    if (hz <= 0.f) return;
+    Svf f;
+    for (float& v : x) v = f.Process(v, hz, 0.7071f, float(rate), FilterType::Highpass);
+}
+
+// Takes the mean out under a raised-cosine window: no DC, and the ends stay where they were.
+void RemoveDc(std::vector<float>& x) {
+    if (x.size() < 3) return;
+    const size_t n = x.size();
+    double mean = 0.0;
+    for (float v : x) mean += v;
+    mean /= double(n);
+    // The window averages 0.5, so twice the mean comes out under it.
+    for (size_t i = 0; i < n; ++i) {
+        double w = 0.5 - 0.5 * std::cos(kTwoPi * double(i) / double(n));
+        x[i] -= float(2.0 * mean * w);
+    }
+}
+
+// An offline look-ahead limiter: gain never rises above what keeps |x| ≤ ceiling anywhere within
+// ±1.5 ms, recovers over about 60 ms, and is smoothed so it adds no clicks.
+void Limit(std::vector<float>& x, float ceiling, int rate) {
+    const size_t n = x.size();
+    const int reach = std::max(1, int(0.0015f * float(rate)));
+    std::vector<float> need(n), held(n), gain(n);
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        float a = std::fabs(x[i]);
+        need[i] = a > ceiling ? ceiling / a : 1.f;
+        any = any || a > ceiling;
+    }
+    if (!any) return;
+    for (size_t i = 0; i < n; ++i) {
+        size_t lo = i >= size_t(reach) ? i - reach : 0, hi = std::min(n - 1, i + size_t(reach));
+        float m = 1.f;
+        for (size_t k = lo; k <= hi; ++k) m = std::min(m, need[k]);
+        held[i] = m;
+    }
+    const float recover = 1.f - std::exp(-1.f / (0.06f * float(rate)));
+    float g = 1.f;
+    for (size_t i = 0; i < n; ++i) {
+        g = std::min(held[i], g + (1.f - g) * recover);
+        held[i] = g;
+    }
+    std::vector<double> prefix(n + 1, 0.0);
+    for (size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + held[i];
+    for (size_t c = 0; c < n; ++c) {
+        size_t lo = c >= size_t(reach) ? c - reach : 0, hi = std::min(n - 1, c + size_t(reach));
+        gain[c] = float((prefix[hi + 1] - prefix[lo]) / double(hi - lo + 1));
+    }
+    for (size_t i = 0; i < n; ++i) x[i] *= gain[i];
+}
+
+void Scale(std::vector<float>& x, float g) {
+    for (float& v : x) v *= g;
+}
+
+float Peak(const std::vector<float>& x) {
+    float top = 0.f;
+    for (float v : x) top = std::max(top, std::fabs(v));
+    return top;
+}
+
+// Scales to the loudness target; one-shots are limited to the ceiling (and lifted again for what
+// the limiter took), a loop is only ever turned down, since a limiter could break its join.
+void Level(std::vector<float>& x, const SoundLevel& level, int rate, bool loop) {
+    const float loud = SoundMeter::Loudness(x, rate);
+    if (loud <= -119.f) return;
+    Scale(x, std::pow(10.f, (level.loudness - loud) / 20.f));
+    if (loop) {
+        float top = Peak(x);
+        if (top > level.ceiling) Scale(x, level.ceiling / top);
+        return;
+    }
+    for (int pass = 0; pass < 4; ++pass) {
+        Limit(x, level.ceiling, rate);
+        const float short_ = level.loudness - SoundMeter::Loudness(x, rate);
+        if (short_ < 0.1f) break;
+        Scale(x, std::pow(10.f, short_ / 20.f));
+    }
+    Limit(x, level.ceiling, rate);
 }
 
 }  // namespace
@@ -243,31 +416,37 @@ float SoundSynth::Frequency(const DataNode& node) {
     return f;
 }
 
-AudioClipPtr SoundSynth::Build(const std::string& name, const DataNode& recipe, int frequency) {
-    if (!recipe.IsObject()) recipe.Fail("expected a recipe object");
-    const DataNode layersNode = recipe["layers"];
-    if (!layersNode.IsArray() || layersNode.Size() == 0) layersNode.Fail("expected a list of layers");
-    float peak = recipe["peak"].Float(0.8f);
-    if (!(peak > 0.f) || peak > 1.f) recipe["peak"].Fail("must lie in (0, 1]");
-    bool loopClip = recipe["loop"].Bool(false);
+std::vector<float> SoundSynth::Mix(const DataNode& recipe, int frequency) {
+    const Parsed p = ParseRecipe(recipe, frequency);
+    std::vector<float> mix = RenderMix(p, frequency);
+    if (p.loop) mix.erase(mix.begin(), mix.begin() + std::ptrdiff_t(mix.size() / 2));
+    return mix;
+}
 
-    std::vector<Layer> layers;
-    float length = 0.f;
-    for (size_t i = 0; i < layersNode.Size(); ++i) {
-        layers.push_back(ParseLayer(layersNode[i], float(frequency) * 0.5f));
-        length = std::max(length, layers.back().start + layers.back().duration);
+AudioClipPtr SoundSynth::Build(const std::string& name, const DataNode& recipe, int frequency,
+                               const SoundLevel* level) {
+    const Parsed p = ParseRecipe(recipe, frequency);
+    std::vector<float> mix = RenderMix(p, frequency);
+    if (level) {
+        if (recipe.Has("peak")) recipe["peak"].Fail("is not used: the clip is levelled by its kind's loudness");
+        CutRumble(mix, level->lowCut, frequency);
     }
-    if (length > kMaxSeconds) recipe.Fail("is longer than 10 seconds");
-
-    std::vector<float> mix(size_t(std::lround(length * float(frequency))), 0.f);
-    for (const Layer& l : layers) Render(l, mix, frequency, loopClip);
-
-    float top = 0.f;
-    for (float s : mix) top = std::max(top, std::fabs(s));
-    float scale = top > 1e-6f ? peak / top : 0.f;
+    if (p.loop) mix.erase(mix.begin(), mix.begin() + std::ptrdiff_t(mix.size() / 2));
+    RemoveDc(mix);
+    if (level) {
+        Level(mix, *level, frequency, p.loop);
+        // Limiting lopsided peaks leaves a little DC behind; take it out and hold the ceiling.
+        RemoveDc(mix);
+        for (float& v : mix) v = std::clamp(v, -level->ceiling, level->ceiling);
+    } else {
+        float peak = recipe["peak"].Float(0.8f);
+        if (!(peak > 0.f) || peak > 1.f) recipe["peak"].Fail("must lie in (0, 1]");
+        const float top = Peak(mix);
+        Scale(mix, top > 1e-6f ? peak / top : 0.f);
+    }
     std::vector<int16_t> pcm(mix.size());
     for (size_t i = 0; i < mix.size(); ++i)
-        pcm[i] = int16_t(std::clamp(std::lround(mix[i] * scale * 32767.f), -32767L, 32767L));
+        pcm[i] = int16_t(std::clamp(std::lround(mix[i] * 32767.f), -32767L, 32767L));
     return std::make_shared<AudioClip>(name, frequency, std::move(pcm));
 }
 
