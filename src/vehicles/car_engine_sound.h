@@ -11,10 +11,12 @@ class CarController;
 
 class CarEngineSound : public Behaviour {
 public:
-    float lowPitch = 0.7f;
-    float highPitch = 1.9f;
-    float idleVolume = 0.25f;
-    float fullVolume = 0.6f;
+    // The loop's firing note is 80 Hz: 64 Hz at the bottom of a gear, 144 Hz at the top.
+    float lowPitch = 0.8f;
+    float highPitch = 1.8f;
+    // Loud enough to be heard under the guns, never over them.
+    float idleVolume = 0.6f;
+    float fullVolume = 0.75f;
 
     void Awake() override;
     void Update() override;

@@ -364,15 +364,30 @@ float Peak(const std::vector<float>& x) {
     return top;
 }
 
-// Scales to the loudness target; one-shots are limited to the ceiling (and lifted again for what
-// the limiter took), a loop is only ever turned down, since a limiter could break its join.
+// Rounds off peaks above the ceiling sample by sample: having no memory, it keeps a loop's join.
+void Saturate(std::vector<float>& x, float ceiling) {
+    for (float& v : x) v = ceiling * std::tanh(v / ceiling);
+}
+
+// Scales to the loudness target and holds the peaks under the ceiling (lifting again for what
+// that took): one-shots through the limiter, loops through a soft saturation, since a limiter's
+// memory could break their join.
 void Level(std::vector<float>& x, const SoundLevel& level, int rate, bool loop) {
     const float loud = SoundMeter::Loudness(x, rate);
     if (loud <= -119.f) return;
     Scale(x, std::pow(10.f, (level.loudness - loud) / 20.f));
     if (loop) {
-        float top = Peak(x);
-        if (top > level.ceiling) Scale(x, level.ceiling / top);
+        std::vector<float> clean = x;
+        float gain = 1.f;
+        for (int pass = 0; pass < 4; ++pass) {
+            x = clean;
+            Scale(x, gain);
+            if (Peak(x) <= level.ceiling) break;
+            Saturate(x, level.ceiling);
+            const float short_ = level.loudness - SoundMeter::Loudness(x, rate);
+            if (short_ < 0.1f) break;
+            gain *= std::pow(10.f, short_ / 20.f);
+        }
         return;
     }
     for (int pass = 0; pass < 4; ++pass) {
