@@ -100,6 +100,7 @@ void GameManager::StartNewGame() {
 
 void GameManager::InitLevelData() {
     gameStyle = E_GameStyle(Random::Range(0, 3));
+    if (fixedGameStyle) gameStyle = *fixedGameStyle;
     const size_t style = size_t(gameStyle);
     for (size_t i = 0; i < gameWorlds.size(); ++i)
         if (gameWorlds[i]) gameWorlds[i]->gameObject().SetActive(i == style);
@@ -200,7 +201,9 @@ void GameManager::UpdateGold(int add) {
     coinAnim_ = 0;
     ShowGold(DataManager::Gold());
     const int lastcoin = DataManager::Gold();
-    DataManager::SetGold(lastcoin + add);
+    DataManager::SetGold(DataManager::AddSaturating(lastcoin, add));
+    // The count runs to what was really stored, so a balance at its ceiling never overflows.
+    add = DataManager::Gold() - lastcoin;
     if (std::abs(add) <= 5)
         ShowGold(DataManager::Gold());
     else

@@ -2,6 +2,8 @@
 // records with their kill counts, and the on-screen gold counter.
 #pragma once
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ public:
     static inline GameManager* Instance = nullptr;
 
     E_GameStyle gameStyle = E_GameStyle::StyleGrass;
+    // When set, every match plays this arena (the draw still happens, so the rest of a seeded
+    // run is the same); headless runs set it from the command line.
+    std::optional<E_GameStyle> fixedGameStyle;
     Transform* bloodUITrans = nullptr;
     Ref<CarController> mPlayer;
     Transform* gameWorldTrans = nullptr;

@@ -45,7 +45,8 @@ std::optional<DateTime> VeloGameManager::ParseShortDate(const std::string& text)
     int y = 0, m = 0, d = 0, used = 0;
     if (std::sscanf(text.c_str(), "%2d/%2d/%4d%n", &m, &d, &y, &used) != 3 || size_t(used) != text.size())
         return std::nullopt;
-    if (y < 1970 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+    // The clock counts nanoseconds and holds dates up to 2262; later years cannot be a real claim.
+    if (y < 1970 || y > 2200 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
     std::tm local{};
     local.tm_year = y - 1900;
     local.tm_mon = m - 1;
@@ -62,6 +63,14 @@ int64_t VeloGameManager::ToFileTimeUtc(DateTime t) {
 
 DateTime VeloGameManager::FromFileTimeUtc(int64_t fileTime) {
     return DateTime(std::chrono::duration_cast<DateTime::duration>(TimeSpan(fileTime - kFileTimeAtUnixEpoch)));
+}
+
+bool VeloGameManager::IsFileTimeInReach(const std::string& text) {
+    int64_t fileTime = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), fileTime);
+    constexpr int64_t kReach = 9000000000000000000LL / 100;
+    return ec == std::errc() && end == text.data() + text.size() && fileTime > kFileTimeAtUnixEpoch - kReach &&
+           fileTime < kFileTimeAtUnixEpoch + kReach;
 }
 
 bool VeloGameManager::CheckDailyGift() {
@@ -122,17 +131,13 @@ TimeSpan VeloGameManager::GetTimeToLastSpin() {
         SetLastFreeSpinDateAsNow();
         return TimeSpan::zero();
     }
-    int64_t fileTime = 0;
-    const std::string& text = lastFreeSpinDate;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), fileTime);
     // A stamp outside what the clock can hold (before 1678 or after 2261) reads like a broken one.
-    constexpr int64_t kReach = 9000000000000000000LL / 100;
-    bool readable = ec == std::errc() && end == text.data() + text.size() && fileTime > kFileTimeAtUnixEpoch - kReach &&
-                    fileTime < kFileTimeAtUnixEpoch + kReach;
-    if (!readable) {
+    if (!IsFileTimeInReach(lastFreeSpinDate)) {
         SetLastFreeSpinDateAsNow();
         return std::chrono::minutes(359);
     }
+    int64_t fileTime = 0;
+    std::from_chars(lastFreeSpinDate.data(), lastFreeSpinDate.data() + lastFreeSpinDate.size(), fileTime);
     return ClampTimeSpan(std::chrono::duration_cast<TimeSpan>(getNowTime() - FromFileTimeUtc(fileTime)));
 }
 

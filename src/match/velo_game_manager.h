@@ -44,6 +44,8 @@ public:
     // Windows file time: 100-nanosecond intervals since 1601-01-01 00:00 UTC.
     static int64_t ToFileTimeUtc(DateTime t);
     static DateTime FromFileTimeUtc(int64_t fileTime);
+    // A decimal file time the clock can hold (1678 … 2261), as "LastFreeSpinDate" stores it.
+    static bool IsFileTimeInReach(const std::string& text);
 
     // The device's local clock, replaceable by tests.
     static inline std::function<DateTime()> localNow = [] { return std::chrono::system_clock::now(); };

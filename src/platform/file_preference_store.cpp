@@ -2,14 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,178 @@ namespace td::platform {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+namespace {
+
+// A value as a log line can show it: short, printable ASCII, everything else escaped.
+std::string Shown(std::string_view raw) {
+    constexpr size_t kMax = 48;
+    std::string out;
+    for (size_t i = 0; i < raw.size() && i < kMax; ++i) {
+        unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += char(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    if (raw.size() > kMax) out += "... (" + std::to_string(raw.size()) + " bytes)";
+    return out;
+}
+
+struct Scanner {
+    std::string_view text;
+    size_t at = 0;
+
+    void SkipSpace() {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+    }
+    bool Eat(char c) {
+        SkipSpace();
+        if (at < text.size() && text[at] == c) {
+            ++at;
+            return true;
+        }
+        return false;
+    }
+    // A string token from its opening quote to its closing one, escapes skipped, bytes unchecked.
+    bool StringToken(std::string_view& out) {
+        size_t start = at;
+        if (at >= text.size() || text[at] != '"') return false;
+        for (++at; at < text.size(); ++at) {
+            if (text[at] == '\\') {
+                ++at;
+            } else if (text[at] == '"') {
+                ++at;
+                out = text.substr(start, at - start);
+                return true;
+            }
+        }
+        return false;
+    }
+    // One value's extent: a string, a bracketed array or object, or a bare word up to the next
+    // separator. Its content is judged later, on its own.
+    bool ValueToken(std::string_view& out) {
+        SkipSpace();
+        if (at >= text.size()) return false;
+        if (text[at] == '"') return StringToken(out);
+        size_t start = at;
+        if (text[at] == '[' || text[at] == '{') {
+            int depth = 0;
+            while (at < text.size()) {
+                char c = text[at];
+                if (c == '"') {
+                    std::string_view skipped;
+                    if (!StringToken(skipped)) return false;
+                    continue;
+                }
+                if (c == '[' || c == '{') ++depth;
+                if (c == ']' || c == '}') --depth;
+                ++at;
+                if (depth == 0) break;
+            }
+            if (depth != 0) return false;
+        } else {
+            while (at < text.size() && text[at] != ',' && text[at] != '}' && text[at] != ' ' && text[at] != '\n' &&
+                   text[at] != '\r' && text[at] != '\t')
+                ++at;
+        }
+        out = text.substr(start, at - start);
+        return !out.empty();
+    }
+};
+
+// One value into the store's types; an empty problem means it was read.
+std::string ReadValue(std::string_view token, MemoryPreferenceStore::Value& out) {
+    json v;
+    try {
+        v = json::parse(token);
+    } catch (const json::out_of_range&) {
+        return "a number too large to hold";
+    } catch (const json::exception&) {
+        return token.front() == '"' ? "text that is not valid UTF-8 or has a broken escape" : "not a readable value";
+    }
+    if (v.is_number_integer() || v.is_number_unsigned()) {
+        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT32_MAX)) return "a whole number too large to hold";
+        long long n = v.get<long long>();
+        if (n < INT32_MIN || n > INT32_MAX) return "a whole number too large to hold";
+        out = int(n);
+    } else if (v.is_number_float()) {
+        float f = float(v.get<double>());
+        if (!std::isfinite(f)) return "a number too large to hold";
+        out = f;
+    } else if (v.is_string()) {
+        out = v.get<std::string>();
+    } else {
+        return "not a number or text";
+    }
+    return {};
+}
+
+}  // namespace
+
+bool FilePreferenceStore::ReadObject(std::string_view text, std::map<std::string, Value>& into, std::string& problem,
+                                     const BadKey& badKey) {
+    Scanner s{text};
+    std::map<std::string, Value> read;
+    struct Bad {
+        std::string key, shown, problem;
+    };
+    std::vector<Bad> bad;
+    auto where = [&] { return " at byte " + std::to_string(s.at); };
+    if (!s.Eat('{')) {
+        problem = "it is not a JSON object";
+        return false;
+    }
+    if (!s.Eat('}')) {
+        for (;;) {
+            s.SkipSpace();
+            std::string_view keyToken, valueToken;
+            if (!s.StringToken(keyToken)) {
+                problem = "a key was expected" + where();
+                return false;
+            }
+            if (!s.Eat(':')) {
+                problem = "':' was expected" + where();
+                return false;
+            }
+            if (!s.ValueToken(valueToken)) {
+                problem = "a value was expected" + where();
+                return false;
+            }
+            std::string key;
+            try {
+                key = json::parse(keyToken).get<std::string>();
+            } catch (const json::exception&) {
+                bad.push_back({Shown(keyToken), Shown(valueToken), "the key itself is not valid text"});
+                key.clear();
+            }
+            if (!key.empty() || keyToken == "\"\"") {
+                Value value;
+                std::string why = ReadValue(valueToken, value);
+                if (why.empty())
+                    read[key] = std::move(value);
+                else
+                    bad.push_back({key, Shown(valueToken), why});
+            }
+            if (s.Eat(',')) continue;
+            if (s.Eat('}')) break;
+            problem = "',' or '}' was expected" + where();
+            return false;
+        }
+    }
+    s.SkipSpace();
+    if (s.at != text.size()) {
+        problem = "there is more after the object" + where();
+        return false;
+    }
+    for (auto& [key, value] : read) into[key] = std::move(value);
+    if (badKey)
+        for (const Bad& b : bad) badKey(b.key, b.shown, b.problem);
+    return true;
+}
+
 fs::path FilePreferenceStore::DefaultFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "turret-derby";
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -28,19 +201,42 @@ fs::path FilePreferenceStore::DefaultFolder() {
     return fs::path(".turret-derby");
 }
 
+fs::path FilePreferenceStore::backupFile() const {
+    fs::path bak = file_;
+    bak += ".bak";
+    return bak;
+}
+
 FilePreferenceStore::FilePreferenceStore(fs::path folder) : folder_(std::move(folder)), file_(folder_ / "prefs.json") {
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    if (ec) Log(2, "cannot create the profile folder " + folder_.string() + ": " + ec.message());
-
-    std::string lockPath = (folder_ / "prefs.lock").string();
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        lockFd_ = fd;
+    if (ec) {
+        block_ = Block::CannotCreate;
+        blockReason_ = ec.message();
+        Log(2, "the profile folder " + folder_.string() + " cannot be created (" + ec.message() +
+                   "); progress will not be saved");
     } else {
-        if (fd >= 0) ::close(fd);
-        Log(1, "another Turret Derby is using the profile at " + folder_.string() +
-                   "; this one will not save progress");
+        std::string lockPath = (folder_ / "prefs.lock").string();
+        int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        int err = errno;
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            lockFd_ = fd;
+            if (::access(folder_.c_str(), W_OK) != 0) {
+                block_ = Block::ReadOnlyFolder;
+                blockReason_ = std::strerror(errno);
+            }
+        } else if (fd >= 0) {
+            ::close(fd);
+            block_ = Block::InUse;
+            Log(1, "another Turret Derby is using the profile at " + folder_.string() +
+                       "; this one will not save progress");
+        } else {
+            block_ = Block::ReadOnlyFolder;
+            blockReason_ = std::strerror(err);
+        }
+        if (block_ == Block::ReadOnlyFolder)
+            Log(1, "the profile folder " + folder_.string() + " is read-only (" + blockReason_ +
+                       "); progress will not be saved");
     }
     Load();
 }
@@ -52,53 +248,100 @@ FilePreferenceStore::~FilePreferenceStore() {
     }
 }
 
-void FilePreferenceStore::Load() {
-    std::error_code ec;
-    if (!fs::exists(file_, ec)) return;
-    std::string problem;
-    json doc;
-    {
-        std::ifstream in(file_, std::ios::binary);
-        if (!in) {
-            problem = "it cannot be read";
-        } else {
-            std::ostringstream ss;
-            ss << in.rdbuf();
-            try {
-                doc = json::parse(ss.str());
-                if (!doc.is_object()) problem = "it is not a JSON object";
-            } catch (const json::parse_error& e) {
-                problem = e.what();
-            }
-        }
+std::string FilePreferenceStore::SavingProblem() const {
+    switch (block_) {
+        case Block::None: return {};
+        case Block::InUse:
+            return "Another Turret Derby is using this profile; progress in this window will not be saved";
+        case Block::ReadOnlyFolder:
+            return "The profile folder is read-only; progress in this window will not be saved";
+        case Block::CannotCreate:
+            return "The profile folder cannot be created; progress in this window will not be saved";
+        case Block::Unreadable:
+            return "Your saved progress cannot be read (" + blockReason_ + "); this window plays without saving";
     }
-    if (problem.empty()) {
-        for (auto it = doc.begin(); it != doc.end(); ++it) {
-            const json& v = it.value();
-            if (v.is_number_integer() || v.is_number_unsigned()) {
-                long long n = v.get<long long>();
-                if (n >= INT32_MIN && n <= INT32_MAX) values_[it.key()] = int(n);
-            } else if (v.is_number_float()) {
-                values_[it.key()] = v.get<float>();
-            } else if (v.is_string()) {
-                values_[it.key()] = v.get<std::string>();
-            }
+    return {};
+}
+
+FilePreferenceStore::ReadResult FilePreferenceStore::ReadFile(const fs::path& path, std::string& problem) {
+    // Non-blocking, and only regular files: a pipe or a device in its place must never hang us.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadResult::Missing;
+        problem = std::strerror(errno);
+        return ReadResult::Unreadable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        problem = "not a regular file";
+        return ReadResult::Unreadable;
+    }
+    std::string text;
+    text.reserve(size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = std::strerror(errno);
+            ::close(fd);
+            return ReadResult::Unreadable;
         }
+        if (n == 0) break;
+        text.append(buf, size_t(n));
+    }
+    ::close(fd);
+    const std::string shownFile = path.filename().string();
+    if (!ReadObject(text, values_, problem, [&](const std::string& key, const std::string& shown, const std::string& why) {
+            Log(1, "saved preference \"" + key + "\" in " + shownFile + " is " + why + " (" + shown +
+                       "); using its default");
+        }))
+        return ReadResult::NotJson;
+    return ReadResult::Loaded;
+}
+
+void FilePreferenceStore::Load() {
+    std::string problem;
+    ReadResult result = ReadFile(file_, problem);
+    if (result == ReadResult::Loaded) return;
+    if (result == ReadResult::Unreadable) {
+        // Nothing is moved and nothing saved: the player may well fix the permissions.
+        if (block_ == Block::None || block_ == Block::InUse) {
+            block_ = Block::Unreadable;
+            blockReason_ = problem;
+        }
+        Log(2, "the saved preferences " + file_.string() + " cannot be read (" + problem +
+                   "); left alone, this run plays without saving");
         return;
     }
-    // Keep the damaged file for a look later, and start from defaults.
+    // A missing file is a fresh profile (or one the player reset on purpose).
+    if (result == ReadResult::Missing) return;
+    // Not JSON at all: keep the damaged file for a look later and fall back to the last good copy.
+    std::error_code ec;
     std::time_t now = std::time(nullptr);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::gmtime(&now));
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     fs::path aside = file_;
     aside += std::string(".corrupt-") + stamp;
     if (!readOnly()) fs::rename(file_, aside, ec);
-    Log(1, "the saved preferences " + file_.string() + " were unreadable (" + problem + "); " +
-               (readOnly() || ec ? std::string("left in place") : "moved to " + aside.string()) +
-               "; starting from defaults");
+    std::string line = "the saved preferences " + file_.string() + " were unreadable (" + problem + "); " +
+                       (readOnly() || ec ? std::string("left in place") : "moved to " + aside.string());
+    std::string bakProblem;
+    if (ReadFile(backupFile(), bakProblem) == ReadResult::Loaded) {
+        line += "; loaded the last good copy " + backupFile().string();
+    } else {
+        values_.clear();
+        line += "; starting from defaults";
+    }
+    Log(1, line);
 }
 
-static bool WriteAll(int fd, const std::string& data) {
+namespace {
+
+bool WriteAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -111,16 +354,25 @@ static bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
+}  // namespace
+
 bool FilePreferenceStore::Save() {
     ++saveCount;
     if (readOnly()) {
-        if (!warnedReadOnly_) Log(1, "preferences not saved: the profile is in use by another instance");
+        if (!warnedReadOnly_) Log(1, "preferences not saved: " + SavingProblem());
         warnedReadOnly_ = true;
         return false;
     }
     json doc = json::object();
     for (const auto& [key, value] : values_) std::visit([&](const auto& v) { doc[key] = v; }, value);
-    std::string text = doc.dump(2) + "\n";
+    std::string text;
+    try {
+        // Text set by the game is checked where it is typed; anything else is replaced, never refused.
+        text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    } catch (const json::exception& e) {
+        Log(2, std::string("cannot save preferences: ") + e.what());
+        return false;
+    }
 
     fs::path tmp = file_;
     tmp += ".tmp";
@@ -132,13 +384,26 @@ bool FilePreferenceStore::Save() {
     bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
     int err = errno;
     ::close(fd);
+    if (ok) {
+        // The file about to be replaced becomes the last good copy. A hard link keeps prefs.json
+        // in place all the while, so a crash between the steps never leaves the profile without one.
+        fs::path bak = backupFile();
+        fs::path bakTmp = bak;
+        bakTmp += ".tmp";
+        ::unlink(bakTmp.c_str());
+        std::error_code ec;
+        if (::link(file_.c_str(), bakTmp.c_str()) == 0)
+            std::rename(bakTmp.c_str(), bak.c_str());
+        else if (errno != ENOENT && fs::copy_file(file_, bakTmp, fs::copy_options::overwrite_existing, ec))
+            std::rename(bakTmp.c_str(), bak.c_str());
+    }
     if (!ok || std::rename(tmp.c_str(), file_.c_str()) != 0) {
         if (ok) err = errno;
         Log(2, "cannot save preferences to " + file_.string() + ": " + std::strerror(err));
         ::unlink(tmp.c_str());
         return false;
     }
-    // Make the rename itself durable.
+    // Make the renames durable.
     int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

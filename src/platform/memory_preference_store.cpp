@@ -24,4 +24,12 @@ std::string MemoryPreferenceStore::GetString(const std::string& key, const std::
     return fallback;
 }
 
+PreferenceStore::Type MemoryPreferenceStore::TypeOf(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return Type::None;
+    if (std::holds_alternative<int>(it->second)) return Type::Int;
+    if (std::holds_alternative<float>(it->second)) return Type::Float;
+    return Type::String;
+}
+
 }  // namespace td::platform

@@ -20,6 +20,7 @@ public:
     void SetFloat(const std::string& key, float value) override { values_[key] = value; }
     void SetString(const std::string& key, const std::string& value) override { values_[key] = value; }
     bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
+    Type TypeOf(const std::string& key) const override;
     void DeleteKey(const std::string& key) override { values_.erase(key); }
     void DeleteAll() override { values_.clear(); }
     bool Save() override {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/audio/audio_listener.h"
+#include "engine/ui/utf8.h"
 #include "match/velo_game_manager.h"
 #include "platform/memory_preference_store.h"
 #include "platform/services.h"
@@ -85,24 +86,33 @@ std::string Quoted(const std::vector<std::string>& parts) {
     return out;
 }
 
-// "001,1;002,0" into the map, pair by pair; what does not read is skipped and named once.
-void ReadLevelPairs(const std::string& key, std::map<std::string, int>& into) {
+// "001,1;002,0" into the map, pair by pair; what does not read is skipped and named once. The
+// map arrives holding the catalogue's items: their levels must lie within their level tables,
+// else the pair is dropped (the item keeps its catalogue default) and named too. Ids outside the
+// catalogue have no table and are kept as they are.
+void ReadLevelPairs(const std::string& key, std::map<std::string, int>& into, int maxLevel) {
     std::string stored = Prefs().GetString(key, "");
     if (stored.empty()) return;
-    std::vector<std::string> dropped;
+    std::vector<std::string> dropped, outside;
     for (std::string_view pair : Split(stored, ';')) {
         if (Trim(pair).empty()) continue;
         std::vector<std::string_view> parts = Split(pair, ',');
-        std::string_view id = Trim(parts[0]);
+        std::string id(Trim(parts[0]));
         int level = 0;
         if (parts.size() < 2 || id.empty() || !ParseInt(parts[1], level)) {
             dropped.emplace_back(pair);
             continue;
         }
-        into[std::string(id)] = level;
+        if (into.count(id) && (level < 0 || level > maxLevel)) {
+            outside.emplace_back(pair);
+            continue;
+        }
+        into[id] = level;
     }
     if (!dropped.empty())
         Debug::LogWarning(Concat("stored ", key, " had unreadable pairs, dropped: ", Quoted(dropped)));
+    if (!outside.empty())
+        Debug::LogWarning(Concat("stored ", key, " had levels outside 0 … ", maxLevel, ", dropped: ", Quoted(outside)));
 }
 
 std::string WriteLevelPairs(const std::map<std::string, int>& levels) {
@@ -126,16 +136,141 @@ const Entry* LevelEntry(const std::vector<Entry>& list, int level) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// Checking what was stored
+
+namespace {
+
+std::string ShownValue(const std::string& key) {
+    using Type = platform::PreferenceStore::Type;
+    switch (Prefs().TypeOf(key)) {
+        case Type::Int: return std::to_string(Prefs().GetInt(key));
+        case Type::Float: return Concat(Prefs().GetFloat(key));
+        case Type::String: {
+            std::string text = Prefs().GetString(key);
+            std::string shown = utf8::Truncate(utf8::Sanitize(text), 32);
+            if (shown.size() < text.size()) shown += "...";
+            return "\"" + shown + "\"";
+        }
+        case Type::None: break;
+    }
+    return "nothing";
+}
+
+// One line naming the key and its value; the key is deleted, so its default applies.
+void ResetKey(const std::string& key, std::string_view why) {
+    Debug::LogWarning(Concat("saved \"", key, "\" is ", ShownValue(key), " (", why, "); using its default"));
+    Prefs().DeleteKey(key);
+}
+
+void CheckInt(const std::string& key, int lo, int hi) {
+    using Type = platform::PreferenceStore::Type;
+    Type type = Prefs().TypeOf(key);
+    if (type == Type::None) return;
+    if (type != Type::Int) return ResetKey(key, "not a whole number");
+    int v = Prefs().GetInt(key);
+    if (v < lo || v > hi) ResetKey(key, Concat("outside ", lo, " … ", hi));
+}
+
+template <typename Valid>
+void CheckString(const std::string& key, Valid valid, std::string_view what) {
+    using Type = platform::PreferenceStore::Type;
+    Type type = Prefs().TypeOf(key);
+    if (type == Type::None) return;
+    if (type != Type::String) return ResetKey(key, "not text");
+    if (!valid(Prefs().GetString(key))) ResetKey(key, what);
+}
+
+bool IsDecimalCount(const std::string& text) {
+    long long n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    return ec == std::errc() && end == text.data() + text.size() && n >= 0 && n <= DataManager::MaxCurrency;
+}
+
+bool IsOnlySpace(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+}  // namespace
+
+std::string DataManager::CleanName(std::string_view name) {
+    std::string clean = utf8::Truncate(utf8::Sanitize(name), MaxNameLength);
+    return IsOnlySpace(clean) ? std::string() : clean;
+}
+
+int DataManager::AddSaturating(int value, long long delta) {
+    return int(std::clamp<long long>((long long)value + delta, 0, MaxCurrency));
+}
+
+void DataManager::CheckStoredProfile() const {
+    CheckInt("Gold", 0, MaxCurrency);
+    CheckInt("PlayerLevel", 1, PlayerLevelMax);
+    CheckInt("PlayerExp", 0, MaxCurrency);
+    CheckInt("GetDailyGiftNum", 0, MaxCurrency);
+    for (const char* flag : {"SoundOff", "Vibrate", "BatterySave", "IsNewPlayer"}) CheckInt(flag, INT32_MIN, INT32_MAX);
+
+    PrefabManager* catalogue = PrefabManager::instance;
+    auto isCar = [&](const std::string& id) {
+        return catalogue && std::any_of(catalogue->playerPrefabs.begin(), catalogue->playerPrefabs.end(),
+                                        [&](const PlayerData& car) { return car.id == id; });
+    };
+    auto isGun = [&](const std::string& id) {
+        return catalogue && std::any_of(catalogue->weaponPrefabs.begin(), catalogue->weaponPrefabs.end(),
+                                        [&](const GunData& gun) { return gun.id == id; });
+    };
+    if (catalogue) {
+        CheckString("CurrentCharId", isCar, "not a car of the catalogue");
+        CheckString("CurrentWeaponId", isGun, "not a gun of the catalogue");
+        for (const PlayerData& car : catalogue->playerPrefabs) CheckInt("CarChipData_" + car.id, 0, MaxCurrency);
+    }
+    for (const char* id : CarAIPrefabID) CheckInt(std::string("CarChipData_") + id, 0, MaxCurrency);
+
+    CheckString("CarLevelData", [](const std::string&) { return true; }, "");
+    CheckString("WeaponLevelData", [](const std::string&) { return true; }, "");
+    CheckString("PlayerTreasures", [](const std::string&) { return true; }, "");
+    CheckString("GetDailyGiftDay", [](const std::string& t) { return VeloGameManager::ParseShortDate(t).has_value(); },
+                "not a date the clock can hold");
+    CheckString("TotalSpinsCount", IsDecimalCount, Concat("not a count 0 … ", MaxCurrency));
+    CheckString("LastFreeSpinDate",
+                [](const std::string& t) { return t.empty() || VeloGameManager::IsFileTimeInReach(t); },
+                "not a time the clock can hold");
+
+    // The name goes through the rules a typed name does; what is left of it is kept.
+    CheckString("PlayerName", [](const std::string&) { return true; }, "");
+    if (Prefs().TypeOf("PlayerName") == platform::PreferenceStore::Type::String) {
+        const std::string stored = Prefs().GetString("PlayerName");
+        const std::string clean = CleanName(stored);
+        if (clean != stored) {
+            Debug::LogWarning(Concat("saved \"PlayerName\" is ", ShownValue("PlayerName"), " (more than ", MaxNameLength,
+                                     " characters, control characters or broken text); keeping ",
+                                     clean.empty() ? std::string("nothing, a new one is made") : "\"" + clean + "\""));
+            if (clean.empty())
+                Prefs().DeleteKey("PlayerName");
+            else
+                Prefs().SetString("PlayerName", clean);
+        }
+    }
+
+    // Slots: each must be a box kind; a slot that is not reads as empty and the string is rewritten.
+    if (Prefs().HasKey("PlayerTreasures")) {
+        const std::string stored = Prefs().GetString("PlayerTreasures");
+        std::array<int, 4> slots = GetPlayerTreasures();
+        std::string normal;
+        for (size_t i = 0; i < slots.size(); ++i) normal += (i ? "," : "") + std::to_string(slots[i]);
+        if (normal != stored) Prefs().SetString("PlayerTreasures", normal);
+    }
+}
+
 int DataManager::PlayerLevelExpFor(int level) {
     return PlayerLevelExp[size_t(std::clamp(level, 1, int(PlayerLevelExp.size()) - 1))];
 }
 
 const char* DataManager::PlayerLevelNameFor(int level) {
-    return PlayerLevelName[size_t(std::clamp(level - 1, 0, int(PlayerLevelName.size()) - 1))];
+    return PlayerLevelName[size_t(std::clamp(level, 1, int(PlayerLevelName.size())) - 1)];
 }
 
 int DataManager::Gold() { return Prefs().GetInt("Gold", 0); }
-void DataManager::SetGold(int value) { SetInt("Gold", value); }
+void DataManager::SetGold(int value) { SetInt("Gold", std::clamp(value, 0, MaxCurrency)); }
 std::string DataManager::CurrentPlayerId() { return Prefs().GetString("CurrentCharId", "001"); }
 void DataManager::SetCurrentPlayerId(const std::string& id) { SetString("CurrentCharId", id); }
 std::string DataManager::CurrentWeaponId() { return Prefs().GetString("CurrentWeaponId", "001"); }
@@ -150,11 +285,11 @@ std::string DataManager::PlayerName() {
     return buf;
 }
 
-void DataManager::SetPlayerName(const std::string& name) { SetString("PlayerName", name); }
+void DataManager::SetPlayerName(const std::string& name) { SetString("PlayerName", CleanName(name)); }
 int DataManager::PlayerLevel() { return Prefs().GetInt("PlayerLevel", 1); }
 void DataManager::SetPlayerLevel(int value) { SetInt("PlayerLevel", value); }
 int DataManager::PlayerExp() { return Prefs().GetInt("PlayerExp", 0); }
-void DataManager::SetPlayerExp(int value) { SetInt("PlayerExp", value); }
+void DataManager::SetPlayerExp(int value) { SetInt("PlayerExp", std::clamp(value, 0, MaxCurrency)); }
 
 void DataManager::Awake() {
     Instance = this;
@@ -168,16 +303,17 @@ void DataManager::OnDestroy() {
 void DataManager::LoadData() {
     PrefabManager* catalogue = PrefabManager::instance;
     if (!catalogue) Debug::LogError("the template lookup is not awake; car and gun levels come from the profile only");
+    CheckStoredProfile();
 
     carLevelData.clear();
     if (catalogue)
         for (const PlayerData& car : catalogue->playerPrefabs) carLevelData[car.id] = car.unlocked ? 1 : 0;
-    ReadLevelPairs("CarLevelData", carLevelData);
+    ReadLevelPairs("CarLevelData", carLevelData, MaxCarLevel);
 
     gunLevelData.clear();
     if (catalogue)
         for (const GunData& gun : catalogue->weaponPrefabs) gunLevelData[gun.id] = gun.unlocked ? 1 : 0;
-    ReadLevelPairs("WeaponLevelData", gunLevelData);
+    ReadLevelPairs("WeaponLevelData", gunLevelData, MaxGunLevel);
 
     VeloGameManager::SoundOff = Prefs().GetInt("SoundOff", 0) > 0;
     VeloGameManager::BatterySave = Prefs().GetInt("BatterySave", 0) > 0;
@@ -252,7 +388,7 @@ const GunLevelDataConfigItem* DataManager::GetGunLevelData(const std::string& id
 }
 
 std::array<float, 3> DataManager::GetTreasureRandRateByLevel(int level) const {
-    size_t at = size_t(std::clamp(level - 1, 0, int(TreasureRandRate.size()) - 1));
+    size_t at = size_t(std::clamp(level, 1, int(TreasureRandRate.size())) - 1);
     std::array<float, 3> odds{0.f, 0.f, 0.f};
     std::vector<std::string_view> parts = Split(TreasureRandRate[at], ',');
     for (size_t i = 0; i < odds.size() && i < parts.size(); ++i) ParseFloat(parts[i], odds[i]);
@@ -268,6 +404,10 @@ std::array<int, 4> DataManager::GetPlayerTreasures() const {
         int value = 0;
         if (i >= slots.size() || !ParseInt(parts[i], value)) {
             if (!Trim(parts[i]).empty() || i < slots.size()) dropped.emplace_back(parts[i]);
+            continue;
+        }
+        if (value < int(TypeNull) || value > int(TypeOrange)) {
+            dropped.emplace_back(parts[i]);
             continue;
         }
         slots[i] = value;
@@ -298,7 +438,9 @@ void DataManager::AddPlayerTreasure(TreasureBoxType type) {
 
 int DataManager::GetCarChip(const std::string& id) const { return Prefs().GetInt("CarChipData_" + id, 0); }
 
-void DataManager::UpdateCarChip(const std::string& id, int delta) { SetInt("CarChipData_" + id, GetCarChip(id) + delta); }
+void DataManager::UpdateCarChip(const std::string& id, int delta) {
+    SetInt("CarChipData_" + id, AddSaturating(GetCarChip(id), delta));
+}
 
 std::vector<TreasureResultData> DataManager::RandTreasuresBox(TreasureBoxType type) const {
     int cards = 0, ceiling = 0;

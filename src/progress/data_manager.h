@@ -34,6 +34,10 @@ public:
     static constexpr float MaxUICarPower = 1500.f;
     static constexpr float MaxUICarSpeed = 1.5f;
     static constexpr int PlayerLevelMax = 16;
+    // Gold, chips and experience stay within 0 … this; they change only through AddSaturating.
+    static constexpr int MaxCurrency = 999'999'999;
+    // A player name, as typed or as stored: at most this many characters, no control characters.
+    static constexpr int MaxNameLength = 16;
     static constexpr std::array<int, 15> PlayerLevelExp = {0,   50,  100, 150,  250,  350,  450, 550,
                                                            650, 750, 1000, 1200, 1400, 1600, 1800};
     static constexpr std::array<const char*, 8> PlayerLevelName = {"Amateur", "Challenger", "Rookie", "Pro",
@@ -47,6 +51,11 @@ public:
     static constexpr std::array<const char*, 15> CarAIRandomNames = {
         "Muriel",  "Castro", "Murdock", "Glmlaoda", "Wesley",   "Yolanda",  "Sweety", "Jerome",
         "Magical", "Annabelle", "Melissa", "Vampire", "Princess", "Chistian", "Ironman"};
+
+    // value + delta kept within 0 … MaxCurrency.
+    static int AddSaturating(int value, long long delta);
+    // A name through the typed-name rules; empty when nothing showable is left.
+    static std::string CleanName(std::string_view name);
 
     // Tables read with the index kept inside them: a level past the end uses the last entry.
     static int PlayerLevelExpFor(int level);         // experience level `level` needs to rise
@@ -110,6 +119,9 @@ public:
     static void ApplySoundState(bool soundOff);
 
 private:
+    // Every stored value against its type and range; a bad one is reset to its default with one
+    // log line naming key and value, the others are kept.
+    void CheckStoredProfile() const;
     static int PositionOf(const std::string& id);
 };
 

@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/app/application.h"
+#include "engine/core/file_write.h"
 #include "engine/core/engine.h"
 #include "match/game_manager.h"
 #include "platform/memory_preference_store.h"
@@ -109,12 +109,29 @@ void StepSeconds(World& world, double seconds, int& frames) {
 
 }  // namespace
 
+bool ArenaStyleByName(const std::string& name, int& style) {
+    for (int s = 0; s < 3; ++s)
+        if (name == ArenaName(E_GameStyle(s))) {
+            style = s;
+            return true;
+        }
+    return false;
+}
+
 std::vector<MatchRecord> PlayHeadlessMatches(World& world, const MatchRunOptions& options) {
     std::vector<MatchRecord> records;
     GameManager* gm = GameManager::Instance;
     if (!gm || !gm->menuPanel) {
         Debug::LogError("the game scene has no match manager or menu to play with");
         return records;
+    }
+    if (!options.arena.empty()) {
+        int style = 0;
+        if (!ArenaStyleByName(options.arena, style)) {
+            Debug::LogError(Concat("unknown arena '", options.arena, "'"));
+            return records;
+        }
+        gm->fixedGameStyle = E_GameStyle(style);
     }
     auto& pilotHost = world.CreateGameObject("Autopilot");
     pilotHost.AddComponent<CarAutopilot>();
@@ -168,12 +185,18 @@ std::vector<MatchRecord> PlayHeadlessMatches(World& world, const MatchRunOptions
         if (Application::quitRequested()) break;
     }
     Destroy(&pilotHost);
+    gm->fixedGameStyle.reset();
     return records;
 }
 
 int RunHeadlessMatches(World& world, const CommandLine& options) {
     // A simulation plays on a fresh in-memory profile unless a profile folder was named, and never
     // writes to the player's event journal.
+    int style = 0;
+    if (!options.arena.empty() && !ArenaStyleByName(options.arena, style)) {
+        std::fprintf(stderr, "turret-derby: --arena '%s' is not an arena (grass, snow or desert)\n", options.arena.c_str());
+        return 2;
+    }
     auto& services = platform::Services::Current();
     if (options.profile.empty()) services.preferences = std::make_unique<platform::MemoryPreferenceStore>();
     gEventLog = std::make_shared<EventLog>();
@@ -186,6 +209,7 @@ int RunHeadlessMatches(World& world, const CommandLine& options) {
     MatchRunOptions run;
     run.matches = options.matches;
     run.seed = options.seed.value_or(1);
+    run.arena = options.arena;
     auto wallStart = std::chrono::steady_clock::now();
     std::vector<MatchRecord> records = PlayHeadlessMatches(world, run);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -214,9 +238,10 @@ int RunHeadlessMatches(World& world, const CommandLine& options) {
                 records.size() == 1 ? "" : "es", simulated, wall, ratio);
     if (!options.report.empty()) {
         nlohmann::json report = {{"matches", matches}, {"speed_ratio", ratio}};
-        std::ofstream out(options.report, std::ios::trunc);
-        if (!out || !(out << report.dump(2) << "\n")) {
-            std::fprintf(stderr, "turret-derby: cannot write the report to '%s'\n", options.report.c_str());
+        std::string problem;
+        if (!WriteWholeFile(options.report, report.dump(2) + "\n", problem)) {
+            std::fprintf(stderr, "turret-derby: cannot write the report to '%s': %s\n", options.report.c_str(),
+                         problem.c_str());
             return 1;
         }
     }

@@ -30,7 +30,11 @@ struct MatchRunOptions {
     uint64_t seed = 1;
     double maxMatchSeconds = 600.0;  // a match still running after this is stopped and reported
     bool printLines = true;
+    std::string arena;  // "grass", "snow" or "desert" for every match; empty: drawn per match
 };
+
+// The arena names of the command line, in style order; false for any other name.
+bool ArenaStyleByName(const std::string& name, int& style);
 
 // Plays the matches in an already loaded game scene.
 std::vector<MatchRecord> PlayHeadlessMatches(World& world, const MatchRunOptions& options);

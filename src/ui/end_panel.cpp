@@ -38,7 +38,7 @@ void EndPanel::Show(bool success, bool /*direct*/) {
 
     // At most one level per match. The threshold table ends before the top level; past its end
     // the last threshold stands, so the rest of the settlement always runs.
-    int exp = DataManager::PlayerExp() + 5 * kills;
+    int exp = DataManager::AddSaturating(DataManager::PlayerExp(), 5LL * kills);
     DataManager::SetPlayerExp(exp);
     const int level = DataManager::PlayerLevel();
     if (level < DataManager::PlayerLevelMax && exp >= DataManager::PlayerLevelExpFor(level)) {

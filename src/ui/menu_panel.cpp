@@ -128,7 +128,7 @@ void MenuPanel::BattleLevel() {
     const float progress = float(DataManager::PlayerExp()) / float(DataManager::PlayerLevelExpFor(level));
     if (playerLevelProgress) playerLevelProgress->SetValue(progress);
     if (playerLevelProgressLabel)
-        playerLevelProgressLabel->SetText(std::to_string(int(progress * 100.f)) + "%");
+        playerLevelProgressLabel->SetText(std::to_string(int(std::clamp(progress * 100.f, 0.f, 1e9f))) + "%");
 }
 
 void MenuPanel::InitBattle() { BattleLevel(); }

@@ -223,12 +223,13 @@ TEST(DataManager, NumbersIgnoreTheLocale) {
     for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"})
         if (std::setlocale(LC_ALL, name)) break;
     {
-        ProfileFixture f(Prefs{{"CarLevelData", "001,1234567"}});
+        // An id outside the catalogue, whose level no table bounds.
+        ProfileFixture f(Prefs{{"CarLevelData", "077,1234567"}});
         EXPECT_EQ(f.data->GetTreasureRandRateByLevel(1), (std::array<float, 3>{0.9f, 0.1f, 0.f}));
         EXPECT_EQ(f.data->GetTreasureRandRateByLevel(14), (std::array<float, 3>{0.3f, 0.5f, 0.2f}));
         f.data->SetPlayerTreasures({1, 2, 3, 0});
         EXPECT_EQ(f.Stored("PlayerTreasures"), "1,2,3,0");
-        EXPECT_NE(f.Stored("CarLevelData").find("001,1234567"), std::string::npos);
+        EXPECT_NE(f.Stored("CarLevelData").find("077,1234567"), std::string::npos);
     }
     std::setlocale(LC_ALL, previousC.c_str());
     std::locale::global(previous);

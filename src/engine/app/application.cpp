@@ -16,6 +16,7 @@
 #include "platform/file_preference_store.h"
 #include "platform/local_outside_services.h"
 #include "platform/machine_device_info.h"
+#include "platform/memory_preference_store.h"
 #include "platform/sdl_haptics.h"
 #include "platform/services.h"
 #include "platform/xdg_browser.h"
@@ -125,6 +126,12 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
                         options.data.empty() ? 1 : 2);
     DataFiles::SetRoot(data);
     if (!options.dumpSounds.empty()) return DumpSounds(setup, options.dumpSounds);
+    if (!options.arena.empty()) {
+        // A plain name of a file in arenas/, never a path.
+        bool plain = options.arena.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") == std::string::npos;
+        if (!plain || !std::filesystem::is_regular_file(DataFiles::PathOf("arenas/" + options.arena + ".json"), ec))
+            return Complain(setup, "--arena '" + options.arena + "' is not an arena of " + data.string() + "/arenas", 2);
+    }
 
     uint64_t seed = options.seed ? *options.seed
                                  : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -139,11 +146,18 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
     platform::Services services;
     services.haptics = std::make_unique<platform::SdlHaptics>();
     services.browser = std::make_unique<platform::XdgBrowser>();
-    services.preferences = std::make_unique<platform::FilePreferenceStore>(profile);
-    platform::LocalOutsideServices outside = platform::MakeLocalOutsideServices(profile);
-    services.analytics = std::move(outside.analytics);
-    services.attribution = std::move(outside.attribution);
-    services.social = std::move(outside.social);
+    // Headless runs and screenshots are throwaway unless a profile is named: they never open,
+    // lock, read or write the player's own save or event journal.
+    const bool throwaway = options.profile.empty() && (options.headless || !options.screenshot.empty());
+    if (throwaway) {
+        services.preferences = std::make_unique<platform::MemoryPreferenceStore>();
+    } else {
+        services.preferences = std::make_unique<platform::FilePreferenceStore>(profile);
+        platform::LocalOutsideServices outside = platform::MakeLocalOutsideServices(profile);
+        services.analytics = std::move(outside.analytics);
+        services.attribution = std::move(outside.attribution);
+        services.social = std::move(outside.social);
+    }
     services.device = std::make_unique<platform::MachineDeviceInfo>(setup.programName);
     platform::Services::Install(std::move(services));
 

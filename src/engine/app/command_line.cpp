@@ -17,8 +17,8 @@ bool ParseNumber(const std::string& text, T& out) {
 bool ParseSize(const std::string& text, int& w, int& h) {
     auto x = text.find('x');
     if (x == std::string::npos) return false;
-    return ParseNumber(text.substr(0, x), w) && ParseNumber(text.substr(x + 1), h) && w >= 64 && h >= 64 &&
-           w <= 16384 && h <= 16384;
+    return ParseNumber(text.substr(0, x), w) && ParseNumber(text.substr(x + 1), h) && w >= CommandLine::kMinSide &&
+           h >= CommandLine::kMinSide && w <= CommandLine::kMaxSide && h <= CommandLine::kMaxSide;
 }
 
 }  // namespace
@@ -80,7 +80,8 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
             o.seed = s;
         } else if (name == "--size") {
             if (!takeValue(v) || !ParseSize(v, o.width, o.height))
-                return fail("--size needs WIDTHxHEIGHT in pixels (for example 1280x720), got '" + v + "'");
+                return fail("--size needs WIDTHxHEIGHT in pixels, each side " + std::to_string(kMinSide) + " to " +
+                            std::to_string(kMaxSide) + " (for example 1280x720), got '" + v + "'");
         } else if (name == "--report" || name == "--screenshot" || name == "--scenario" || name == "--arena" ||
                    name == "--profile" || name == "--data") {
             std::string* target = name == "--report"       ? &o.report

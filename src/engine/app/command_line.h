@@ -25,6 +25,9 @@ struct CommandLine {
     std::string dumpSounds;  // a folder: write every sound there as WAV and stop
     int width = 1280;
     int height = 720;
+    // Window and screenshot sides: larger pictures take minutes and gigabytes a frame.
+    static constexpr int kMinSide = 64;
+    static constexpr int kMaxSide = 8192;
 
     struct Result;
     static Result Parse(const std::vector<std::string>& args);

@@ -12,8 +12,9 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include <cerrno>
-#include <cstring>
+#include <string>
+
+#include "engine/core/file_write.h"
 
 namespace td {
 
@@ -23,9 +24,18 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         if (error) *error = "no pixels to write";
         return false;
     }
-    errno = 0;
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        if (error) *error = "cannot write '" + path + "'" + (errno ? std::string(": ") + std::strerror(errno) : "");
+    // Encoded in memory and written by us: stb's own file writer never says when a write failed.
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
+        if (error) *error = "cannot encode the picture for '" + path + "'";
+        return false;
+    }
+    std::string problem;
+    if (!WriteWholeFile(path, png, problem)) {
+        if (error) *error = "cannot write '" + path + "': " + problem;
         return false;
     }
     return true;
