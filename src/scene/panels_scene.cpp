@@ -218,6 +218,20 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         fade.animationCurve = [](float f) { return f < 0.1f ? f / 0.1f : f < 0.8f ? 1.f : 1.f - (f - 0.8f) / 0.2f; };
         fade.SetOnFinished([&menu] { menu.HideMenuToast(); });
         menu.toastObj = &toast;
+
+        // Why progress is not being saved, for as long as the menu shows; on the same canvas.
+        // Between the level card and the settings button, clear of the title.
+        GameObject& notice = b.Node("ProfileNotice", toastRoot.transform(), {215.f, H * 0.5f - 128.f});
+        UISprite& noticeBg = notice.AddComponent<UISprite>();
+        noticeBg.spriteName = "panel_dark";
+        noticeBg.type = UISprite::Type::Sliced;
+        noticeBg.SetDimensions(600.f, 84.f);
+        noticeBg.depth = 18;
+        menu.profileNoticeLabel =
+            &b.Label("Text", notice.transform(), "", {0.f, 1.f}, {570.f, 68.f}, 24, Color(1.f, 0.85f, 0.3f, 1.f), 1);
+        menu.profileNoticeLabel->multiLine = true;
+        menu.profileNoticeObj = &notice;
+        notice.SetActive(false);
     }
 
     // The edit-name dialog.

@@ -11,6 +11,7 @@
 #include "engine/ui/ui_sprite.h"
 #include "engine/ui/ui_tweener.h"
 #include "match/game_manager.h"
+#include "platform/services.h"
 #include "progress/data_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
@@ -89,9 +90,18 @@ void MenuPanel::InitUI() {
     if (giftView) giftView->UpdateGiftPanel();
     ChangeUIState();
     StartCycle();
+    RefreshProfileNotice();
+}
+
+void MenuPanel::RefreshProfileNotice() {
+    const platform::PreferenceStore* prefs = platform::Services::Current().preferences.get();
+    const std::string problem = prefs ? prefs->SavingProblem() : std::string();
+    if (profileNoticeLabel) profileNoticeLabel->SetText(problem);
+    if (profileNoticeObj) profileNoticeObj->SetActive(!problem.empty());
 }
 
 void MenuPanel::Show(bool direct) {
+    RefreshProfileNotice();
     BasePanel::Show(direct);
     if (characterAnchor && size_t(indexSelect) < points.size()) characterAnchor->SetLocalPosition(points[indexSelect]);
     latestIndexSelect = indexSelect;
@@ -104,6 +114,7 @@ void MenuPanel::Hide(bool direct) {
     // inside this one, so a message said on the menu goes with it.
     BasePanel::Hide(direct);
     HideMenuToast();
+    if (profileNoticeObj) profileNoticeObj->SetActive(false);
 }
 
 void MenuPanel::ChangeUIState() {

@@ -123,6 +123,12 @@ public:
     void ButtonTermsOfService();
     void ButtonPrivacyPolicy();
 
+    // The store's reason for not saving (another game holds the profile, the save cannot be
+    // read), shown over the menu while there is one.
+    GameObject* profileNoticeObj = nullptr;
+    UILabel* profileNoticeLabel = nullptr;
+    void RefreshProfileNotice();
+
     void ShowMenuToast(const std::string& text);
     void HideMenuToast();
     void ShowEditNamePanel();

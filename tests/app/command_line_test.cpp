@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/app/command_line.h"
 
@@ -16,6 +19,7 @@ namespace {
 struct GameRun {
     int code;
     std::string out, err;
+    bool touchedProfile;  // anything appeared in the default profile folder
 };
 
 // Runs the game with the given arguments (no shell involved) and collects its output.
@@ -46,7 +50,8 @@ GameRun RunGame(std::vector<std::string> args) {
         }
         return s;
     };
-    GameRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outFile), slurp(errFile)};
+    GameRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outFile), slurp(errFile),
+              std::filesystem::exists(dir / "turret-derby")};
     std::filesystem::remove_all(dir);
     return r;
 }
@@ -98,6 +103,61 @@ TEST(CommandLine, BinaryExitCodes) {
     GameRun noData = RunGame({"--headless", "--frames", "1", "--data", "/nonexistent/td-data"});
     EXPECT_EQ(noData.code, 2);
     EXPECT_NE(noData.err.find("/nonexistent/td-data"), std::string::npos);
+}
+
+
+// Headless runs and screenshots without --profile are throwaway: the default profile folder is
+// never created, read or written, and the journal neither.
+TEST(CommandLine, ThrowawayRunsLeaveTheDefaultProfileAlone) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"--headless", "--frames", "120"},
+        {"--headless", "--matches", "1", "--seed", "3"},
+        {"--screenshot", (std::filesystem::temp_directory_path() / "td-throwaway.png").string(), "--scenario", "menu"},
+    };
+    for (const auto& args : runs) {
+        GameRun run = RunGame(args);
+        EXPECT_EQ(run.code, 0) << args[0] << " " << args[1] << ": " << run.err;
+        EXPECT_FALSE(run.touchedProfile) << args[0] << " " << args[1];
+    }
+    std::filesystem::remove(std::filesystem::temp_directory_path() / "td-throwaway.png");
+}
+
+TEST(CommandLine, RefusedValuesAndFailedWritesHaveTheirExitCodes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        const char* says;  // in the one line on stderr
+    };
+    const std::string png = (std::filesystem::temp_directory_path() / "td-cli.png").string();
+    const Case cases[] = {
+        {"size above the cap", {"--headless", "--frames", "1", "--size", "8193x720"}, 2, "--size"},
+        {"size at the cap parses", {"--headless", "--frames", "1", "--size", "8192x64"}, 0, ""},
+        {"unknown arena, headless", {"--headless", "--matches", "1", "--arena", "nosuch"}, 2, "--arena 'nosuch'"},
+        {"arena as a path", {"--headless", "--matches", "1", "--arena", "../arenas/grass"}, 2, "--arena"},
+        {"unknown arena, screenshot", {"--screenshot", png, "--scenario", "arena", "--arena", "nosuch"}, 2, "--arena"},
+        {"report on a full disk", {"--headless", "--matches", "1", "--report", "/dev/full"}, 1, "No space left"},
+        {"picture on a full disk", {"--screenshot", "/dev/full", "--scenario", "menu"}, 1, "No space left"},
+        {"report in no folder", {"--headless", "--matches", "1", "--report", "/nonexistent/r.json"}, 1, "/nonexistent/r.json"},
+    };
+    for (const Case& c : cases) {
+        GameRun run = RunGame(c.args);
+        EXPECT_EQ(run.code, c.code) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.name << ": " << run.err;
+    }
+    std::filesystem::remove(png);
+}
+
+// --arena sets the arena of every headless match; without it the arenas are drawn as before.
+TEST(CommandLine, ArenaPicksTheArenaOfEveryHeadlessMatch) {
+    const std::string report = (std::filesystem::temp_directory_path() / ("td-arena-" + std::to_string(::getpid()) + ".json")).string();
+    GameRun run = RunGame({"--headless", "--matches", "2", "--seed", "1", "--arena", "desert", "--report", report});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::ifstream in(report);
+    nlohmann::json doc = nlohmann::json::parse(in);
+    ASSERT_EQ(doc["matches"].size(), 2u);
+    for (const auto& m : doc["matches"]) EXPECT_EQ(m["arena"], "desert");
+    std::filesystem::remove(report);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio_listener.h"
 #include "match/velo_game_manager.h"
+#include "platform/file_preference_store.h"
 #include "progress/data_manager.h"
 #include "services/prefab_manager.h"
 #include "support/headless_world.h"
@@ -26,8 +27,10 @@ struct ProfileFixture {
     // `stored` is written to the store before the profile wakes; `unlocked` overrides the
     // catalogue's flags per car id.
     explicit ProfileFixture(const std::map<std::string, std::string>& stored = {},
-                            const std::map<std::string, bool>& unlocked = {}) {
+                            const std::map<std::string, bool>& unlocked = {},
+                            const std::map<std::string, platform::MemoryPreferenceStore::Value>& typed = {}) {
         for (const auto& [k, v] : stored) hw.prefs().SetString(k, v);
+        for (const auto& [k, v] : typed) std::visit([&, &k = k](const auto& x) { Put(k, x); }, v);
         hw.BuildScene([&](World& w) {
             templates = &w.CreateGameObject("Templates").AddComponent<PrefabManager>();
             templates->LoadCatalogue(DataFiles::Load("catalogue.json"));
@@ -38,6 +41,9 @@ struct ProfileFixture {
         });
     }
     std::string Stored(const std::string& key) { return hw.prefs().GetString(key, "<absent>"); }
+    void Put(const std::string& k, int v) { hw.prefs().SetInt(k, v); }
+    void Put(const std::string& k, float v) { hw.prefs().SetFloat(k, v); }
+    void Put(const std::string& k, const std::string& v) { hw.prefs().SetString(k, v); }
 };
 
 TEST(DataManager, FreshInstallDefaults) {
@@ -166,6 +172,125 @@ TEST(DataManager, TreasureSlotsFillTheFirstEmptyAndLoseTheBoxWhenFull) {
         f.data->AddPlayerTreasure(c.add);
         EXPECT_EQ(f.Stored("PlayerTreasures"), c.after) << c.stored;
     }
+}
+
+// What the game reads back for a key, as text.
+std::string ReadBack(ProfileFixture& f, const std::string& key) {
+    if (key == "Gold") return std::to_string(DataManager::Gold());
+    if (key == "PlayerLevel") return std::to_string(DataManager::PlayerLevel());
+    if (key == "PlayerExp") return std::to_string(DataManager::PlayerExp());
+    if (key == "CurrentCharId") return DataManager::CurrentPlayerId();
+    if (key == "CurrentWeaponId") return DataManager::CurrentWeaponId();
+    if (key == "PlayerName") return DataManager::PlayerName();
+    if (key == "CarChipData_004") return std::to_string(f.data->GetCarChip("004"));
+    if (key == "CarLevelData") return std::to_string(f.data->GetCarLevelById("001"));
+    if (key == "WeaponLevelData") return std::to_string(f.data->GetGunLevelById("002"));
+    if (key == "PlayerTreasures") {
+        auto t = f.data->GetPlayerTreasures();
+        return Concat(t[0], ",", t[1], ",", t[2], ",", t[3]);
+    }
+    return f.Stored(key);
+}
+
+// A damaged save, one key at a time, read the way the game reads it (the file's text key by key,
+// then the profile's checks): the damaged key reads as its default with one line naming it, and
+// every other key keeps its value.
+TEST(DataManager, ADamagedKeyFallsBackToItsDefaultAndTheOthersStay) {
+    struct Case {
+        const char* key;
+        std::string json;    // the stored value as it stands in the file
+        std::string expect;  // what the game reads back ("Player*": a freshly made name)
+    };
+    const std::string longName(1000000, 'n');
+    const Case cases[] = {
+        {"Gold", "\"12\"", "0"},
+        {"Gold", "1250.0", "0"},
+        {"Gold", "-1250", "0"},
+        {"Gold", "1000000000", "0"},
+        {"Gold", "2147483648", "0"},
+        {"Gold", "1e400", "0"},
+        {"PlayerLevel", "0", "1"},
+        {"PlayerLevel", "17", "1"},
+        {"PlayerLevel", "-2147483648", "1"},
+        {"PlayerLevel", "\"abc\"", "1"},
+        {"PlayerExp", "-5", "0"},
+        {"PlayerExp", "[5]", "0"},
+        {"CurrentCharId", "\"abc\"", "001"},
+        {"CurrentCharId", "7", "001"},
+        {"CurrentCharId", "\"\\ud800\"", "001"},
+        {"CurrentWeaponId", "\"005\"", "001"},
+        {"CarChipData_004", "-3", "0"},
+        {"CarChipData_004", "1e400", "0"},
+        {"CarChipData_004", "\"9\"", "0"},
+        {"PlayerTreasures", "\"9,9,9,9\"", "0,0,0,0"},
+        {"PlayerTreasures", "\"1,2,-7,3\"", "1,2,0,3"},
+        {"PlayerTreasures", "1", "0,0,0,0"},
+        {"CarLevelData", "\"001,-2147483648\"", "1"},
+        {"CarLevelData", "\"001,11\"", "1"},
+        {"WeaponLevelData", "\"002,2147483647\"", "0"},
+        {"WeaponLevelData", "3", "0"},
+        {"PlayerName", "\"" + longName + "\"", "nnnnnnnnnnnnnnnn"},
+        {"PlayerName", "\"Tab\\tand\\u0001bell\"", "Tab andbell"},
+        {"PlayerName", "\"bad \xc3\x28 byte\"", "Player*"},
+        {"PlayerName", "12", "Player*"},
+        {"GetDailyGiftDay", "\"12/31/9999\"", "<absent>"},
+        {"GetDailyGiftDay", "5", "<absent>"},
+        {"LastFreeSpinDate", "\"99999999999999999999\"", "<absent>"},
+        {"TotalSpinsCount", "\"-4\"", "<absent>"},
+        {"SoundOff", "\"1\"", "<absent>"},
+    };
+    // The keys that must survive every case, with their good values.
+    const std::vector<std::pair<std::string, std::string>> good = {
+        {"Gold", "500"}, {"PlayerLevel", "3"}, {"PlayerName", "\"Ann\""}, {"CarChipData_004", "7"},
+        {"CurrentCharId", "\"002\""}, {"PlayerTreasures", "\"1,0,3,0\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.json.substr(0, 40));
+        std::string text = "{";
+        for (const auto& [k, v] : good)
+            if (k != c.key) text += "\"" + k + "\": " + v + ", ";
+        text += "\"" + std::string(c.key) + "\": " + c.json + "}";
+
+        Debug::Capture log;
+        std::map<std::string, platform::MemoryPreferenceStore::Value> read;
+        std::string problem;
+        size_t storeLines = 0;
+        ASSERT_TRUE(platform::FilePreferenceStore::ReadObject(text, read, problem,
+                                                              [&](const std::string& k, const std::string&, const std::string&) {
+                                                                  EXPECT_EQ(k, c.key);
+                                                                  ++storeLines;
+                                                              }))
+            << problem;
+        ProfileFixture f({}, {{"002", true}}, read);
+
+        const std::string back = ReadBack(f, c.key);
+        if (c.expect == "Player*")
+            EXPECT_EQ(back.rfind("Player", 0), 0u) << back;
+        else
+            EXPECT_EQ(back, c.expect);
+        size_t gameLines = 0;
+        for (const LogLine& line : log.Lines())
+            if (line.text.find(c.key) != std::string::npos) ++gameLines;
+        EXPECT_EQ(storeLines + gameLines, 1u) << "one line naming the key";
+        for (const auto& [k, v] : good) {
+            if (k == c.key) continue;
+            std::string want = v.front() == '"' ? v.substr(1, v.size() - 2) : v;
+            if (k == "CurrentCharId") want = "002";
+            EXPECT_EQ(ReadBack(f, k), want) << k << " was kept";
+        }
+    }
+}
+
+// Gold, chips and experience stop at their ceiling instead of wrapping round.
+TEST(DataManager, CurrenciesSaturate) {
+    ProfileFixture f({}, {}, {{"CarChipData_004", DataManager::MaxCurrency - 1}, {"PlayerExp", 3}});
+    f.data->UpdateCarChip("004", 50);
+    EXPECT_EQ(f.data->GetCarChip("004"), DataManager::MaxCurrency);
+    f.data->UpdateCarChip("004", INT32_MIN);
+    EXPECT_EQ(f.data->GetCarChip("004"), 0);
+    EXPECT_EQ(DataManager::AddSaturating(DataManager::MaxCurrency, INT32_MAX), DataManager::MaxCurrency);
+    EXPECT_EQ(DataManager::AddSaturating(5, -10), 0);
+    DataManager::SetGold(INT32_MAX);
+    EXPECT_EQ(DataManager::Gold(), DataManager::MaxCurrency);
 }
 
 TEST(DataManager, LookupsGoByPositionAndLevelZeroMeansCurrent) {

@@ -2,11 +2,16 @@
 // the menu strip with its gestures, the toast and the name dialog.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/recording_audio_backend.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
+#include "platform/file_preference_store.h"
 #include "progress/data_manager.h"
 #include "scene/panels_scene.h"
 #include "scene/services_scene.h"
@@ -30,7 +35,9 @@ struct Panels {
     GameManager* gm = nullptr;
     PanelRefs p;
 
-    Panels() {
+    // `prefs` replaces the test world's memory store before the scene wakes.
+    explicit Panels(std::unique_ptr<platform::PreferenceStore> prefs = nullptr) {
+        if (prefs) platform::Services::Current().preferences = std::move(prefs);
         UIScreen::SetSize(1280, 720);
         hw.BuildScene([&](World& w) {
             BuildServices(w);
@@ -229,6 +236,7 @@ TEST(Result, BoxDrawsFollowTheOddsAndFullSlotsStoreNothing) {
 // Menu
 
 struct Menu : Panels {
+    using Panels::Panels;
     MenuPanel& m = *p.menu;
     float x() const { return m.characterAnchor->localPosition().x; }
     void Settle() { hw.StepSeconds(1.5); }
@@ -369,6 +377,40 @@ TEST(MenuShell, TheToastDrawsAboveEveryPanelAndButton) {
     // Starting a match takes the menu's message with it.
     f.m.ButtonStartGame();
     EXPECT_FALSE(f.m.toastObj->activeSelf());
+}
+
+// A game that cannot save says so on the menu from the start, in words, for as long as the menu
+// shows: another game holding the profile, or a save that cannot be read.
+TEST(MenuShell, ThePlayerIsToldOnScreenWhenProgressIsNotSaved) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("td-notice-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "unreadable" / "prefs.json");  // a folder where the file should be
+    platform::FilePreferenceStore firstGame(dir / "shared");
+    struct Case {
+        const char* name;
+        fs::path folder;
+        std::string says;  // empty: no notice
+    };
+    const Case cases[] = {
+        {"in use", dir / "shared", "Another Turret Derby is using this profile; progress in this window will not be saved"},
+        {"unreadable", dir / "unreadable", "Your saved progress cannot be read (not a regular file); this window plays without saving"},
+        {"saving", dir / "own", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Menu f(std::make_unique<platform::FilePreferenceStore>(c.folder));
+        ASSERT_TRUE(f.m.profileNoticeObj);
+        EXPECT_EQ(f.m.profileNoticeObj->activeInHierarchy(), !c.says.empty());
+        EXPECT_EQ(f.m.profileNoticeLabel->text, c.says);
+        if (c.says.empty()) continue;
+        // Gone with the menu during a match, back with it afterwards.
+        f.m.ButtonStartGame();
+        EXPECT_FALSE(f.m.profileNoticeObj->activeSelf());
+        f.m.Show(true);
+        EXPECT_TRUE(f.m.profileNoticeObj->activeInHierarchy());
+    }
+    fs::remove_all(dir);
 }
 
 TEST(MenuShell, NamesRefuseOnlySpacesKeepWhatWasTypedAndHoldTheLimit) {
