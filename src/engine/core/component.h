@@ -91,7 +91,10 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool activeAndEnabled_ = false;
+    bool activeEntry_ = false;  // has a place in the world's list of active behaviours
+    bool unlinked_ = false;     // destroyed: the world no longer runs it
     size_t listIndex_ = 0;
+    uint64_t seq_ = 0;  // creation order
 };
 
 }  // namespace td

@@ -146,6 +146,7 @@ void World::OnComponentAttached(GameObject& go, Component& c) {
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
     b->listIndex_ = behaviours_.size();
+    b->seq_ = nextSeq_++;
     behaviours_.push_back(b);
     if (lifecycleHold_ > 0) batchRoots_.push_back(&go);
     else RefreshBehaviour(*b);
@@ -170,6 +171,7 @@ void World::RefreshBehaviour(Behaviour& b) {
     bool want = b.enabled_;
     if (want && !b.activeAndEnabled_) {
         b.activeAndEnabled_ = true;
+        ListActive(b);
         if (!b.started_ && !b.startQueued_) {
             b.startQueued_ = true;
             pendingStarts_.push_back(&b);
@@ -177,7 +179,42 @@ void World::RefreshBehaviour(Behaviour& b) {
         b.OnEnable();
     } else if (!want && b.activeAndEnabled_) {
         b.activeAndEnabled_ = false;
+        activeDirty_ = true;
         b.OnDisable();
+    }
+}
+
+void World::ListActive(Behaviour& b) {
+    if (b.activeEntry_) return;
+    auto it = std::lower_bound(active_.begin(), active_.end(), b.seq_,
+                               [](const Behaviour* x, uint64_t seq) { return x->seq_ < seq; });
+    active_.insert(it, &b);
+    b.activeEntry_ = true;
+    ++activeVersion_;
+}
+
+// Runs fn on every started, active and enabled behaviour that existed when the walk began, in
+// creation order, as a walk over all of them would: one switched on ahead of the walk is still
+// reached, one switched off before its turn is skipped.
+template <typename Fn>
+void World::ForEachRunning(Fn&& fn) {
+    const uint64_t last = nextSeq_ - 1;
+    uint64_t version = activeVersion_;
+    size_t i = 0;
+    while (i < active_.size()) {
+        Behaviour* b = active_[i];
+        const uint64_t seq = b->seq_;
+        if (seq > last) break;
+        if (b->activeAndEnabled_ && b->started_ && !b->unlinked_) fn(*b);
+        if (version == activeVersion_) {
+            ++i;
+            continue;
+        }
+        // Something was inserted: find our place again (entries are never removed mid-frame).
+        version = activeVersion_;
+        i = size_t(std::upper_bound(active_.begin(), active_.end(), seq,
+                                    [](uint64_t s, const Behaviour* x) { return s < x->seq_; }) -
+                   active_.begin());
     }
 }
 
@@ -243,7 +280,9 @@ void World::UnlinkBehaviour(Behaviour& b) {
     StopRoutinesOf(b);
     CancelInvokes(b, {}, true);
     if (b.listIndex_ < behaviours_.size() && behaviours_[b.listIndex_] == &b) behaviours_[b.listIndex_] = nullptr;
+    b.unlinked_ = true;
     behavioursDirty_ = true;
+    activeDirty_ = true;
 }
 
 void World::DestroyComponentNow(Component& c) {
@@ -257,6 +296,7 @@ void World::DestroyComponentNow(Component& c) {
         CancelInvokes(*b, {}, true);
         if (b->activeAndEnabled_) {
             b->activeAndEnabled_ = false;
+            activeDirty_ = true;
             b->OnDisable();
         }
         if (b->awoken_) b->OnDestroy();
@@ -283,6 +323,7 @@ void World::DestroyGameObjectNow(GameObject& go) {
             CancelInvokes(b, {}, true);
             if (b.activeAndEnabled_) {
                 b.activeAndEnabled_ = false;
+                activeDirty_ = true;
                 b.OnDisable();
             }
         });
@@ -492,6 +533,14 @@ void World::CompactLists() {
         behaviours_.resize(w);
         behavioursDirty_ = false;
     }
+    if (activeDirty_) {
+        std::erase_if(active_, [](Behaviour* b) {
+            bool keep = b->activeAndEnabled_ && !b->unlinked_;
+            if (!keep) b->activeEntry_ = false;
+            return !keep;
+        });
+        activeDirty_ = false;
+    }
     tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](auto& t) { return t->cancelled && !t->top; }),
                  tasks_.end());
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](auto& i) { return i.cancelled; }),
@@ -522,11 +571,7 @@ void World::Step(float dt) {
         Time::inFixedTimeStep = true;
         Time::deltaTime = Time::fixedDeltaTime;
         RunPendingStarts();
-        size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b && b->activeAndEnabled_ && b->started_) b->FixedUpdate();
-        }
+        ForEachRunning([](Behaviour& b) { b.FixedUpdate(); });
         for (auto& s : systems_) s->FixedStep(Time::fixedDeltaTime);
         ResumeRoutines(RoutineWait::FixedUpdate);
         Time::inFixedTimeStep = false;
@@ -534,18 +579,10 @@ void World::Step(float dt) {
     }
 
     RunPendingStarts();
-    size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->activeAndEnabled_ && b->started_) b->Update();
-    }
+    ForEachRunning([](Behaviour& b) { b.Update(); });
     RunInvokes();
     ResumeRoutines(RoutineWait::Seconds);
-    n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->activeAndEnabled_ && b->started_) b->LateUpdate();
-    }
+    ForEachRunning([](Behaviour& b) { b.LateUpdate(); });
     for (auto& s : systems_) s->LateFrame();
     for (auto& s : systems_) s->Render();
     ResumeRoutines(RoutineWait::EndOfFrame);

@@ -135,6 +135,9 @@ private:
     void DisableForDestroy(GameObject& go);
     void FinalizeDestroy(GameObject& go);
     void UnlinkBehaviour(Behaviour& b);
+    void ListActive(Behaviour& b);
+    template <typename Fn>
+    void ForEachRunning(Fn&& fn);
     void CompactLists();
 
     static World* current_;
@@ -142,6 +145,12 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // owning, unordered
     std::vector<GameObject*> roots_;                     // creation order
     std::vector<Behaviour*> behaviours_;                 // creation order; nullptr once gone
+    // The active and enabled ones in creation order, so a frame never walks parked objects.
+    // Entries that stop being active stay until the end of the frame.
+    std::vector<Behaviour*> active_;
+    uint64_t nextSeq_ = 1;
+    uint64_t activeVersion_ = 0;
+    bool activeDirty_ = false;
     std::vector<Behaviour*> pendingStarts_;
     std::vector<std::unique_ptr<RoutineTask>> tasks_;
     std::vector<Invocation> invokes_;

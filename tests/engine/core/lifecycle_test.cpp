@@ -112,6 +112,47 @@ TEST(Lifecycle, InactiveObjectGetsNoCallsAndWakesWhenActivated) {
     EXPECT_EQ(r.updates, 1);
 }
 
+// A pooled object taken or parked by another behaviour's Update: the frame treats it as a walk
+// over every behaviour in creation order would, whichever side of the switcher it sits on.
+struct Switcher : Behaviour {
+    std::vector<GameObject*> on, off;
+    void Update() override {
+        for (GameObject* g : on) g->SetActive(true);
+        for (GameObject* g : off) g->SetActive(false);
+    }
+};
+
+TEST(Lifecycle, ObjectsSwitchedMidFrameRunAsTheirCreationOrderSays) {
+    HeadlessWorld hw;
+    auto& earlyOn = hw.Create("earlyOn").AddComponent<Recorder>();
+    auto& earlyOff = hw.Create("earlyOff").AddComponent<Recorder>();
+    auto& sw = hw.Create("switcher").AddComponent<Switcher>();
+    auto& lateOn = hw.Create("lateOn").AddComponent<Recorder>();
+    auto& lateOff = hw.Create("lateOff").AddComponent<Recorder>();
+    hw.StepFrame();  // everyone starts
+    earlyOn.gameObject().SetActive(false);
+    lateOn.gameObject().SetActive(false);
+    hw.StepFrames(3);
+    EXPECT_EQ(earlyOn.updates, 1) << "parked objects are not run";
+
+    sw.on = {&earlyOn.gameObject(), &lateOn.gameObject()};
+    sw.off = {&earlyOff.gameObject(), &lateOff.gameObject()};
+    hw.StepFrame();
+    EXPECT_EQ(earlyOn.updates, 1) << "its turn had passed when it was taken";
+    EXPECT_EQ(lateOn.updates, 2) << "taken ahead of its turn: runs this frame";
+    EXPECT_EQ(earlyOff.updates, 5) << "ran before it was parked";
+    EXPECT_EQ(lateOff.updates, 4) << "parked before its turn";
+
+    sw.on.clear();
+    sw.off.clear();
+    hw.StepFrame();
+    EXPECT_EQ(earlyOn.updates, 2);
+    EXPECT_EQ(lateOn.updates, 3);
+    EXPECT_EQ(earlyOff.updates, 5);
+    EXPECT_EQ(lateOff.updates, 4);
+    EXPECT_EQ(earlyOn.starts, 1);
+}
+
 TEST(Lifecycle, DestroyWithDelayTakesEffectOnFirstFrameAtOrAfterIt) {
     HeadlessWorld hw;
     GameObject& go = hw.Create("bullet");
