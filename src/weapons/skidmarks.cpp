@@ -143,12 +143,13 @@ void Skidmarks::LateUpdate() {
         return;
     }
 
+    // Points drift either way; their colours, sides and the mesh only matter to a picture.
+    const bool drawn = gameObject().world().drawing();
     const bool flat = planeNormal.x + planeNormal.y + planeNormal.z == 1.f;
     const Vector3 cameraPos = mCamera ? mCamera->position() : Vector3(0.f);
     const Quaternion rotation = mTrans->rotation();
     for (size_t i = 0; i < mPoints.size(); ++i) {
         Point* p = mPoints[i];
-        p->col = GetColor(p->life);
         if (i + 1 < mPoints.size() && p->vel != Vector3(0.f)) {
             Vector3 step = (rotation * p->vel) * dt;
             if (velocityFalloffPower != 1.f) {
@@ -158,11 +159,13 @@ void Skidmarks::LateUpdate() {
             }
             p->pos += step;
         }
+        if (!drawn) continue;
+        p->col = GetColor(p->life);
         Vector3 towards = flat ? planeNormal : (mCamera ? cameraPos - p->pos : kVec3Up);
         Vector3 c = glm::cross(p->dir, Vec3::Normalized(towards));
         p->cross = Vec3::Normalized(c);
     }
-    UpdateMesh();
+    if (drawn) UpdateMesh();
 }
 
 void Skidmarks::UpdateMesh() {

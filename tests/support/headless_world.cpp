@@ -57,4 +57,11 @@ bool HeadlessWorld::StepUntil(const std::function<bool()>& pred, int maxFrames) 
     return pred();
 }
 
+void HeadlessWorld::PretendDrawing() {
+    struct StandIn final : WorldSystem {
+        bool Draws() const override { return true; }
+    };
+    world_->AddSystem(std::make_unique<StandIn>());
+}
+
 }  // namespace td::testing

@@ -34,6 +34,10 @@ public:
         return world_->CreateGameObject(std::move(name), parent);
     }
 
+    // Makes the world count as drawn (as with a window) without a GL context, for tests of
+    // geometry that is only built when something draws it.
+    void PretendDrawing();
+
     void StepFrame(float dt = kFrame) { world_->Step(dt); }
     void StepFrames(int n, float dt = kFrame) {
         for (int i = 0; i < n; ++i) world_->Step(dt);

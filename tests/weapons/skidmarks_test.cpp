@@ -33,6 +33,7 @@ TEST(Skidmarks, StandingWheelAddsNoPoints) {
 
 TEST(Skidmarks, StraightRunDropsAPointEveryThirdFrame) {
     TrailFixture f;
+    f.hw.PretendDrawing();
     f.mover.step = {0.f, 0.f, 0.4f};
     std::vector<int> dropFrames;
     size_t before = f.trail.mPoints.size();
@@ -46,6 +47,27 @@ TEST(Skidmarks, StraightRunDropsAPointEveryThirdFrame) {
     EXPECT_EQ(dropFrames[0], 1);
     for (size_t i = 2; i < dropFrames.size(); ++i) EXPECT_EQ(dropFrames[i] - dropFrames[i - 1], 3) << i;
     EXPECT_GT(f.trail.mMesh->vertexCount(), 0);
+}
+
+TEST(Skidmarks, HeadlessTrailsAgeWithoutAMeshAndDrawRightOnceSomethingDraws) {
+    TrailFixture f;
+    f.trail.localVelocity = {0.f, 1.f, 0.f};  // points rise as they age
+    f.mover.step = {0.f, 0.f, 0.4f};
+    f.hw.StepFrames(20);
+    EXPECT_GT(f.trail.mPoints.size(), 3u);
+    EXPECT_EQ(f.trail.mMesh->vertexCount(), 0) << "nothing draws, so no mesh is built";
+    float highest = 0.f;
+    for (const Skidmarks::Point* p : f.trail.mPoints) highest = std::max(highest, p->pos.y);
+    EXPECT_GT(highest, 0.1f) << "the points still drift";
+
+    f.hw.PretendDrawing();
+    f.hw.StepFrame();
+    ASSERT_EQ(f.trail.mMesh->vertexCount(), int(f.trail.mPoints.size() * 2));
+    const std::vector<Vector3>& v = f.trail.mMesh->vertices();
+    for (size_t k = 0; k < f.trail.mPoints.size(); ++k) {
+        Vector3 mid = (v[2 * k] + v[2 * k + 1]) * 0.5f;
+        EXPECT_NEAR(glm::distance(mid, f.trail.mPoints[k]->pos), 0.f, 1e-4f) << "vertex pair " << k;
+    }
 }
 
 TEST(Skidmarks, SharpTurnClosesTheSegmentOnlyPastHalfItsLength) {
@@ -92,6 +114,7 @@ TEST(WheelSkidmarks, RestartAfterPlacementLeavesNoStripeFromWhereTheCarWasMade) 
     auto& marks = car.AddComponent<WheelSkidmarks>();
     marks.wheelSkidmarks = {&trail};
     auto& mover = car.AddComponent<Mover>();
+    hw.PretendDrawing();
 
     hw.StepFrame();
     EXPECT_FALSE(trail.enabled()) << "held back while the car is placed";

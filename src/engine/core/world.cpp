@@ -503,11 +503,15 @@ void World::RunInvokes() {
 // ---------------------------------------------------------------------------------------------
 // Systems and the frame
 
-void World::AddSystem(std::unique_ptr<WorldSystem> system) { systems_.push_back(std::move(system)); }
+void World::AddSystem(std::unique_ptr<WorldSystem> system) {
+    drawing_ = drawing_ || system->Draws();
+    systems_.push_back(std::move(system));
+}
 
 void World::RemoveSystem(WorldSystem* system) {
     systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [&](auto& s) { return s.get() == system; }),
                    systems_.end());
+    drawing_ = std::any_of(systems_.begin(), systems_.end(), [](auto& s) { return s->Draws(); });
 }
 
 void World::RunPendingStarts() {

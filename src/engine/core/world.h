@@ -30,6 +30,8 @@ public:
     virtual void LateFrame() {}
     virtual void Render() {}
     virtual void EndFrame() {}
+    // True for the system that draws the world (the renderer): with none, nothing is drawn.
+    virtual bool Draws() const { return false; }
 };
 
 class World {
@@ -90,6 +92,9 @@ public:
         return nullptr;
     }
     void RemoveSystem(WorldSystem* system);
+    // Whether anything draws this world (a window or an offscreen context). Headless, geometry
+    // that only feeds the picture need not be built.
+    bool drawing() const { return drawing_; }
 
     // Routine and invoke scheduler (used by Behaviour).
     RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
@@ -163,6 +168,7 @@ private:
     int lifecycleHold_ = 0;
     int activeScene_ = 0;
     bool behavioursDirty_ = false;
+    bool drawing_ = false;
 };
 
 // Free functions acting on the current world.

@@ -517,6 +517,14 @@ bool Accepts(const Collider& c, int layerMask, const QueryIgnore& ignore, QueryT
     return layer >= 0 && layer < 32 && ((uint32_t(layerMask) >> layer) & 1u);
 }
 
+// A body is only worth the narrow phase when one of its solid colliders could be reported.
+bool BodyAccepts(const Rigidbody& b, int layerMask, const QueryIgnore& ignore, QueryTriggerInteraction triggers) {
+    if (&b == ignore.body) return false;
+    for (const Collider* c : b.solidColliders())
+        if (Accepts(*c, layerMask, ignore, triggers)) return true;
+    return false;
+}
+
 }  // namespace
 
 bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
@@ -535,10 +543,8 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (o->getUserIndex() == kUserCollider)
                 return Accepts(*static_cast<const Collider*>(o->getUserPointer()), mask, ignore, triggers);
-            if (o->getUserIndex() == kUserBody) {
-                auto* b = static_cast<const Rigidbody*>(o->getUserPointer());
-                return b != ignore.body && !b->solidColliders().empty();
-            }
+            if (o->getUserIndex() == kUserBody)
+                return BodyAccepts(*static_cast<const Rigidbody*>(o->getUserPointer()), mask, ignore, triggers);
             return false;
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -585,10 +591,8 @@ void PhysicsSystem::OverlapSphere(const Vector3& center, float radius, int layer
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (o->getUserIndex() == kUserCollider)
                 return Accepts(*static_cast<const Collider*>(o->getUserPointer()), mask, ignore, triggers);
-            if (o->getUserIndex() == kUserBody) {
-                auto* b = static_cast<const Rigidbody*>(o->getUserPointer());
-                return b != ignore.body && !b->solidColliders().empty();
-            }
+            if (o->getUserIndex() == kUserBody)
+                return BodyAccepts(*static_cast<const Rigidbody*>(o->getUserPointer()), mask, ignore, triggers);
             return false;
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,

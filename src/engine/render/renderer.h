@@ -32,6 +32,7 @@ public:
     ~Renderer() override;
 
     void Render() override;
+    bool Draws() const override { return true; }
 
     // Draw into an offscreen colour and depth target of this size instead of the window
     // (screenshots, tests). False when the driver refuses the target.

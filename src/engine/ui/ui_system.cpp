@@ -442,7 +442,7 @@ void UISystem::FillDrawList() {
 void UISystem::Render() {
     // A renderer in the world means a GL context is current and the 3D pass has just run.
     // Without one nothing would draw the list, so none is built.
-    if (!world_ || !world_->GetSystem<Renderer>()) {
+    if (!world_ || !world_->drawing() || !world_->GetSystem<Renderer>()) {
         renderer_.reset();
         UITexturePage::TakeReleased();
         return;
