@@ -12,6 +12,7 @@
 #include "progress/data_manager.h"
 #include "services/prefab_manager.h"
 #include "services/sdk_manager.h"
+#include "services/sound_manager.h"
 #include "ui/end_panel.h"
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
@@ -221,9 +222,13 @@ Routine GameManager::ShowCoinAnim(int lastcoin, int add) {
     // The 0.8 s budget in hundredths, so it allows exactly 41 steps of 0.02 s.
     int budget = 80;
     int count = lastcoin;
+    int ticks = 0;
     while (budget >= 0 && count < lastcoin + add) {
         count += step;
         ShowGold(count);
+        // A coin tick every fourth step (0.08 s) rather than a buzz at every one.
+        if (ticks++ % 4 == 0)
+            if (SoundManager* sound = SoundManager::Instance) sound->PlaySoundByType(sound->coinCountSound, 1.f);
         budget -= 2;
         co_await WaitForSeconds(0.02f);
     }

@@ -15,6 +15,7 @@
 #include "engine/render/primitives.h"
 #include "progress/game_config.h"
 #include "weapons/boom_item.h"
+#include "weapons/impact_sound.h"
 #include "weapons/bullet.h"
 #include "weapons/crash_boom.h"
 #include "weapons/destroy_on_particles_done.h"
@@ -146,10 +147,16 @@ void RegisterEffect(const DataNode& e) {
     p.name = name;
     if (kind == "pooled" || kind == "flash") {
         const bool pooled = kind == "pooled";
-        p.build = [systems, pooled, effectLayer](GameObject& root) {
+        // A hit effect may carry the sound of the impact.
+        AudioClipPtr impact = pooled && e.Has("sound") ? Clip(e["sound"]) : nullptr;
+        p.build = [systems, pooled, impact, effectLayer](GameObject& root) {
             if (effectLayer >= 0) root.SetLayer(effectLayer);
             AddSystems(root, systems);
             if (pooled) root.AddComponent<BoomItem>();
+            if (impact) {
+                root.AddComponent<AudioSource>().clip = impact;
+                root.AddComponent<ImpactSound>();
+            }
         };
     } else if (kind == "crashBoom") {
         AudioClipPtr clip = Clip(e["sound"]);

@@ -1,6 +1,7 @@
 #include "services/sound_manager.h"
 
 #include "engine/audio/sound_library.h"
+#include "engine/ui/ui_controls.h"
 
 namespace td {
 
@@ -10,10 +11,13 @@ void SoundManager::Awake() {
     Instance = this;
     audioSource_ = GetComponent<AudioSource>();
     if (!audioSource_) Debug::LogError("SoundManager on " + gameObject().name() + " has no audio source");
+    UIButton::clickSound = [this] { PlaySoundByType(buttonClickSound, 1.f); };
 }
 
 void SoundManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance != this) return;
+    Instance = nullptr;
+    UIButton::clickSound = nullptr;
 }
 
 void SoundManager::PlaySoundByType(const AudioClipPtr& clip, float volume) {
@@ -30,6 +34,13 @@ void SoundManager::AssignClipsFromLibrary() {
     buttonWrongSound = SoundLibrary::Get("button_wrong");
     gachaRewardSound = SoundLibrary::Get("gacha_reward");
     newBoxSound = SoundLibrary::Get("new_box");
+    buttonClickSound = SoundLibrary::Get("button_click");
+    boxOpenSound = SoundLibrary::Get("box_open");
+    cardRevealSound = SoundLibrary::Get("card_reveal");
+    coinCountSound = SoundLibrary::Get("coin_count");
+    spinTickSound = SoundLibrary::Get("spin_tick");
+    giftClaimSound = SoundLibrary::Get("gift_claim");
+    carDeathSound = SoundLibrary::Get("car_death");
 }
 
 }  // namespace td

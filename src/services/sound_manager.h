@@ -22,10 +22,20 @@ public:
     AudioClipPtr buttonWrongSound;
     AudioClipPtr gachaRewardSound;
     AudioClipPtr newBoxSound;
+    // Beyond the screens' own: every button's click, the treasure reveal's lid and cards, the
+    // gold count-up, the lucky wheel's ticks, the daily gift, and the player's own wreck.
+    AudioClipPtr buttonClickSound;
+    AudioClipPtr boxOpenSound;
+    AudioClipPtr cardRevealSound;
+    AudioClipPtr coinCountSound;
+    AudioClipPtr spinTickSound;
+    AudioClipPtr giftClaimSound;
+    AudioClipPtr carDeathSound;
 
     void Awake() override;
     void OnDestroy() override;
 
+    // Also makes every UI button click with `buttonClickSound` while this player lives.
     // `clip` once at `volume` (0 … 1), over whatever is already playing.
     void PlaySoundByType(const AudioClipPtr& clip, float volume);
 

@@ -60,7 +60,7 @@ void DailyLoginPanel::GetDailyGift(int doubleGet) {
         prefs->SetString("GetDailyGiftDay", VeloGameManager::FormatShortDate(VeloGameManager::localNow()));
         prefs->Save();
     }
-    if (SoundManager::Instance) SoundManager::Instance->PlaySoundByType(SoundManager::Instance->gachaRewardSound, 1.f);
+    if (SoundManager::Instance) SoundManager::Instance->PlaySoundByType(SoundManager::Instance->giftClaimSound, 1.f);
     if (menuPanel) menuPanel->ShowMenuToast("Daily gift: +" + std::to_string(gold) + " gold");
     UpdateDailyIcon();
     Hide(false);

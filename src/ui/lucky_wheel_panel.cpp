@@ -74,6 +74,7 @@ void LuckyWheelPanel::Hide(bool direct) {
 }
 
 void LuckyWheelPanel::Update() {
+    TickPastSegments();
     refreshTimer_ -= Time::deltaTime;
     if (refreshTimer_ > 0.f) return;
     refreshTimer_ = 0.5f;
@@ -89,6 +90,17 @@ void LuckyWheelPanel::RefreshSpinButton() {
     if (spinLabel) spinLabel->text = rolling ? "SPINNING" : ready ? "SPIN" : "WAIT";
     if (statusLabel)
         statusLabel->text = rolling ? "Good luck!" : ready ? "Free spin ready!" : "Next free spin in " + FormatCountdown(wait);
+}
+
+void LuckyWheelPanel::TickPastSegments() {
+    if (!roller || !roller->IsRolling()) {
+        tickSegment_ = -1;
+        return;
+    }
+    const int segment = int(roller->WheelAngle() / 45.f) % 8;
+    if (tickSegment_ >= 0 && segment != tickSegment_)
+        if (SoundManager* sm = SoundManager::Instance) sm->PlaySoundByType(sm->spinTickSound, 1.f);
+    tickSegment_ = segment;
 }
 
 void LuckyWheelPanel::PlayClip(bool wrong) {

@@ -69,7 +69,10 @@ public:
 private:
     void RefreshSpinButton();
     void PlayClip(bool wrong);
+    // A tick each time a segment's edge passes the pointer while the wheel turns.
+    void TickPastSegments();
     int lastResult_ = -1;
+    int tickSegment_ = -1;
     bool lastPaidAsGold_ = false;
     float refreshTimer_ = 0.f;
 };

@@ -170,7 +170,9 @@ Routine MenuGiftView::ShowRewardResult() {
             if (auto* animator = box->GetComponent<Animator>()) animator->Play("bx_open");
     }
 
-    co_await WaitForSeconds(kOpenWait);
+    co_await WaitForSeconds(kLidOff);
+    Play(&SoundManager::boxOpenSound);
+    co_await WaitForSeconds(kOpenWait - kLidOff);
 
     DataManager* data = DataManager::Instance;
     std::vector<TreasureResultData> cards;
@@ -205,6 +207,7 @@ Routine MenuGiftView::ShowRewardResult() {
                     reward->InitTreasureReward(cards[i].carChipId, cards[i].carChipNum);
             }
         }
+        Play(&SoundManager::cardRevealSound);
         co_await WaitForSeconds(kCardGap);
     }
     SetActive(closeResultButton, true);

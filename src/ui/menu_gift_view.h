@@ -20,6 +20,8 @@ public:
     static constexpr int kSlots = 4;
     static constexpr int kGreenPrice = 100, kPurplePrice = 300, kOrangePrice = 600;
     static constexpr float kOpenWait = 1.6f, kCardGap = 0.3f;
+    // When the reveal's box model throws off its lid (its "bx_open" state), heard as the box opening.
+    static constexpr float kLidOff = 0.85f;
 
     // The selected slot 0 … 3, −1 for none; lives as long as the process, not the view.
     static inline int currentTreasure = -1;

@@ -150,7 +150,8 @@ void MenuPanel::UpdateBattle() {
     if (indexSelect == kBattle) {
         if (car) car->SetActive(true);
         ++battleArrivals_;
-        if (SoundManager* sound = SoundManager::Instance) sound->PlaySoundByType(sound->menuCarOutSound, 0.05f);
+        if (SoundManager* sound = SoundManager::Instance)
+            sound->PlaySoundByType(sound->menuCarOutSound, kMenuCarOutVolume);
     } else if (car) {
         car->SetActive(false);
     }

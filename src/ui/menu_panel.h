@@ -25,6 +25,9 @@ struct Prefab;
 class MenuPanel : public BasePanel {
 public:
     static constexpr int kShop = 0, kGarage = 1, kBattle = 2, kGift = 3, kSetting = 4;
+    // The car rolling out on the battle view: a little under the other menu sounds, and heard
+    // (a twentieth of full volume was 26 dB under them).
+    static constexpr float kMenuCarOutVolume = 0.5f;
 
     PressBt* pressArea = nullptr;
     Transform* characterAnchor = nullptr;

@@ -1,6 +1,7 @@
 #include "vehicles/car_engine_sound.h"
 
 #include "engine/audio/audio_source.h"
+#include "services/sound_manager.h"
 #include "vehicles/car_controller.h"
 
 namespace td {
@@ -12,6 +13,13 @@ void CarEngineSound::Awake() {
 
 void CarEngineSound::Update() {
     if (!car_ || !source_) return;
+    if (car_->isDead) {
+        if (wrecked_) return;
+        wrecked_ = true;
+        source_->Stop();
+        if (SoundManager* sound = SoundManager::Instance) sound->PlaySoundByType(sound->carDeathSound, 1.f);
+        return;
+    }
     source_->pitch = Mathf::Lerp(lowPitch, highPitch, car_->Revs);
     source_->volume = Mathf::Lerp(idleVolume, fullVolume, car_->AccelInput);
 }

@@ -1,5 +1,6 @@
 // The engine loop of a car: pitch rises with the revolutions through each gear, volume with the
-// throttle.
+// throttle. When the car is wrecked the engine falls silent and the wreck is heard (on the
+// interface player, which outlives the car).
 #pragma once
 
 #include "engine/core/engine.h"
@@ -22,6 +23,7 @@ public:
     void Update() override;
 
 private:
+    bool wrecked_ = false;
     CarController* car_ = nullptr;
     AudioSource* source_ = nullptr;
 };

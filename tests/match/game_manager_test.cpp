@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/app/application.h"
+#include "engine/audio/audio_engine.h"
 #include "match_fixture.h"
 #include "services/sdk_manager.h"
 
@@ -51,6 +52,7 @@ TEST(GameManager, GoldIsStoredAtOnceAndTheCounterEndsOnIt) {
         f.gm->UpdateGold(c.add);
         EXPECT_EQ(DataManager::Gold(), 1000 + c.add);  // before any animation
         EXPECT_TRUE(f.pulse->enabled());
+        const int ticksBefore = AudioEngine::recording()->CountPlayed("coin_count");
         if (c.atOnce) {
             EXPECT_EQ(f.gm->shownGold(), 1000 + c.add);
         } else {
@@ -62,6 +64,10 @@ TEST(GameManager, GoldIsStoredAtOnceAndTheCounterEndsOnIt) {
             EXPECT_EQ(shown.front(), 1000 + c.step);
             for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i] - shown[i - 1], c.step);
         }
+        // The count-up ticks (every fourth of its steps); a change shown at once is silent.
+        const int ticks = AudioEngine::recording()->CountPlayed("coin_count") - ticksBefore;
+        if (c.atOnce) EXPECT_EQ(ticks, 0);
+        else EXPECT_TRUE(ticks >= 1 && ticks <= 11) << ticks;
         EXPECT_EQ(f.gold->text, std::to_string(f.gm->shownGold()));
         f.hw.StepSeconds(1.0);
         EXPECT_EQ(f.gm->shownGold(), 1000 + c.add);

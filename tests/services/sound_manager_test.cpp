@@ -3,6 +3,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/ui/ui_controls.h"
 #include "services/sound_manager.h"
 #include "support/headless_world.h"
 
@@ -30,7 +31,7 @@ TEST(SoundManager, EveryClipIsSynthesizedAndSoundsOverlap) {
         EXPECT_GT((*clip)->length(), 0.f);
     }
 
-    // Two in the same frame both sound; the menu car at a twentieth of full volume.
+    // Two in the same frame both sound, each at the volume it was given.
     sounds->PlaySoundByType(sounds->countDownSound, 1.f);
     sounds->PlaySoundByType(sounds->menuCarOutSound, 0.05f);
     ASSERT_EQ(rec.played().size(), 2u);
@@ -40,6 +41,21 @@ TEST(SoundManager, EveryClipIsSynthesizedAndSoundsOverlap) {
     EXPECT_FLOAT_EQ(rec.played()[1].volume, 0.05f);
     EXPECT_EQ(rec.Sounding().size(), 2u);
     EXPECT_EQ(sounds->source()->oneShotsPlaying(), 2);
+}
+
+TEST(SoundManager, EveryButtonClicksThroughItWhileItLives) {
+    HeadlessWorld hw;
+    RecordingAudioBackend& rec = AudioEngine::UseRecording();
+    GameObject& go = hw.Create("Sounds");
+    go.AddComponent<AudioSource>();
+    go.AddComponent<SoundManager>().AssignClipsFromLibrary();
+    UIButton& button = hw.Create("Button").AddComponent<UIButton>();
+    button.OnUIClick();
+    ASSERT_EQ(rec.CountPlayed("button_click"), 1);
+    EXPECT_FLOAT_EQ(rec.played().back().volume, 1.f);
+    hw.world().DestroyImmediate(&go);
+    button.OnUIClick();
+    EXPECT_EQ(rec.CountPlayed("button_click"), 1);
 }
 
 TEST(SoundManager, WithoutASourceItLogsAndStaysQuiet) {

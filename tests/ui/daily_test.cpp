@@ -125,6 +125,7 @@ TEST(DailyLogin, OneClaimPerShowAndNoneAfterClosing) {
     f.daily->ButtonGetDailyGift();
     f.daily->PlayAdsSuccess();
     EXPECT_EQ(f.Gold(), before + 1000) << "later taps read past the ladder";
+    EXPECT_EQ(AudioEngine::recording()->CountPlayed("gift_claim"), 1);
     EXPECT_EQ(f.hw.prefs().GetInt("GetDailyGiftNum"), 7);
 
     f.daily->Show(false);
@@ -166,6 +167,11 @@ TEST(LuckyWheel, FreeSpinFirstThenEverySixHours) {
     ASSERT_TRUE(f.wheel->roller->IsRolling());
     EXPECT_EQ(f.hw.prefs().GetString("TotalSpinsCount"), "2");
     ASSERT_TRUE(f.hw.StepUntil([&] { return !f.wheel->roller->IsRolling(); }, 1200));
+    // The wheel ticks past its segments as it turns, and is quiet once it stops.
+    const int ticks = AudioEngine::recording()->CountPlayed("spin_tick");
+    EXPECT_GE(ticks, 8);
+    f.hw.StepSeconds(1.0);
+    EXPECT_EQ(AudioEngine::recording()->CountPlayed("spin_tick"), ticks);
     struct Step {
         minutes advance;
         bool ready;

@@ -244,6 +244,8 @@ TEST(MenuGiftView, TheRevealCreditsChipsAndEmptiesTheSlotBeforeAnyCard) {
     f.hw.StepSeconds(1.5);
     EXPECT_EQ(f.Chips(), 0);
     EXPECT_EQ(f.Slots(), "3,2,0,0");
+    EXPECT_EQ(f.Played(&SoundManager::boxOpenSound), 1) << "heard as the lid flies off";
+    EXPECT_EQ(f.Played(&SoundManager::cardRevealSound), 0);
     ASSERT_TRUE(f.hw.StepUntil([&] { return f.Cards() > 0; }, 30));
 
     // The garage heard of the chips before any card; the slot was stored empty before the first.
@@ -263,6 +265,7 @@ TEST(MenuGiftView, TheRevealCreditsChipsAndEmptiesTheSlotBeforeAnyCard) {
     f.hw.StepSeconds(0.3);
     EXPECT_TRUE(g.closeResultButton->activeSelf());
     EXPECT_FALSE(g.isRevealing());
+    EXPECT_EQ(f.Played(&SoundManager::cardRevealSound), 3) << "one per card";
 
     int paid = 0;
     const std::vector<Vector3> at = TreasureCardPositions(3);

@@ -260,7 +260,7 @@ TEST(MenuShell, OpensOnTheBattleViewAndPlaysTheCarSoundOnArrival) {
     EXPECT_FLOAT_EQ(f.m.points[4].x, -3000.f);
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(f.m.panelButtonSprites[i]->gameObject().activeSelf(), i == 2);
     EXPECT_EQ(f.Played("menu_car_out"), 1);
-    EXPECT_FLOAT_EQ(f.audio.played().back().volume, 0.05f);
+    EXPECT_GE(f.audio.played().back().volume, 0.3f) << "heard beside the other menu sounds";
     f.m.ButtonGarage();
     f.Settle();
     f.m.ButtonBattle();

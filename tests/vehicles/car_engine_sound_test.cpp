@@ -1,15 +1,20 @@
 // What a player hears in a match, mixed by OpenAL Soft itself on its loopback device: the engine
 // at low and high revs under gunfire, a close explosion against the menu jingle, and a busy moment
-// that must not clip.
+// that must not clip. And the engine-sound component itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/audio_source.h"
 #include "engine/audio/openal_audio_backend.h"
+#include "engine/audio/recording_audio_backend.h"
 #include "engine/audio/sound_library.h"
 #include "engine/audio/sound_meter.h"
+#include "services/sound_manager.h"
 #include "support/headless_world.h"
+#include "vehicles/car_controller.h"
 #include "vehicles/car_engine_sound.h"
 
 namespace td {
@@ -139,6 +144,45 @@ TEST_F(MatchMix, ABusyMomentIsLimitedNotClipped) {
     std::printf("busy moment: loudest 50 ms %.1f dBFS, %d samples at full scale\n", SoundMeter::Loudness(x, kRate), atTop);
     EXPECT_EQ(flat, 0);
     EXPECT_LT(atTop, 8);
+}
+
+// The component on the player's car: pitch with the revs, volume with the throttle, and at the
+// wreck the engine stops and the wreck is heard once, on the interface player that outlives it.
+TEST(CarEngineSound, FollowsRevsAndThrottleAndFallsSilentAtTheWreck) {
+    HeadlessWorld hw;
+    RecordingAudioBackend& rec = AudioEngine::UseRecording();
+    GameObject& sounds = hw.Create("Sounds");
+    sounds.AddComponent<AudioSource>();
+    sounds.AddComponent<SoundManager>().AssignClipsFromLibrary();
+    GameObject& car = hw.Create("PlayerCar");
+    CarController& controller = car.AddComponent<CarController>();
+    AudioSource& loop = car.AddComponent<AudioSource>();
+    loop.clip = SoundLibrary::Get("engine_loop");
+    loop.loop = true;
+    CarEngineSound& engine = car.AddComponent<CarEngineSound>();
+    loop.Play();
+
+    struct Case {
+        float revs, throttle, pitch, volume;
+    };
+    for (Case c : {Case{0.f, 0.f, engine.lowPitch, engine.idleVolume}, Case{1.f, 1.f, engine.highPitch, engine.fullVolume},
+                   Case{0.5f, 1.f, 0.5f * (engine.lowPitch + engine.highPitch), engine.fullVolume}}) {
+        controller.Revs = c.revs;
+        controller.AccelInput = c.throttle;
+        hw.StepFrame();
+        EXPECT_FLOAT_EQ(loop.pitch, c.pitch);
+        EXPECT_FLOAT_EQ(loop.volume, c.volume);
+    }
+    EXPECT_EQ(rec.CountPlayed("car_death"), 0);
+
+    controller.isDead = true;
+    hw.StepFrames(3);
+    EXPECT_FALSE(loop.isPlaying());
+    EXPECT_EQ(rec.CountPlayed("car_death"), 1);
+    hw.world().DestroyImmediate(&car);
+    hw.StepSeconds(0.5);
+    EXPECT_EQ(rec.CountPlayed("car_death"), 1);
+    EXPECT_EQ(rec.Sounding().size(), 1u) << "the wreck sounds on after the car is gone";
 }
 
 }  // namespace

@@ -147,6 +147,39 @@ TEST(CrashBoom, BlastVolumeByDistanceAndBackToThePool) {
     }
 }
 
+// The shipped hit effects, placed where a bullet struck: light guns tick, heavy ones thump, both
+// fading with the distance from the player's car like the shots. A pool making its copies is
+// silent.
+TEST(ImpactSound, HitsSoundOncePerImpactByDistance) {
+    struct Case {
+        const char* effect;
+        const char* clip;
+        float distance;
+        float volume;  // < 0: not played
+    };
+    const Case cases[] = {{"HitEffect001", "bullet_hit", 0.f, 1.f},  {"HitEffect002", "bullet_hit", 25.f, 0.5f},
+                          {"HitEffect003", "heavy_hit", 10.f, 0.8f}, {"HitEffect004", "heavy_hit", 40.f, 0.2f},
+                          {"HitEffect001", "bullet_hit", 60.f, -1.f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.effect) + " at " + std::to_string(c.distance));
+        CrashFixture f;
+        f.gm->mPlayer = f.MakeCar("000", {c.distance, 0.f, 0.f}, false).controller;
+        f.pooler->InitPoolTemplate(c.effect, Prefabs::Find(c.effect), 2);
+        f.hw.StepFrame();
+        EXPECT_EQ(f.audio->CountPlayed(c.clip), 0) << "filling the pool";
+        EffectsManager::Create(Prefabs::Find(c.effect), kVec3Zero, false);
+        f.hw.StepFrame();
+        if (c.volume < 0.f) {
+            EXPECT_EQ(f.audio->CountPlayed(c.clip), 0);
+            continue;
+        }
+        ASSERT_EQ(f.audio->CountPlayed(c.clip), 1);
+        EXPECT_NEAR(f.audio->played().back().volume, c.volume, 1e-4f);
+        f.hw.StepSeconds(0.3);
+        EXPECT_EQ(f.audio->CountPlayed(c.clip), 1) << "once per impact";
+    }
+}
+
 TEST(BoomItem, ReturnsAfterItsLatestSwitchOn) {
     WeaponsFixture f;
     GameObject* fx = f.pooler->GetPooledGameObject("TestHit");

@@ -13,7 +13,11 @@
 namespace td {
 
 UIButton* UIButton::current = nullptr;
-TD_STATIC_RESET([] { UIButton::current = nullptr; });
+std::function<void()> UIButton::clickSound;
+TD_STATIC_RESET([] {
+    UIButton::current = nullptr;
+    UIButton::clickSound = nullptr;
+});
 
 // ---- listener
 
@@ -105,6 +109,7 @@ void UIButton::OnUIHover(bool over) {
 
 void UIButton::OnUIClick() {
     if (!isEnabled) return;
+    if (clickSound) clickSound();
     UIButton* previous = current;
     current = this;
     Ref<Behaviour> self(this);

@@ -54,6 +54,9 @@ public:
 
     // The button whose click callbacks are running.
     static UIButton* current;
+    // Runs before the callbacks of every click of an enabled button, however it was pressed: the
+    // game sets it to play its click sound.
+    static std::function<void()> clickSound;
 
     void SetNormalSprite(std::string name);
     void AddOnClick(std::function<void()> fn) { onClick.push_back(std::move(fn)); }

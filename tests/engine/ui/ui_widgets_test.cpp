@@ -102,6 +102,20 @@ TEST_F(WidgetTest, DisabledOrHiddenButtonsDoNotClick) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(WidgetTest, EveryClickOfAnEnabledButtonSoundsBeforeItActs) {
+    std::vector<std::string> log;
+    UIButton::clickSound = [&] { log.push_back("sound"); };
+    int clicks = 0;
+    UIButton& b = Button("A", {0.f, 0.f}, 0, &clicks);
+    b.AddOnClick([&] { log.push_back("click"); });
+    Tap({0.f, 0.f});
+    b.OnUIClick();  // a press from the keyboard or a gamepad goes the same way
+    EXPECT_EQ(log, (std::vector<std::string>{"sound", "click", "sound", "click"}));
+    b.isEnabled = false;
+    Tap({0.f, 0.f});
+    EXPECT_EQ(log.size(), 4u) << "a disabled button is silent";
+}
+
 TEST_F(WidgetTest, ListenerReportsPressAndReleaseAndClick) {
     UISprite& area = Sprite("area", {0.f, 0.f}, {300.f, 300.f});
     std::vector<std::string> log;

@@ -1,0 +1,26 @@
+#include "weapons/impact_sound.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_source.h"
+#include "weapons/weapon_sound.h"
+
+namespace td {
+
+void ImpactSound::OnEnable() { pending_ = true; }
+
+// A pool makes its copies switched on and parks them at once: those never sound.
+void ImpactSound::OnDisable() { pending_ = false; }
+
+void ImpactSound::LateUpdate() {
+    if (!pending_) return;
+    pending_ = false;
+    auto* source = GetComponent<AudioSource>();
+    if (!source) return;
+    const float volume = ShotVolume(transform().position());
+    if (volume <= 0.f) return;
+    source->volume = volume;
+    source->Play();
+}
+
+}  // namespace td
