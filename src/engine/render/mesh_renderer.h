@@ -27,6 +27,13 @@ public:
     std::shared_ptr<Material> sharedMaterial;
     bool castShadows = true;
     bool receiveShadows = true;
+    // Multiplies the material's alpha. Below 1 the mesh draws blended after the opaque ones, its
+    // nearest surface only, so a faded shape reads as one sheet of glass rather than a tangle of
+    // inner faces. Its shadow stays as it is.
+    float opacity = 1.f;
+    // Throws its shadow but is never drawn by a camera (one merged caster for many shapes that
+    // draw on their own).
+    bool shadowsOnly = false;
 
     const Material& material() const { return sharedMaterial ? *sharedMaterial : *Material::Default(); }
     // The mesh's bounds carried into world space (an axis-aligned box around the turned box).

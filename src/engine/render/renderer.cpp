@@ -188,6 +188,8 @@ struct DrawItem {
     Matrix4x4 model;
     bool receiveShadows;
     float sortKey;
+    float opacity = 1.f;
+    bool depthPrepass = false;  // a faded solid: lay down its nearest depth first
 };
 
 }  // namespace
@@ -442,6 +444,7 @@ void Gather(const Camera& cam, const Plane planes[6], std::vector<DrawItem>& opa
     Vector3 camPos = cam.transform().position();
     Vector3 fwd = cam.transform().forward();
     for (MeshRenderer* r : EnabledList<MeshRenderer>::All()) {
+        if (r->shadowsOnly) continue;
         Mesh* m = r->mesh();
         if (!m || m->triangleCount() == 0) continue;
         int layer = r->gameObject().layer();
@@ -453,9 +456,12 @@ void Gather(const Camera& cam, const Plane planes[6], std::vector<DrawItem>& opa
             continue;
         }
         const Material& mat = r->material();
+        const float opacity = Mathf::Clamp01(r->opacity);
+        if (opacity <= 0.f) continue;
+        const bool faded = opacity < 1.f;
         DrawItem item{m, &mat, r->transform().localToWorldMatrix(), r->receiveShadows && mat.receiveShadows,
-                      glm::dot(wb.center - camPos, fwd)};
-        (mat.transparent ? transparent : opaque).push_back(item);
+                      glm::dot(wb.center - camPos, fwd), opacity, faded && !mat.transparent};
+        (mat.transparent || faded ? transparent : opaque).push_back(item);
     }
 }
 
@@ -549,7 +555,7 @@ void Renderer::Render() {
         glUniformMatrix4fv(im.u.model, 1, GL_FALSE, glm::value_ptr(it.model));
         glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
         glUniformMatrix3fv(im.u.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
-        glUniform4f(im.u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        glUniform4f(im.u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a * it.opacity);
         glUniform1f(im.u.useVertexColor, mat.vertexColors ? 1.f : 0.f);
         glUniform1f(im.u.lit, mat.lit ? 1.f : 0.f);
         glUniform1f(im.u.receiveShadows, it.receiveShadows ? 1.f : 0.f);
@@ -620,7 +626,16 @@ void Renderer::Render() {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const DrawItem& it : im.transparent) draw(it);
+        for (const DrawItem& it : im.transparent) {
+            if (it.depthPrepass) {
+                glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+                glDepthMask(GL_TRUE);
+                draw(it);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                glDepthMask(GL_FALSE);
+            }
+            draw(it);
+        }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

@@ -190,6 +190,64 @@ TEST_F(RenderFixture, BlendingAndFog) {
     EXPECT_GT(fogged.g, 40);
 }
 
+TEST_F(RenderFixture, AFadedSolidShowsItsNearestSurfaceOverWhatStandsBehind) {
+    Camera& cam = MakeCamera({0.f, 0.f, -10.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
+    MakeModel("Behind", Primitives::Box({4, 4, 1}), Material::Unlit(Color(1.f, 0.f, 0.f, 1.f)), {0, 0, 6});
+    // A white shell with a green core: faded, the core must stay hidden inside the shell.
+    MeshBuilder b;
+    b.Box({0, 0, 0}, {2, 2, 2}, Color::White());
+    b.Box({0, 0, 0}, {1, 1, 1}, Color::Green());
+    MeshRenderer& shell = MakeModel("Shell", b.Build("shell"), Material::Unlit(), {0, 0, 0});
+    Frame();
+    Pixel solid = AtScreenPoint(cam.WorldToScreenPoint({0, 0, 0}));
+    EXPECT_GT(solid.g, 250);
+    EXPECT_GT(solid.b, 250);
+
+    shell.opacity = 0.3f;
+    Frame();
+    Pixel faded = AtScreenPoint(cam.WorldToScreenPoint({0, 0, 0}));
+    EXPECT_GT(faded.r, 250) << "white over red keeps the red";
+    EXPECT_NEAR(faded.g, 77, 4) << "30 % of the shell over the red, and nothing of the core";
+    EXPECT_NEAR(faded.b, 77, 4);
+    Pixel beside = AtScreenPoint(cam.WorldToScreenPoint({1.25f, 0, 0}));
+    EXPECT_GT(beside.r, 250);
+    EXPECT_LT(beside.g, 10) << "the fade reaches no further than the shell";
+
+    shell.opacity = 1.f;
+    Frame();
+    EXPECT_GT(AtScreenPoint(cam.WorldToScreenPoint({0, 0, 0})).b, 250) << "back to solid";
+}
+
+TEST_F(RenderFixture, FadingAndShadowOnlyCastersLeaveTheShadowAlone) {
+    Camera& cam = MakeCamera({0.f, 12.f, -12.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
+    GameObject& sun = hw_->Create("Sun");
+    Light& light = sun.AddComponent<Light>();
+    light.shadowStrength = 1.f;
+    sun.transform().SetRotation(Quat::LookRotation(Vec3::Normalized(Vector3(1.f, -1.2f, 0.f)), kVec3Forward));
+    RenderSettings::ambientLight = Color(0.3f, 0.3f, 0.3f, 1.f);
+    MakeModel("Ground", Primitives::Box({10, 0.2f, 10}), Material::Lit(Color(0.9f, 0.9f, 0.9f, 1.f)), {0, -0.1f, 0})
+        .castShadows = false;
+    MeshRenderer& box = MakeModel("Box", Primitives::Box({2, 2, 2}), Material::Unlit(Color(1.f, 0.f, 0.f, 1.f)), {0, 1, 0});
+    const Vector3 shadowAt = cam.WorldToScreenPoint({2.0f, 0.f, 0.f});
+    const Vector3 boxAt = cam.WorldToScreenPoint({0, 1, 0});
+    Frame();
+    const Pixel shade = AtScreenPoint(shadowAt);
+
+    box.opacity = 0.3f;
+    Frame();
+    EXPECT_EQ(AtScreenPoint(shadowAt).g, shade.g) << "a faded box throws the same shadow";
+    EXPECT_EQ(renderer_->stats().shadowDrawCalls, 1);
+    EXPECT_GT(AtScreenPoint(boxAt).g, 100) << "the ground shows through the faded box";
+
+    box.opacity = 1.f;
+    box.shadowsOnly = true;
+    Frame();
+    EXPECT_EQ(AtScreenPoint(shadowAt).g, shade.g) << "a shadow-only caster throws the same shadow";
+    Pixel where = AtScreenPoint(boxAt);
+    EXPECT_LT(where.r - where.g, 10) << "and is not drawn";
+    EXPECT_EQ(renderer_->drawCalls() - renderer_->stats().shadowDrawCalls, 1) << "only the ground draws";
+}
+
 TEST(Screenshot, DemoScenarioWritesAPng) {
     auto file = std::filesystem::temp_directory_path() / "td_render_demo_test.png";
     std::filesystem::remove(file);
