@@ -233,10 +233,12 @@ BuiltArena BuildArena(World& world, const ArenaData& a, const Prefab* healthPref
         c.SetCenter({0.f, -0.5f, 0.f});
     }
 
-    // Walls and obstacles: one merged mesh, a static box collider each.
-    MeshBuilder props;
+    // Walls: one merged mesh, a static box collider each. Obstacles: a static box collider and a
+    // mesh each, so one of them can fade when it stands between the camera and the player's car,
+    // and all their shadows from one merged caster, which no fade touches.
+    MeshBuilder walls;
     GameObject& blockers = world.CreateGameObject("Obstacles", rt);
-    std::vector<ArenaWall> walls;
+    std::vector<ArenaWall> wallList;
     const float t = a.wallThickness;
     for (int side = 0; side < 4; ++side) {
         ArenaWall w;
@@ -248,35 +250,48 @@ BuiltArena BuildArena(World& world, const ArenaData& a, const Prefab* healthPref
         if (side == 1) w.from = {-ex - t * 0.5f, 0.f, -ez}, w.to = {ex + t * 0.5f, 0.f, -ez};
         if (side == 2) w.from = {ex, 0.f, -ez}, w.to = {ex, 0.f, ez};
         if (side == 3) w.from = {-ex, 0.f, -ez}, w.to = {-ex, 0.f, ez};
-        walls.push_back(w);
+        wallList.push_back(w);
     }
-    walls.insert(walls.end(), a.walls.begin(), a.walls.end());
+    wallList.insert(wallList.end(), a.walls.begin(), a.walls.end());
     int n = 0;
-    for (const ArenaWall& w : walls) {
+    for (const ArenaWall& w : wallList) {
         const Vector3 d = w.to - w.from;
         const float len = glm::length(d);
         const float yaw = std::atan2(-d.z, d.x) * 180.f / 3.14159265f;
         const Vector3 mid = (w.from + w.to) * 0.5f;
         MeshBuilder shape;
         AddWallShape(shape, w, len, p);
-        props.Append(shape, Pose(mid, yaw, 1.f));
+        walls.Append(shape, Pose(mid, yaw, 1.f));
         // The perimeter's collider reaches well above its mesh: a car thrown by a blast or
         // climbing another car must never leave the arena.
         const float colliderHeight = n < 4 ? w.height + 10.f : w.height;
         StaticBox(world, &blockers.transform(), "Wall " + std::to_string(++n),
                   mid + Vector3(0.f, colliderHeight * 0.5f, 0.f), yaw, {len, colliderHeight, w.thickness});
     }
+    MeshObject(world, "Walls", rt, walls, true);
+    static const int obstacleLayer = LayerMask::NameToLayer("StaticObstacle");
+    MeshBuilder shadows;
+    GameObject& scenery = world.CreateGameObject("Scenery", rt);
+    const auto material = Material::Lit();
     uint32_t variant = 0;
     for (const ArenaObstacle& o : a.obstacles) {
         MeshBuilder shape;
         AddObstacleShape(shape, o.kind, p, variant++);
-        props.Append(shape, Pose(o.position, o.yaw, o.scale));
+        shadows.Append(shape, Pose(o.position, o.yaw, o.scale));
+        const std::string name = Title(ObstacleKindName(o.kind)) + " " + std::to_string(variant);
+        GameObject& look = world.CreateGameObject(name, &scenery.transform());
+        if (obstacleLayer >= 0) look.SetLayer(obstacleLayer);
+        look.transform().SetPosition(o.position);
+        look.transform().SetEulerAngles({0.f, o.yaw, 0.f});
+        look.transform().SetLocalScale(Vector3(o.scale));
+        look.AddComponent<MeshFilter>(shape.Build(name));
+        look.AddComponent<MeshRenderer>(material).castShadows = false;
         const Vector2 h = ObstacleHalfExtents(o.kind) * o.scale;
         const float height = ObstacleHeight(o.kind) * o.scale;
         StaticBox(world, &blockers.transform(), "Obstacle " + std::to_string(variant),
                   o.position + Vector3(0.f, height * 0.5f, 0.f), o.yaw, {h.x * 2.f, height, h.y * 2.f});
     }
-    MeshObject(world, "Props", rt, props, true);
+    MeshObject(world, "Scenery Shadows", rt, shadows, true).GetComponent<MeshRenderer>()->shadowsOnly = true;
 
     // Markers.
     GameWorld& gw = root.AddComponent<GameWorld>();

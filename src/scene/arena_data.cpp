@@ -13,13 +13,14 @@ Vector3 Ground(const DataNode& n) {
     return {v.x, 0.f, v.y};
 }
 
+const std::pair<const char*, ObstacleKind> kObstacleKinds[] = {
+    {"rock", ObstacleKind::Rock}, {"tree", ObstacleKind::Tree},       {"pine", ObstacleKind::Pine},
+    {"cactus", ObstacleKind::Cactus}, {"hay", ObstacleKind::Hay},     {"ice", ObstacleKind::Ice},
+    {"barrier", ObstacleKind::Barrier}, {"crate", ObstacleKind::Crate}, {"tyres", ObstacleKind::Tyres}};
+
 ObstacleKind KindOf(const DataNode& n) {
-    static const std::pair<const char*, ObstacleKind> kinds[] = {
-        {"rock", ObstacleKind::Rock}, {"tree", ObstacleKind::Tree},       {"pine", ObstacleKind::Pine},
-        {"cactus", ObstacleKind::Cactus}, {"hay", ObstacleKind::Hay},     {"ice", ObstacleKind::Ice},
-        {"barrier", ObstacleKind::Barrier}, {"crate", ObstacleKind::Crate}, {"tyres", ObstacleKind::Tyres}};
     const std::string s = n.String();
-    for (auto& [name, kind] : kinds)
+    for (auto& [name, kind] : kObstacleKinds)
         if (s == name) return kind;
     n.Fail("unknown obstacle kind \"" + s + "\" (rock, tree, pine, cactus, hay, ice, barrier, crate, tyres)");
 }
@@ -46,6 +47,12 @@ float Positive(const DataNode& n, float fallback) {
 }
 
 }  // namespace
+
+const char* ObstacleKindName(ObstacleKind kind) {
+    for (auto& [name, k] : kObstacleKinds)
+        if (k == kind) return name;
+    return "obstacle";
+}
 
 Vector2 ObstacleHalfExtents(ObstacleKind kind) {
     switch (kind) {

@@ -94,6 +94,8 @@ struct ArenaData {
 // How far the point is outside the obstacle's footprint on the ground (negative inside).
 float FootprintClearance(const ArenaObstacle& o, const Vector3& p);
 float FootprintClearance(const ArenaWall& w, const Vector3& p);
+// The kind's name in the arena files ("tree").
+const char* ObstacleKindName(ObstacleKind kind);
 // Footprint of an obstacle kind at scale 1: half sizes on x and z of its blocking box.
 Vector2 ObstacleHalfExtents(ObstacleKind kind);
 float ObstacleHeight(ObstacleKind kind);

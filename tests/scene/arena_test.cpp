@@ -8,6 +8,7 @@
 
 #include "engine/nav/nav_mesh.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/layer_mask.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "match/game_manager.h"
@@ -44,8 +45,20 @@ TEST(Arenas, ShippedArenasAreSpreadOutAndBakeANavigationMesh) {
         int obstacles = 0;
         for (BoxCollider* c : colliders) obstacles += c->CompareTag("StaticObstacle") ? 1 : 0;
         EXPECT_EQ(obstacles, int(a.walls.size() + a.obstacles.size() + 4));
-        // The whole arena draws from two meshes.
-        EXPECT_EQ(built.world->gameObject().GetComponentsInChildren<MeshRenderer>().size(), 2u);
+        // Ground and walls draw from one mesh each; every obstacle draws on its own (so it can
+        // fade) on the obstacle layer, and all their shadows come from one merged caster.
+        auto renderers = built.world->gameObject().GetComponentsInChildren<MeshRenderer>();
+        EXPECT_EQ(renderers.size(), a.obstacles.size() + 3);
+        int casters = 0, scenery = 0, sceneryCasting = 0;
+        for (MeshRenderer* r : renderers) {
+            casters += r->shadowsOnly ? 1 : 0;
+            if (r->gameObject().layer() != LayerMask::NameToLayer("StaticObstacle")) continue;
+            ++scenery;
+            sceneryCasting += r->castShadows ? 1 : 0;
+        }
+        EXPECT_EQ(casters, 1);
+        EXPECT_EQ(scenery, int(a.obstacles.size()));
+        EXPECT_EQ(sceneryCasting, 0);
         // Cars can drive between any two spawn points.
         NavMeshPath path;
         const Vector3 from = a.spawnPoints.front(), to = a.spawnPoints.back();
