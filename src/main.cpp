@@ -9,6 +9,7 @@
 #include "scene/arena_scenario.h"
 #include "scene/drive_scenario.h"
 #include "scene/headless_match.h"
+#include "scene/occluded_scenario.h"
 #include "scene/panels_scene.h"
 #include "scene/scenes.h"
 #include "scene/setting_scene.h"
@@ -27,6 +28,7 @@ void InstallRenderModes(const td::AppSetup& setup) {
     td::RegisterPanelScenarios();
     td::RegisterArenaScenario();
     td::RegisterDriveScenario();
+    td::RegisterOccludedScenario();
     td::RegisterLoadingScenario();
     td::RegisterSettingScenario();
     td::RegisterWeaponsScenario();

@@ -4,6 +4,7 @@
 #include "camera/cam_root.h"
 #include "camera/cam_shake.h"
 #include "camera/camera_manager.h"
+#include "camera/scenery_fader.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/physics/layer_mask.h"
@@ -74,6 +75,8 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     director.gameCameraFieldView = 40.f;
     director.offset = chaseOffset;
     director.SwitchToMenu(true);
+    // After the director has moved the camera: scenery covering the player's car fades.
+    directorGo.AddComponent<SceneryFader>().mCamera = &cam;
 
     // The arenas, built switched off; the match manager switches on the one it draws.
     std::vector<GameWorld*> worlds;
