@@ -160,5 +160,31 @@ TEST(CommandLine, ArenaPicksTheArenaOfEveryHeadlessMatch) {
     std::filesystem::remove(report);
 }
 
+// Every sound as a WAV anyone can play, with its levels, and no profile opened for it.
+TEST(CommandLine, DumpSoundsWritesEveryClipAsWav) {
+    const auto dir = std::filesystem::temp_directory_path() / ("td-sounds-" + std::to_string(::getpid()));
+    GameRun run = RunGame({"--dump-sounds", dir.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_FALSE(run.touchedProfile);
+    int wavs = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        ++wavs;
+        std::ifstream in(e.path(), std::ios::binary);
+        char head[12] = {};
+        in.read(head, 12);
+        EXPECT_EQ(std::string(head, 4), "RIFF") << e.path();
+        EXPECT_EQ(std::string(head + 8, 4), "WAVE") << e.path();
+    }
+    EXPECT_GE(wavs, 28);
+    EXPECT_NE(run.out.find("engine_loop"), std::string::npos);
+    EXPECT_NE(run.out.find("loudness"), std::string::npos);
+    std::filesystem::remove_all(dir);
+
+    GameRun bad = RunGame({"--dump-sounds", "/dev/null/sounds"});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.err.find("--dump-sounds"), std::string::npos) << bad.err;
+    EXPECT_EQ(CommandLine::Parse({"--dump-sounds"}).ok(), false);
+}
+
 }  // namespace
 }  // namespace td

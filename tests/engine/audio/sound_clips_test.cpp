@@ -173,5 +173,29 @@ TEST(SoundSynthBand, DecaysAreExponentialAndEveryToneReleases) {
     EXPECT_LT(SoundMeter::RmsDb(x, 7960, 8000), full - 40.f);  // silent at the end
 }
 
+TEST(SoundLibraryLevels, BadKindsNameTheirField) {
+    HeadlessWorld hw;
+    const std::string tone = R"({"kind": "ui", "layers": [{"wave": "sine", "freq": 440, "duration": 0.2}]})";
+    const std::pair<std::string, const char*> cases[] = {
+        {R"({"kinds": {"ui": -14}, "sounds": {"a": {"layers": [{"wave": "sine", "freq": 440, "duration": 0.2}]}}})",
+         "a.kind"},
+        {R"({"kinds": {"combat": -14}, "sounds": {"a": )" + tone + "}}", "a.kind"},
+        {R"({"kinds": {"ui": 3}, "sounds": {"a": )" + tone + "}}", "kinds.ui"},
+        {R"({"kinds": {"ui": -14}, "ceiling": 0.5, "sounds": {"a": )" + tone + "}}", "ceiling"},
+        {R"({"kinds": {"ui": -14}, "sounds": {"a": {"kind": "ui", "peak": 0.8, "layers": []}}})", "a.layers"},
+        {R"({"kinds": {"ui": -14}, "sounds": {"a": {"kind": "ui", "peak": 0.8,
+             "layers": [{"wave": "sine", "freq": 440, "duration": 0.2}]}}})", "a.peak"},
+    };
+    for (const auto& [json, field] : cases) {
+        SCOPED_TRACE(json);
+        try {
+            SoundLibrary::Load(DataNode::Parse(json, "sounds.json"));
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace td
