@@ -31,10 +31,34 @@ State& S() {
 
 TD_STATIC_RESET([] { SoundLibrary::Clear(); });
 
+// The last document built and what it gave. Synthesis is a pure function of the document, so
+// loading the same one again (every test does) shares the clips instead of making them again.
+struct Built {
+    std::mutex mutex;
+    std::string document;
+    std::map<std::string, AudioClipPtr, std::less<>> clips;
+    std::map<std::string, SoundInfo, std::less<>> info;
+};
+
+Built& LastBuilt() {
+    static Built b;
+    return b;
+}
+
 }  // namespace
 
 void SoundLibrary::Load(const DataNode& root) {
     if (!root.IsObject()) root.Fail("expected an object");
+    std::string document = root.json()->dump();
+    {
+        std::scoped_lock lock(LastBuilt().mutex, S().mutex);
+        if (!LastBuilt().document.empty() && LastBuilt().document == document) {
+            S().clips = LastBuilt().clips;
+            S().info = LastBuilt().info;
+            S().loaded = true;
+            return;
+        }
+    }
     int rate = root["sampleRate"].Int(SoundSynth::kDefaultFrequency);
     if (rate < 8000 || rate > 96000) root["sampleRate"].Fail("must lie between 8000 and 96000");
     const DataNode sounds = root["sounds"];
@@ -76,7 +100,10 @@ void SoundLibrary::Load(const DataNode& root) {
         built[name] = SoundSynth::Build(name, recipe, rate, level);
         info[name] = i;
     }
-    std::lock_guard lock(S().mutex);
+    std::scoped_lock lock(LastBuilt().mutex, S().mutex);
+    LastBuilt().document = std::move(document);
+    LastBuilt().clips = built;
+    LastBuilt().info = info;
     S().clips = std::move(built);
     S().info = std::move(info);
     S().loaded = true;

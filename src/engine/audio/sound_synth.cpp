@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "engine/audio/sound_meter.h"
@@ -141,51 +142,75 @@ float EnvelopeAt(const Envelope& e, float t, float len) {
     return level;
 }
 
+// 1/k for the harmonic sums (a division per harmonic would cost more than the rest).
+constexpr int kMaxHarmonics = 4096;
+const double* InverseK() {
+    static const std::vector<double> inv = [] {
+        std::vector<double> v(kMaxHarmonics + 1, 0.0);
+        for (int k = 1; k <= kMaxHarmonics; ++k) v[size_t(k)] = 1.0 / k;
+        return v;
+    }();
+    return inv.data();
+}
+
 // One sample of a wave at `phase` (cycles) and `hz`, summed from its harmonics below the top of
 // the band; harmonics fade out over the last stretch so a sweep never switches one on with a
-// click. Squares are centred pulses of the given duty, so they carry no DC.
+// click. Squares are centred pulses of the given duty, so they carry no DC. cos(kθ) and sin(kθ)
+// come from the Chebyshev recurrence: a multiply-add per harmonic.
 float Osc(Wave w, double phase, float duty, double hz, double rate) {
     phase -= std::floor(phase);
     if (w == Wave::Sine) return float(std::sin(kTwoPi * phase));
     if (w == Wave::Noise || hz <= 0.0) return 0.f;
-    const double top = 0.46 * rate, fade = 0.06 * rate;
-    const int count = int(top / hz);
-    double theta = kTwoPi * phase;
-    if (w == Wave::Square) theta = kTwoPi * (phase - 0.5 * duty);
-    const double c1 = std::cos(theta), s1 = std::sin(theta);
-    // cos(kθ) and sin(kθ) by the Chebyshev recurrence: two multiply-adds per harmonic.
-    double cPrev = 1.0, c = c1, sPrev = 0.0, s = s1;
-    const double cd = std::cos(kTwoPi * 0.5 * duty), sd1 = std::sin(kTwoPi * 0.5 * duty);
-    double sdPrev = 0.0, sdK = sd1;  // sin(kπ·duty)
-    double sum = 0.0;
-    for (int k = 1; k <= count; ++k) {
-        const double f = double(k) * hz;
-        const double g = f <= top - fade ? 1.0 : (top - f) / fade;
-        switch (w) {
-            case Wave::Saw: sum += g * s / k; break;
-            case Wave::Square: sum += g * sdK * c / k; break;
-            case Wave::Triangle:
-                if (k & 1) sum += g * c / (double(k) * k);
-                break;
-            default: break;
-        }
-        double cn = 2.0 * c1 * c - cPrev, sn = 2.0 * c1 * s - sPrev, sdn = 2.0 * cd * sdK - sdPrev;
-        cPrev = c, c = cn, sPrev = s, s = sn, sdPrev = sdK, sdK = sdn;
-    }
     constexpr double kPi = kTwoPi / 2.0;
-    switch (w) {
-        case Wave::Saw: return float(-2.0 / kPi * sum);
-        case Wave::Square: return float(4.0 / kPi * sum);
-        case Wave::Triangle: return float(-8.0 / (kPi * kPi) * sum);
-        default: return 0.f;
+    const double top = 0.46 * rate, fade = 0.06 * rate;
+    int count = std::min(int(top / hz), kMaxHarmonics);
+    // A triangle's harmonics fall as 1/k²: past the 199th they are under -90 dB.
+    if (w == Wave::Triangle) count = std::min(count, 199);
+    const int full = std::min(count, int((top - fade) / hz));
+    auto taper = [&](int k) { return (top - double(k) * hz) / fade; };
+    const double* inv = InverseK();
+
+    if (w == Wave::Saw) {
+        const double theta = kTwoPi * phase, c2 = 2.0 * std::cos(theta);
+        double sPrev = 0.0, s = std::sin(theta), sum = 0.0;
+        for (int k = 1; k <= count; ++k) {
+            sum += (k <= full ? 1.0 : taper(k)) * s * inv[k];
+            const double sn = c2 * s - sPrev;
+            sPrev = s, s = sn;
+        }
+        return float(-2.0 / kPi * sum);
     }
+    if (w == Wave::Triangle) {
+        const double theta = kTwoPi * phase, c2 = 2.0 * std::cos(theta);
+        double cPrev = 1.0, c = 0.5 * c2, sum = 0.0;
+        for (int k = 1; k <= count; ++k) {
+            if (k & 1) sum += (k <= full ? 1.0 : taper(k)) * c * inv[k] * inv[k];
+            const double cn = c2 * c - cPrev;
+            cPrev = c, c = cn;
+        }
+        return float(-8.0 / (kPi * kPi) * sum);
+    }
+    // Square: a pulse centred on its high part, Σ 4 sin(kπ·duty) cos(kθ) / (kπ).
+    const double theta = kTwoPi * (phase - 0.5 * duty), c2 = 2.0 * std::cos(theta);
+    const double d2 = 2.0 * std::cos(kPi * duty);
+    double cPrev = 1.0, c = 0.5 * c2, dPrev = 0.0, d = std::sin(kPi * duty), sum = 0.0;
+    for (int k = 1; k <= count; ++k) {
+        sum += (k <= full ? 1.0 : taper(k)) * d * c * inv[k];
+        const double cn = c2 * c - cPrev, dn = d2 * d - dPrev;
+        cPrev = c, c = cn, dPrev = d, d = dn;
+    }
+    return float(4.0 / kPi * sum);
 }
 
 // Zero-delay-feedback state-variable filter: stable under swept cutoffs.
 struct Svf {
     float ic1 = 0.f, ic2 = 0.f;
+    float lastCutoff = -1.f, g = 0.f;  // the tangent is worked out again only when the cutoff moves
     float Process(float x, float cutoff, float q, float rate, FilterType t) {
-        float g = std::tan(3.14159265f * std::clamp(cutoff, 10.f, rate * 0.49f) / rate);
+        if (cutoff != lastCutoff) {
+            lastCutoff = cutoff;
+            g = std::tan(3.14159265f * std::clamp(cutoff, 10.f, rate * 0.49f) / rate);
+        }
         float k = 1.f / q;
         float a1 = 1.f / (1.f + g * (g + k)), a2 = g * a1, a3 = g * a2;
         float v3 = x - ic2;
@@ -333,11 +358,17 @@ void Limit(std::vector<float>& x, float ceiling, int rate) {
         any = any || a > ceiling;
     }
     if (!any) return;
-    for (size_t i = 0; i < n; ++i) {
-        size_t lo = i >= size_t(reach) ? i - reach : 0, hi = std::min(n - 1, i + size_t(reach));
-        float m = 1.f;
-        for (size_t k = lo; k <= hi; ++k) m = std::min(m, need[k]);
-        held[i] = m;
+    // The least need within ±reach of each sample: a sliding minimum over a queue of candidates.
+    std::deque<size_t> window;
+    for (size_t j = 0; j < n + size_t(reach); ++j) {
+        if (j < n) {
+            while (!window.empty() && need[window.back()] >= need[j]) window.pop_back();
+            window.push_back(j);
+        }
+        if (j < size_t(reach)) continue;
+        const size_t i = j - reach;
+        while (window.front() + size_t(reach) < i) window.pop_front();
+        held[i] = need[window.front()];
     }
     const float recover = 1.f - std::exp(-1.f / (0.06f * float(rate)));
     float g = 1.f;
