@@ -76,6 +76,10 @@ bool VeloGameManager::IsFileTimeInReach(const std::string& text) {
 bool VeloGameManager::CheckDailyGift() {
     if (showDailyLogin) return false;
     showDailyLogin = true;
+    return IsDailyGiftDue();
+}
+
+bool VeloGameManager::IsDailyGiftDue() {
     platform::PreferenceStore* prefs = Prefs();
     if (!prefs) return false;
     DateTime now = localNow();

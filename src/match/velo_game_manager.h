@@ -30,6 +30,9 @@ public:
 
     // Daily gift and free spins.
     bool CheckDailyGift();
+    // Whether today's gift is still waiting, asked as often as needed (the battle view's GIFTS
+    // button); CheckDailyGift answers true only once per run.
+    bool IsDailyGiftDue();
     TimeSpan GetTimeToLastSpin();
     void SetLastFreeSpinDateAsNow();
     DateTime getNowTime();

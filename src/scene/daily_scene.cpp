@@ -224,7 +224,7 @@ GiftPackagePanel& BuildGiftPackage(Ui& ui, Transform& canvas, Vector2 size, Luck
         ui.Sprite("Coin", row.transform(), "coin", {60.f, 0.f}, {30.f, 30.f}, 1);
         ui.Label("Gold", row.transform(), std::to_string(ladder[i]), {130.f, 1.f}, {110.f, 30.f}, 24, kGold);
     }
-    ui.Label("DailyNote", card.transform(), "Opens by itself on your first visit of the day", {-240.f, -230.f},
+    ui.Label("DailyNote", card.transform(), "Opens by itself each day until you claim it", {-240.f, -230.f},
              {440.f, 28.f}, 19, Hex("#cfe0ff"));
 
     // Right: the wheel.
@@ -331,10 +331,22 @@ void BuildBattleButtons(Ui& ui, MenuPanel& menu, Vector2 size, const DailyRefs& 
         LuckyWheelPanel* wheel = refs.wheel;
         GiftPackagePanel* gifts = refs.giftPackage;
         const bool isWheel = std::string(e.name) == "ButtonLuckyWheel";
-        UIButton& b = ui.Button(e.name, battle, e.sprite, "", {e.x, -80.f}, {136.f, 128.f}, 20, [isWheel, wheel, gifts] {
-            if (isWheel && wheel) wheel->Show(false);
-            if (!isWheel && gifts) gifts->Show();
-        }, 3);
+        DailyLoginPanel* daily = refs.daily;
+        UIButton& b = ui.Button(e.name, battle, e.sprite, "", {e.x, -80.f}, {136.f, 128.f}, 20,
+                                [isWheel, wheel, gifts, daily] {
+                                    if (isWheel) {
+                                        if (wheel) wheel->Show(false);
+                                        return;
+                                    }
+                                    // While today's gift waits (closed with its X), GIFTS brings
+                                    // back the panel with its claim.
+                                    GameManager* gm = GameManager::Instance;
+                                    if (daily && gm && gm->IsDailyGiftDue())
+                                        daily->Show(false);
+                                    else if (gifts)
+                                        gifts->Show();
+                                },
+                                3);
         ui.Sprite("Icon", b.transform(), e.icon, {0.f, 14.f}, {66.f, 66.f}, 1);
         ui.Label("Caption", b.transform(), e.caption, {0.f, -38.f}, {120.f, 30.f}, 24, Color::White(), 2);
     }

@@ -159,6 +159,32 @@ TEST(DailyLogin, OpensOverTheMenuOnceWhenDue) {
     }
 }
 
+TEST(DailyLogin, GiftsOpensTheDailyGiftWhileItWaitsThenThePopUp) {
+    Daily f([](auto& prefs) { prefs.SetInt("Gold", 0); });
+    f.hw.StepFrames(3);
+    ASSERT_TRUE(f.daily->gameObject().activeSelf()) << "due on the first launch";
+    f.daily->ButtonClose();
+    GiftPackagePanel* gifts = Find<GiftPackagePanel>(*f.canvas, "GiftPackagePanel");
+    ASSERT_TRUE(gifts);
+    auto tapGifts = [&] {
+        UIButton* button = GameObject::Find("ButtonGifts")->GetComponent<UIButton>();
+        for (auto& fn : button->onClick) fn();
+    };
+    // Closed with its X: the gift still waits, and GIFTS brings back its claim.
+    tapGifts();
+    EXPECT_TRUE(f.daily->gameObject().activeSelf());
+    EXPECT_TRUE(f.daily->canClaim());
+    EXPECT_FALSE(gifts->gameObject().activeSelf());
+    f.daily->ButtonGetDailyGift();
+    EXPECT_EQ(f.Gold(), 300);
+    // Claimed: one claim a day, so GIFTS now shows what the gifts pay.
+    tapGifts();
+    EXPECT_FALSE(f.daily->gameObject().activeSelf());
+    EXPECT_TRUE(gifts->gameObject().activeSelf());
+    f.daily->ButtonGetDailyGift();
+    EXPECT_EQ(f.Gold(), 300);
+}
+
 TEST(LuckyWheel, FreeSpinFirstThenEverySixHours) {
     Daily f;
     f.wheel->Show(false);
