@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <chrono>
 #include <thread>
 
 #include "platform/services.h"
@@ -11,6 +12,10 @@
 extern char** environ;
 
 namespace td::platform {
+
+namespace {
+constexpr std::chrono::seconds kFailureWindow{10};
+}  // namespace
 
 bool XdgBrowser::IsWebUrl(const std::string& url) {
     std::string lower;
@@ -36,11 +41,28 @@ bool XdgBrowser::Open(const std::string& url) {
         Log(1, "could not start " + opener_ + " to open " + url);
         return false;
     }
-    // Reap the opener without holding up the game.
-    std::thread([pid] {
+    // Reap the opener without holding up the game. An opener that fails does so at once; one
+    // that stays until the browser closes may end with any status much later, which says
+    // nothing about the page any more.
+    const auto started = std::chrono::steady_clock::now();
+    std::thread([pid, started, url, failures = failures_] {
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        if (::waitpid(pid, &status, 0) != pid) return;
+        const bool failed = WIFEXITED(status) && WEXITSTATUS(status) != 0;
+        if (failed && std::chrono::steady_clock::now() - started < kFailureWindow) {
+            std::lock_guard<std::mutex> lock(failures->mutex);
+            failures->urls.push_back(url);
+        }
     }).detach();
+    return true;
+}
+
+bool XdgBrowser::TakeFailure(std::string& url) {
+    std::lock_guard<std::mutex> lock(failures_->mutex);
+    if (failures_->urls.empty()) return false;
+    url = std::move(failures_->urls.front());
+    failures_->urls.erase(failures_->urls.begin());
+    Log(1, "the browser could not open " + url);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
 #include "ui/press_bt.h"
+#include "ui/setting_panel.h"
 #include "ui/ui_joystick.h"
 #include "ui/ui_kill_record.h"
 #include "ui/ui_mode_car.h"
@@ -204,13 +205,20 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
             canvasRoot.virtualHeight = main->virtualHeight;
         }
         canvasRoot.sortingOrder = kToastSortingOrder;
+        // A page the browser took and then failed to show is reported here, whichever screen
+        // asked for it.
+        toastRoot.AddComponent<LinkFailureWatch>().showToast = [&menu](const std::string& text) {
+            menu.ShowMenuToast(text);
+        };
         GameObject& toast = b.Node("Toast", toastRoot.transform(), {0.f, -H * 0.5f + 190.f});
         UISprite& bg = toast.AddComponent<UISprite>();
         bg.spriteName = "panel_dark";
         bg.type = UISprite::Type::Sliced;
-        bg.SetDimensions(620.f, 72.f);
+        bg.SetDimensions(760.f, 84.f);
         bg.depth = 20;
-        menu.toastLabel = &b.Label("Text", toast.transform(), "", {0.f, 2.f}, {580.f, 48.f}, 32, Color::White(), 1);
+        // Short messages sit on one line; a long one (a page address) wraps onto a second.
+        menu.toastLabel = &b.Label("Text", toast.transform(), "", {0.f, 2.f}, {720.f, 66.f}, 32, Color::White(), 1);
+        menu.toastLabel->multiLine = true;
         TweenAlpha& fade = toast.AddComponent<TweenAlpha>();
         fade.from = 0.f;
         fade.to = 1.f;

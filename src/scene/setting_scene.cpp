@@ -131,6 +131,7 @@ SettingPanel& BuildSettingPanel(World& world, Transform& canvas, MenuPanel* menu
     SettingPanel& panel = go.AddComponent<SettingPanel>();
     panel.menuPanel = menu;
     panel.links = links;
+    if (menu) panel.showToast = [menu](const std::string& text) { menu->ShowMenuToast(text); };
 
     // A dim backdrop that also keeps presses off whatever is behind.
     UISprite& dim = b.Sprite("Dim", go.transform(), "white", {0.f, 0.f}, {4000.f, 4000.f}, 0,

@@ -20,8 +20,12 @@ void MenuPanel::ButtonShakeSet() {
     UpdateSettingPanel();
 }
 
-void MenuPanel::ButtonTermsOfService() { OpenSettingLink(termsOfServiceUrl); }
+void MenuPanel::ButtonTermsOfService() {
+    if (!OpenSettingLink(termsOfServiceUrl)) ShowMenuToast(LinkFailureText(termsOfServiceUrl));
+}
 
-void MenuPanel::ButtonPrivacyPolicy() { OpenSettingLink(privacyPolicyUrl); }
+void MenuPanel::ButtonPrivacyPolicy() {
+    if (!OpenSettingLink(privacyPolicyUrl)) ShowMenuToast(LinkFailureText(privacyPolicyUrl));
+}
 
 }  // namespace td

@@ -69,6 +69,14 @@ bool OpenSettingLink(const std::string& url) {
     return true;
 }
 
+std::string LinkFailureText(const std::string& url) { return "The page could not be opened: " + url; }
+
+void LinkFailureWatch::Update() {
+    platform::Browser* browser = platform::Services::Current().browser.get();
+    std::string url;
+    if (browser && browser->TakeFailure(url) && showToast) showToast(LinkFailureText(url));
+}
+
 void SettingPanel::Show(bool direct) {
     BasePanel::Show(direct);
     UpdateSetting();
@@ -96,8 +104,12 @@ void SettingPanel::ButtonVibrate() {
     SetShown(VibrateIcon, VeloGameManager::Vibrate);
 }
 
-void SettingPanel::BtnTermsOfService() { OpenSettingLink(links.termsOfService); }
+void SettingPanel::BtnTermsOfService() { OpenLink(links.termsOfService); }
 
-void SettingPanel::BtnPrivacyPolicy() { OpenSettingLink(links.privacyPolicy); }
+void SettingPanel::BtnPrivacyPolicy() { OpenLink(links.privacyPolicy); }
+
+void SettingPanel::OpenLink(const std::string& url) {
+    if (!OpenSettingLink(url) && showToast) showToast(LinkFailureText(url));
+}
 
 }  // namespace td

@@ -3,6 +3,7 @@
 // at once and apply the sound state at once.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/base_panel.h"
@@ -26,6 +27,17 @@ void ToggleSoundSetting();
 void ToggleVibrateSetting();
 // Opens the page in the system browser; a refused or missing browser leaves a log line.
 bool OpenSettingLink(const std::string& url);
+// What the toast says when a page could not be opened: the reason and the address, so the
+// player can type it elsewhere.
+std::string LinkFailureText(const std::string& url);
+
+// Asks the browser each frame whether a page it took could not be shown after all (the opener
+// fails on its own, a moment later) and says so in the toast.
+class LinkFailureWatch : public Behaviour {
+public:
+    std::function<void(const std::string&)> showToast;
+    void Update() override;
+};
 
 class SettingPanel : public BasePanel {
 public:
@@ -34,6 +46,8 @@ public:
     // The main menu its close button returns to (a BasePanel, so the panel needs no menu code).
     BasePanel* menuPanel = nullptr;
     SettingLinks links;
+    // The menu's toast, for a page that could not be opened.
+    std::function<void(const std::string&)> showToast;
 
     void Show(bool direct) override;
     void Hide(bool direct) override;
@@ -44,6 +58,9 @@ public:
     void ButtonVibrate();
     void BtnTermsOfService();
     void BtnPrivacyPolicy();
+
+private:
+    void OpenLink(const std::string& url);
 };
 
 }  // namespace td

@@ -61,5 +61,26 @@ TEST(XdgBrowser, HandsTheUrlOverAsOneArgumentWithoutAShell) {
     fs::remove_all(dir);
 }
 
+TEST(XdgBrowser, AnOpenerThatFailsSoonIsReportedOnce) {
+    XdgBrowser browser("false");
+    const std::string url = "https://example.com/terms";
+    ASSERT_TRUE(browser.Open(url)) << "the opener started";
+    std::string failed;
+    bool reported = false;
+    for (int i = 0; i < 300 && !reported; ++i) {
+        reported = browser.TakeFailure(failed);
+        if (!reported) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(failed, url);
+    EXPECT_FALSE(browser.TakeFailure(failed)) << "each failure once";
+
+    // An opener that succeeds reports nothing.
+    XdgBrowser fine("true");
+    ASSERT_TRUE(fine.Open(url));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fine.TakeFailure(failed));
+}
+
 }  // namespace
 }  // namespace td::platform

@@ -15,6 +15,7 @@
 #include "progress/data_manager.h"
 #include "scene/panels_scene.h"
 #include "scene/services_scene.h"
+#include "support/fake_browser.h"
 #include "support/headless_world.h"
 #include "ui/daily_login_panel.h"
 #include "ui/end_panel.h"
@@ -411,6 +412,19 @@ TEST(MenuShell, ThePlayerIsToldOnScreenWhenProgressIsNotSaved) {
         EXPECT_TRUE(f.m.profileNoticeObj->activeInHierarchy());
     }
     fs::remove_all(dir);
+}
+
+TEST(MenuShell, APageTheBrowserLaterFailsToShowIsToldInTheToast) {
+    Menu f;
+    auto fake = std::make_unique<testing::FakeBrowser>();
+    testing::FakeBrowser& browser = *fake;
+    platform::Services::Current().browser = std::move(fake);
+    f.hw.StepFrame();
+    EXPECT_FALSE(f.m.toastObj->activeSelf());
+    browser.lateFailures.push_back("https://example.com/privacy");
+    f.hw.StepFrame();
+    EXPECT_TRUE(f.m.toastObj->activeSelf());
+    EXPECT_EQ(f.m.toastLabel->text, "The page could not be opened: https://example.com/privacy");
 }
 
 TEST(MenuShell, NamesRefuseOnlySpacesKeepWhatWasTypedAndHoldTheLimit) {

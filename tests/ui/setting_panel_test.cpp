@@ -55,6 +55,10 @@ struct SettingsFixture {
             GameObject& menuGo = w.CreateGameObject("MenuPanel", &canvas.transform());
             menu = &menuGo.AddComponent<MenuPanel>();
             for (int i = 0; i < 5; ++i) menu->panelViews.push_back(&w.CreateGameObject("View", &menuGo.transform()));
+            GameObject& toast = w.CreateGameObject("Toast", &menuGo.transform());
+            menu->toastObj = &toast;
+            menu->toastLabel = &toast.AddComponent<UILabel>();
+            toast.SetActive(false);
             panel = &BuildSettings(w, canvas.transform(), *menu);
         });
         hw.StepFrames(2);
@@ -155,6 +159,33 @@ TEST(Settings, LinksOpenTheConfiguredPagesAndOnlyWebPages) {
     // The real opener refuses before starting anything.
     platform::XdgBrowser real("/nonexistent/opener");
     EXPECT_FALSE(real.Open("javascript:alert(1)"));
+}
+
+TEST(Settings, APageThatCannotBeOpenedSaysSoWithItsAddress) {
+    struct Case {
+        const char* name;
+        std::function<void(SettingsFixture&)> press;
+        std::string SettingLinks::*page;
+    } cases[] = {
+        {"menu terms", [](SettingsFixture& f) { f.menu->ButtonTermsOfService(); }, &SettingLinks::termsOfService},
+        {"menu privacy", [](SettingsFixture& f) { f.menu->ButtonPrivacyPolicy(); }, &SettingLinks::privacyPolicy},
+        {"panel terms", [](SettingsFixture& f) { f.panel->BtnTermsOfService(); }, &SettingLinks::termsOfService},
+        {"panel privacy", [](SettingsFixture& f) { f.panel->BtnPrivacyPolicy(); }, &SettingLinks::privacyPolicy},
+    };
+    const SettingLinks links = SettingLinks::LoadDefault();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsFixture f;
+        f.browser->noBrowser = true;
+        c.press(f);
+        EXPECT_TRUE(f.menu->toastObj->activeSelf());
+        EXPECT_EQ(f.menu->toastLabel->text, "The page could not be opened: " + links.*c.page);
+    }
+    // A page that opens says nothing.
+    SettingsFixture f;
+    f.menu->ButtonTermsOfService();
+    f.panel->BtnPrivacyPolicy();
+    EXPECT_FALSE(f.menu->toastObj->activeSelf());
 }
 
 TEST(Settings, ABadLinkInTheSettingsNamesFileAndField) {
