@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_engine.h"
+#include "engine/input/input.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
@@ -295,6 +296,31 @@ TEST(Garage, OpeningABoxRefreshesEveryCarItem) {
         EXPECT_EQ(f.Car(n).buttonBg->spriteName, n + 3 >= 10 ? "button_carupgrade" : "button_carupgrade_gray") << n;
     }
     EXPECT_TRUE(f.Car(1).carSelectBg->activeSelf());
+}
+
+TEST(Garage, TheWheelBringsTheLastRowOfCarsIntoView) {
+    GarageFixture f;
+    UIScrollView* view = nullptr;
+    for (Transform* t = f.Car(1).transform().parent(); t && !view; t = t->parent())
+        view = t->gameObject().GetComponent<UIScrollView>();
+    ASSERT_TRUE(view);
+    const UIRect port = view->viewport();
+    auto bottomOfCars = [&] { return view->contentBounds().y; };
+    ASSERT_LT(bottomOfCars(), port.y) << "the ninth car starts below the fold";
+
+    UIRoot* root = f.menu->transform().root().gameObject().GetComponent<UIRoot>();
+    const Vector3 centre = view->transform().position();
+    Input::InjectPointerMove(root->RootToScreen({centre.x, centre.y}));
+    for (int notch = 0; notch < 10; ++notch) {
+        Input::InjectScroll({0.f, -1.f});
+        f.hw.StepFrame();
+    }
+    EXPECT_NEAR(bottomOfCars(), port.y, 0.5f) << "scrolled to the end and no further";
+    for (int notch = 0; notch < 10; ++notch) {
+        Input::InjectScroll({0.f, 1.f});
+        f.hw.StepFrame();
+    }
+    EXPECT_NEAR(view->contentBounds().yMax(), port.yMax(), 0.5f) << "and back to the top";
 }
 
 TEST(Garage, TabsSwitchBetweenTheGrids) {

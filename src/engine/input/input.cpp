@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <cmath>
 #include <map>
 
 #include "engine/core/log.h"
@@ -45,6 +46,9 @@ struct State {
     std::map<std::string, float, std::less<>> overrides;
     bool triedGamepads = false;
     bool sized = false;
+    Vector2 scroll{0.f, 0.f};
+    int64_t scrollFrame = kNever;
+    InputDevice lastDevice = InputDevice::Mouse;
 };
 
 State& S() {
@@ -99,6 +103,7 @@ void EndPress(PointerState& p) {
 
 void PointerDown(int64_t id, Vector2 pos, bool touch, bool claimed) {
     State& s = S();
+    s.lastDevice = touch ? InputDevice::Touch : InputDevice::Mouse;
     if (s.primary.held && s.primary.id == id) return;  // already down
     if (!s.primary.held) {
         s.primary.id = id;
@@ -303,6 +308,15 @@ void Input::ProcessEvent(const SDL_Event& e) {
             InjectTouch(int64_t(e.tfinger.fingerId), FromTouch(e.tfinger.x, e.tfinger.y), ph);
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            // Touchpads report fractions of a notch; "flipped" means natural scrolling is on and
+            // the numbers come negated.
+            Vector2 d{e.wheel.preciseX, e.wheel.preciseY};
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) d = -d;
+            InjectScroll(d);
+            break;
+        }
         case SDL_CONTROLLERDEVICEADDED:
             OpenPad(e.cdevice.which);
             break;
@@ -310,14 +324,17 @@ void Input::ProcessEvent(const SDL_Event& e) {
             ClosePad(e.cdevice.which);
             break;
         case SDL_CONTROLLERAXISMOTION:
-            if (Pad* p = PadByInstance(e.caxis.which); p && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
+            if (Pad* p = PadByInstance(e.caxis.which); p && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX) {
                 p->axes[e.caxis.axis] = AxisValue(e.caxis.value);
+                if (std::fabs(p->axes[e.caxis.axis]) > gamepadDeadZone) s.lastDevice = InputDevice::Gamepad;
+            }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             if (Pad* p = PadByInstance(e.cbutton.which); p && e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
                 Edge& b = p->buttons[e.cbutton.button];
                 e.type == SDL_CONTROLLERBUTTONDOWN ? Press(b) : Release(b);
+                if (e.type == SDL_CONTROLLERBUTTONDOWN) s.lastDevice = InputDevice::Gamepad;
             }
             break;
         case SDL_WINDOWEVENT:
@@ -519,6 +536,7 @@ void Input::InjectKey(SDL_Scancode key, bool down) {
     if (down) {
         if (!k.held) S().anyKeyFrame = StampFrame();
         Press(k);
+        S().lastDevice = InputDevice::Keyboard;
     } else {
         Release(k);
     }
@@ -542,13 +560,29 @@ void Input::InjectTouch(int64_t finger, Vector2 position, TouchPhase phase) { To
 void Input::InjectGamepadAxis(int pad, SDL_GameControllerAxis axis, float value) {
     if (pad < 0 || axis < 0 || axis >= SDL_CONTROLLER_AXIS_MAX) return;
     InjectedPad(pad).axes[axis] = Mathf::Clamp(value, -1.f, 1.f);
+    if (std::fabs(value) > gamepadDeadZone) S().lastDevice = InputDevice::Gamepad;
 }
 
 void Input::InjectGamepadButton(int pad, SDL_GameControllerButton button, bool down) {
     if (pad < 0 || button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return;
     Edge& b = InjectedPad(pad).buttons[button];
     down ? Press(b) : Release(b);
+    if (down) S().lastDevice = InputDevice::Gamepad;
 }
+
+void Input::InjectScroll(Vector2 notches) {
+    State& s = S();
+    if (s.scrollFrame != StampFrame()) s.scroll = {0.f, 0.f};
+    s.scrollFrame = StampFrame();
+    s.scroll += notches;
+}
+
+Vector2 Input::scrollDelta() {
+    const State& s = S();
+    return ThisFrame(s.scrollFrame) ? s.scroll : Vector2{0.f, 0.f};
+}
+
+InputDevice Input::lastDevice() { return S().lastDevice; }
 
 void Input::Reset() {
     State& s = S();

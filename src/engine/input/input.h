@@ -38,6 +38,9 @@ struct PointerState {
 
 enum class TouchPhase { Began, Moved, Ended };
 
+// What the player touched last: hints name the controls of that device.
+enum class InputDevice { Mouse, Touch, Keyboard, Gamepad };
+
 class Input {
 public:
     static constexpr int64_t kMouseId = -1;
@@ -70,6 +73,9 @@ public:
     // Fingers on the screen (and those lifted this frame).
     static const std::vector<PointerState>& touches();
     static int touchCount();
+    // Mouse wheel and two-finger touchpad swipes this frame, in wheel notches (fractions from
+    // a touchpad): y > 0 away from the player (up), x > 0 to the right.
+    static Vector2 scrollDelta();
     // Mouse buttons by SDL number (1 left, 2 middle, 3 right); not filtered by claims.
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
@@ -80,6 +86,9 @@ public:
     static bool GetKeyDown(SDL_Scancode key);
     static bool GetKeyUp(SDL_Scancode key);
     static bool anyKeyDown();
+
+    // The device of the latest press, key, button or stick push (the mouse until then).
+    static InputDevice lastDevice();
 
     // --- gamepads ---------------------------------------------------------------------------
     static int gamepadCount();
@@ -117,6 +126,8 @@ public:
     static void InjectPointer(Vector2 position, bool down);
     static void InjectPointerMove(Vector2 position);
     static void InjectTouch(int64_t finger, Vector2 position, TouchPhase phase);
+    // Wheel notches (or touchpad travel) for this frame, added up when several arrive.
+    static void InjectScroll(Vector2 notches);
     // Creates the pad slot when needed.
     static void InjectGamepadAxis(int pad, SDL_GameControllerAxis axis, float value);
     static void InjectGamepadButton(int pad, SDL_GameControllerButton button, bool down);

@@ -266,6 +266,14 @@ void UIScrollView::OnUIDrag(Vector2 delta) {
 
 void UIScrollView::OnUIDragEnd() { dragging_ = false; }
 
+void UIScrollView::OnUIScroll(Vector2 notches) {
+    // Wheel down (y < 0) brings up what lies below: the content moves up.
+    Vector2 delta{-notches.x * scrollStep, -notches.y * scrollStep};
+    if (movement == Movement::Horizontal && notches.x == 0.f) delta.x = notches.y * scrollStep;
+    velocity_ = {0.f, 0.f};
+    Drag(delta);
+}
+
 void UIScrollView::Update() {
     if (dragging_ || (velocity_.x == 0.f && velocity_.y == 0.f)) return;
     float dt = Time::unscaledDeltaTime;

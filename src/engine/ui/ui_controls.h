@@ -125,6 +125,11 @@ public:
     void OnUIDragStart() override;
     void OnUIDrag(Vector2 delta) override;
     void OnUIDragEnd() override;
+    // Wheel up shows what lies above (or to the left); a vertical wheel also moves a
+    // horizontal view.
+    void OnUIScroll(Vector2 notches) override;
+    // Local units one notch moves the content.
+    float scrollStep = 80.f;
 
     void Awake() override;
     void Start() override { RestrictWithinBounds(); }

@@ -70,6 +70,10 @@ UIPointerFrame UIEngineInput::Pointer() {
     f.held = p.held;
     f.down = Input::GetPointerDownRaw();
     f.up = Input::GetPointerUpRaw();
+    f.scroll = Input::scrollDelta();
+    // A wheel turn comes from a mouse, so there is a pointer where the mouse is, even before
+    // its first click.
+    if (f.scroll.x != 0.f || f.scroll.y != 0.f) f.present = true;
     return f;
 }
 
@@ -90,6 +94,8 @@ UIPointerFrame UIManualInput::Pointer() {
     f.up = !held_ && wasHeld_;
     wasHeld_ = held_;
     if (f.down) claimed_ = false;
+    f.scroll = scroll_;
+    scroll_ = {0.f, 0.f};
     return f;
 }
 
@@ -321,6 +327,22 @@ void UISystem::SetFocus(UIInput* input) {
     if (input) input->OnFocusChanged(true);
 }
 
+GameObject* UISystem::ScrollTargetAt(Vector2 pixel, GameObject* hit) const {
+    // Over a widget: the scroll view holding it, if any (a pop-up's blocker holds none, so the
+    // wheel never moves what lies under a pop-up).
+    if (hit) return DragHandlerFor(hit);
+    // Over a gap of a scroll view, between its items: the topmost view under the pointer.
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        const UINode& n = *it;
+        if (n.world || (n.clipped && !n.clip.Contains(pixel))) continue;
+        Vector2 local;
+        if (!n.ToLocal(pixel, local) || !n.widget->localRect().Contains(local)) continue;
+        GameObject& go = n.widget->gameObject();
+        if (DragHandlerFor(&go) == &go) return &go;
+    }
+    return nullptr;
+}
+
 void UISystem::HandlePointer(const UIPointerFrame& p) {
     UIWidget* hit = p.present ? HitTestNodes(p.position) : nullptr;
     GameObject* hitObj = hit ? &hit->gameObject() : nullptr;
@@ -374,6 +396,12 @@ void UISystem::HandlePointer(const UIPointerFrame& p) {
         }
         lastPos_ = p.position;
     }
+
+    if (p.present && (p.scroll.x != 0.f || p.scroll.y != 0.f))
+        if (GameObject* view = ScrollTargetAt(p.position, hitObj)) {
+            const Vector2 notches = p.scroll;
+            SendUIEvent(*view, [notches](UIEventReceiver& r) { r.OnUIScroll(notches); });
+        }
 
     if (p.up) {
         if (claimedThisPress_) input().ClaimPointer();

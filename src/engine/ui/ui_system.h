@@ -35,6 +35,7 @@ struct UIPointerFrame {
     bool held = false;
     bool down = false;  // went down this frame
     bool up = false;    // was released this frame
+    Vector2 scroll{0.f};  // wheel notches this frame (Input::scrollDelta)
 };
 
 class UIInputSource {
@@ -56,6 +57,8 @@ public:
 class UIManualInput : public UIInputSource {
 public:
     void SetPointer(Vector2 pixel, bool held);
+    // Wheel notches delivered with the next frame.
+    void Scroll(Vector2 notches) { scroll_ += notches; }
     void ClearPointer() { present_ = false; }
     bool claimed() const { return claimed_; }
 
@@ -65,6 +68,7 @@ public:
 private:
     bool present_ = false, held_ = false, wasHeld_ = false, claimed_ = false;
     Vector2 pos_{0.f};
+    Vector2 scroll_{0.f};
 };
 
 // A widget as laid out this frame.
@@ -142,6 +146,8 @@ private:
     void FillDrawList();
     void HandleKeys();
     UIWidget* HitTestNodes(Vector2 pixel) const;
+    // The scroll view a wheel turn at this pixel moves (`hit`: the widget the pointer is over).
+    GameObject* ScrollTargetAt(Vector2 pixel, GameObject* hit) const;
     World* world_ = nullptr;
 
     UIEngineInput engineInput_;

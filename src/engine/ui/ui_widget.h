@@ -27,6 +27,8 @@ public:
     // Movement since the last call, in the receiver's own local units.
     virtual void OnUIDrag(Vector2 /*delta*/) {}
     virtual void OnUIDragEnd() {}
+    // The wheel (or a two-finger touchpad swipe) over the receiver, in notches: y > 0 up.
+    virtual void OnUIScroll(Vector2 /*notches*/) {}
     // Scroll views say yes: a drag that starts on anything inside them becomes theirs.
     virtual bool WantsDrag() const { return false; }
 };

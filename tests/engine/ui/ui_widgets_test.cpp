@@ -236,6 +236,48 @@ TEST_F(ScrollTest, DraggingAnItemScrollsInsteadOfClicking) {
     EXPECT_EQ(clicked, 0) << "a tap still clicks the item under it";
 }
 
+TEST_F(ScrollTest, TheWheelAndTouchpadScrollTheViewUnderThePointerAndStopAtTheEnds) {
+    auto wheel = [&](Vector2 at, Vector2 notches) {
+        Input::InjectPointerMove(Px(at));
+        Input::InjectScroll(notches);
+        hw().StepFrame();
+    };
+    struct Case {
+        const char* name;
+        Vector2 at, notches;
+        float top;
+    } cases[] = {
+        {"one notch down over an item", {0.f, 100.f}, {0.f, -1.f}, 150.f + scroll->scrollStep},
+        {"over the gap between two items", {0.f, 53.f}, {0.f, -2.f}, 150.f + 2.f * scroll->scrollStep},
+        {"a touchpad's fraction", {0.f, 0.f}, {0.f, -0.25f}, 150.f + 0.25f * scroll->scrollStep},
+        {"past the end", {0.f, 0.f}, {0.f, -40.f}, 840.f},
+        {"up at the start", {0.f, 0.f}, {0.f, 3.f}, 150.f},
+        {"outside the view", {400.f, 0.f}, {0.f, -3.f}, 150.f},
+    };
+    for (const Case& c : cases) {
+        scroll->ResetPosition();
+        wheel(c.at, c.notches);
+        EXPECT_NEAR(Top(), c.top, 0.01f) << c.name;
+    }
+    // Notches of one frame add up; the next frame starts from none.
+    scroll->ResetPosition();
+    Input::InjectPointerMove(Px({0.f, 0.f}));
+    Input::InjectScroll({0.f, -1.f});
+    Input::InjectScroll({0.f, -1.f});
+    hw().StepFrame();
+    hw().StepFrame();
+    EXPECT_NEAR(Top(), 150.f + 2.f * scroll->scrollStep, 0.01f);
+    EXPECT_EQ(Input::scrollDelta(), Vector2(0.f, 0.f));
+}
+
+TEST_F(ScrollTest, APopUpOverTheViewTakesTheWheel) {
+    Sprite("popup", {0.f, 0.f}, {600.f, 600.f}, 10).raycastTarget = true;
+    Input::InjectPointerMove(Px({0.f, 0.f}));
+    Input::InjectScroll({0.f, -3.f});
+    hw().StepFrame();
+    EXPECT_NEAR(Top(), 150.f, 0.01f);
+}
+
 TEST_F(ScrollTest, ItemsOutsideTheViewAreClippedAndCannotBeHit) {
     Tap({0.f, -250.f});  // where item 4 sits, below the view
     EXPECT_EQ(clicked, -1);
