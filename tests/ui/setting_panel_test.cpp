@@ -172,10 +172,10 @@ TEST(Settings, APageThatCannotBeOpenedSaysSoWithItsAddress) {
         {"panel terms", [](SettingsFixture& f) { f.panel->BtnTermsOfService(); }, &SettingLinks::termsOfService},
         {"panel privacy", [](SettingsFixture& f) { f.panel->BtnPrivacyPolicy(); }, &SettingLinks::privacyPolicy},
     };
-    const SettingLinks links = SettingLinks::LoadDefault();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SettingsFixture f;
+        const SettingLinks links = SettingLinks::LoadDefault();
         f.browser->noBrowser = true;
         c.press(f);
         EXPECT_TRUE(f.menu->toastObj->activeSelf());
