@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build play test bench clean
+.PHONY: deps configure build play test sanitize bench clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -19,6 +19,22 @@ play: build
 
 test: build
 	cd $(BUILD) && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ctest --output-on-failure -j $(JOBS)
+
+# The whole suite and five headless matches under AddressSanitizer and UndefinedBehaviorSanitizer,
+# built in a folder of its own; the first report fails the run. Leaks are checked on the matches
+# only: the GL driver that render tests load frees nothing before its code is unloaded at exit,
+# so its leak reports carry no usable stack and cannot be told apart from ours.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_ENV = SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DTD_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ASAN_OPTIONS=detect_leaks=0:strict_init_order=1 \
+		ctest --output-on-failure -j $(JOBS)
+	$(SANITIZE_ENV) ASAN_OPTIONS=detect_leaks=1:strict_init_order=1 \
+		./$(SANITIZE_BUILD)/turret-derby --headless --matches 5 --seed 1
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done

@@ -160,6 +160,7 @@ struct ResultCase {
     bool podium;
     int levelAfter, expAfter;
 };
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
 
 class ResultCases : public ::testing::TestWithParam<ResultCase> {};
 

@@ -53,7 +53,8 @@ TEST_P(CarDrivingTest, ReachesItsCapTurnsTightlyAndStaysUpright) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCar, CarDrivingTest,
-                         ::testing::Values("001", "002", "003", "004", "005", "006", "007", "008", "009"));
+                         ::testing::Values("001", "002", "003", "004", "005", "006", "007", "008", "009"),
+                         [](const auto& info) { return "Car" + info.param; });
 
 }  // namespace
 }  // namespace td

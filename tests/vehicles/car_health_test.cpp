@@ -123,7 +123,9 @@ TEST_F(CarHealthTest, DamageToExactlyZeroKillsAndRemovesTheCar) {
     StartMatch(3);
     CarController* victim = bots[1];
     CarHealth& h = Health(victim);
-    BloodUI* bar = h.bloodUI.get();
+    // Held weakly: the bar and the car are freed while the test still asks about them.
+    Ref<BloodUI> bar = h.bloodUI;
+    Ref<CarController> ref(victim);
     h.Hurt(h.healthMax - 1.f, player);
     EXPECT_FALSE(victim->isDead);
     EXPECT_NEAR(bar->carBlood->value(), 1.f / h.healthMax, 1e-6f);
@@ -138,9 +140,8 @@ TEST_F(CarHealthTest, DamageToExactlyZeroKillsAndRemovesTheCar) {
     EXPECT_TRUE(Sent("Destroy1Car"));
     EXPECT_EQ(gm->mGameState, E_GameState::RunGame);
 
-    Ref<CarController> ref(victim);
     hw.StepFrame();
-    EXPECT_FALSE(bar->IsAlive()) << "the bar goes at once";
+    EXPECT_FALSE(bar) << "the bar goes at once";
     EXPECT_TRUE(ref) << "the car stays a moment";
     hw.StepSeconds(0.1);
     EXPECT_FALSE(ref);
@@ -212,6 +213,7 @@ struct PodiumCase {
     std::vector<std::string> rank;
     int playerRank;
 };
+void PrintTo(const PodiumCase& c, std::ostream* os) { *os << c.name; }
 
 class PodiumTest : public CarHealthTest, public ::testing::WithParamInterface<PodiumCase> {};
 
@@ -224,12 +226,14 @@ TEST_P(PodiumTest, PodiumOrderAsCarsFall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Deaths, PodiumTest,
-                         ::testing::Values(PodiumCase{"player wins from two left", {0, 1, 2}, {"002", "003"}, 1},
-                                           PodiumCase{"player dies with two left", {0, -1}, {"002", "003"}, 3},
-                                           PodiumCase{"player dies with one left", {0, 1, -1}, {"002", "003"}, 2}));
+                         ::testing::Values(PodiumCase{"PlayerWinsFromTwoLeft", {0, 1, 2}, {"002", "003"}, 1},
+                                           PodiumCase{"PlayerDiesWithTwoLeft", {0, -1}, {"002", "003"}, 3},
+                                           PodiumCase{"PlayerDiesWithOneLeft", {0, 1, -1}, {"002", "003"}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CarHealthTest, AMatchEndsOnce) {
     StartMatch(3);
+    std::vector<Ref<CarController>> botRefs(bots.begin(), bots.end());
     Kill(player, bots[0]);
     ASSERT_EQ(gm->playerInGameRank, 4);
     hw.StepFrame();
@@ -247,7 +251,7 @@ TEST_F(CarHealthTest, AMatchEndsOnce) {
     hw.StepSeconds(2.0);
     EXPECT_EQ(gm->resultsShown(), 1) << "the result screen is shown and paid once";
     EXPECT_FALSE(gm->lastResultSuccess());
-    for (CarController* b : bots) EXPECT_FALSE(Ref<CarController>(b)) << "every dead car is removed";
+    for (const Ref<CarController>& b : botRefs) EXPECT_FALSE(b) << "every dead car is removed";
 }
 
 TEST_F(CarHealthTest, CarsLeftCountAfterEachDeathIncludesThePlayer) {

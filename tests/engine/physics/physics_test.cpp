@@ -91,6 +91,7 @@ struct TriggerCase {
     bool bulletHasBody;      // kinematic body on the bullet
     int expectedEnters;
 };
+void PrintTo(const TriggerCase& c, std::ostream* os) { *os << c.name; }
 
 class TriggerEvents : public ::testing::TestWithParam<TriggerCase> {};
 
