@@ -395,7 +395,8 @@ float Peak(const std::vector<float>& x) {
     return top;
 }
 
-// Rounds off peaks above the ceiling sample by sample: having no memory, it keeps a loop's join.
+// Bends the wave softly towards the ceiling, sample by sample (small values pass almost
+// untouched): having no memory, it keeps a loop's join.
 void Saturate(std::vector<float>& x, float ceiling) {
     for (float& v : x) v = ceiling * std::tanh(v / ceiling);
 }
