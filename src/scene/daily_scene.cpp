@@ -24,14 +24,7 @@ namespace td {
 
 namespace {
 
-Color Hex(const char* h) {
-    Color c;
-    Color::FromHex(h, c);
-    return c;
-}
-
-const Color kInk = Hex("#102040");
-const Color kGold = Hex("#ffd23f");
+const Color kGold = UIBuilder::Gold();
 constexpr float kPi = 3.14159265f;
 // Above the menu and its dialogs.
 constexpr int kPopupDepth = 40;
@@ -51,73 +44,12 @@ const SegmentArt kSegments[8] = {
 };
 constexpr float kFreeSpinHours = 6.f;
 
-struct Ui {
-    World& world;
-
-    GameObject& Node(const std::string& name, Transform& parent, Vector2 pos = {0.f, 0.f}, int depth = 0) {
-        GameObject& go = world.CreateGameObject(name, &parent);
-        go.transform().SetLocalPosition({pos.x, pos.y, 0.f});
-        go.AddComponent<UIWidget>().depth = depth;
-        return go;
-    }
-    UISprite& Sprite(const std::string& name, Transform& parent, const std::string& sprite, Vector2 pos, Vector2 size,
-                     int depth = 0, Color tint = Color::White(), bool sliced = false) {
-        GameObject& go = world.CreateGameObject(name, &parent);
-        go.transform().SetLocalPosition({pos.x, pos.y, 0.f});
-        auto& s = go.AddComponent<UISprite>();
-        s.spriteName = sprite;
-        s.type = sliced ? UISprite::Type::Sliced : UISprite::Type::Simple;
-        s.SetDimensions(size.x, size.y);
-        s.depth = depth;
-        s.color = tint;
-        return s;
-    }
-    UILabel& Label(const std::string& name, Transform& parent, const std::string& text, Vector2 pos, Vector2 size,
-                   int fontSize, Color color = Color::White(), int depth = 2) {
-        GameObject& go = world.CreateGameObject(name, &parent);
-        go.transform().SetLocalPosition({pos.x, pos.y, 0.f});
-        auto& l = go.AddComponent<UILabel>();
-        l.text = text;
-        l.SetDimensions(size.x, size.y);
-        l.fontSize = fontSize;
-        l.color = color;
-        l.outline = true;
-        l.outlineColor = kInk;
-        l.multiLine = false;
-        l.depth = depth;
-        return l;
-    }
-    UIButton& Button(const std::string& name, Transform& parent, const std::string& sprite, const std::string& text,
-                     Vector2 pos, Vector2 size, int fontSize, std::function<void()> onClick, int depth = 1) {
-        UISprite& s = Sprite(name, parent, sprite, pos, size, depth, Color::White(), true);
-        auto& b = s.gameObject().AddComponent<UIButton>();
-        if (!text.empty()) Label("Label", s.transform(), text, {0.f, 4.f}, {size.x - 30.f, size.y - 28.f}, fontSize);
-        b.AddOnClick(std::move(onClick));
-        return b;
-    }
-    // Full-screen shade that keeps the pointer from the menu under it.
-    void Blocker(Transform& parent, Vector2 size, float alpha) {
-        UISprite& s = Sprite("Blocker", parent, "white", {0.f, 0.f}, size, 0, Color(0.02f, 0.05f, 0.12f, alpha));
-        s.raycastTarget = true;
-    }
-    TweenScale& Pop(GameObject& go, float from = 0.7f) {
-        TweenScale& pop = go.AddComponent<TweenScale>();
-        pop.from = Vector3(from, from, 1.f);
-        pop.to = Vector3(1.f);
-        pop.duration = 0.3f;
-        pop.method = UITweener::Method::BackOut;
-        return pop;
-    }
-    UIButton& CloseButton(Transform& parent, Vector2 pos, std::function<void()> onClick) {
-        UIButton& close = Button("ButtonClose", parent, "button_red", "", pos, {84.f, 84.f}, 20, std::move(onClick), 6);
-        Sprite("Icon", close.transform(), "icon_close", {0.f, 2.f}, {44.f, 44.f}, 1);
-        return close;
-    }
-};
-
-Vector2 CanvasSize(Transform& canvas) {
-    if (auto* root = canvas.gameObject().GetComponent<UIRoot>()) return root->size();
-    return UIScreen::Size();
+// The red round close button in a card's corner.
+UIButton& CloseButton(Transform& parent, Vector2 pos, std::function<void()> onClick) {
+    UIButton& close =
+        UIBuilder::Button("ButtonClose", parent, "button_red", "", pos, {84.f, 84.f}, 20, std::move(onClick), 6);
+    UIBuilder::Sprite("Icon", close.transform(), "icon_close", {0.f, 2.f}, {44.f, 44.f}, 1);
+    return close;
 }
 
 // Direction `deg` degrees clockwise from straight up, in the sprite's pixels (y down).
@@ -129,31 +61,31 @@ Vector2 Clockwise(float cx, float cy, float r, float deg) {
 // ---------------------------------------------------------------------------------------------
 // The daily gift
 
-DailyLoginPanel& BuildDaily(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* menu) {
-    GameObject& root = ui.Node("DailyLoginPanel", canvas, {0.f, 0.f}, kPopupDepth);
+DailyLoginPanel& BuildDaily(UIBuilder& ui, Transform& canvas, Vector2 size, MenuPanel* menu) {
+    GameObject& root = ui.Group("DailyLoginPanel", canvas, {0.f, 0.f}, kPopupDepth).gameObject();
     root.GetComponent<UIWidget>()->SetDimensions(size.x, size.y);
     DailyLoginPanel& panel = root.AddComponent<DailyLoginPanel>();
     panel.menuPanel = menu;
     ui.Blocker(root.transform(), size, 0.72f);
 
-    GameObject& card = ui.Node("Card", root.transform(), {0.f, 10.f}, 1);
+    GameObject& card = ui.Group("Card", root.transform(), {0.f, 10.f}, 1).gameObject();
     panel.commonTweens.push_back(&ui.Pop(card));
-    ui.Sprite("Bg", card.transform(), "panel_blue", {0.f, 0.f}, {1040.f, 540.f}, 0, Color::White(), true);
-    ui.Sprite("Header", card.transform(), "panel_orange", {0.f, 250.f}, {480.f, 100.f}, 1, Color::White(), true);
+    ui.Sliced("Bg", card.transform(), "panel_blue", {0.f, 0.f}, {1040.f, 540.f}, 0);
+    ui.Sliced("Header", card.transform(), "panel_orange", {0.f, 250.f}, {480.f, 100.f}, 1);
     ui.Label("Title", card.transform(), "DAILY GIFT", {0.f, 254.f}, {440.f, 70.f}, 54, Color::White(), 3);
     ui.Label("Hint", card.transform(), "Come back every day: the gold grows for seven days!", {0.f, 168.f},
-             {900.f, 40.f}, 28, Hex("#cfe0ff"));
+             {900.f, 40.f}, 28, Color::Hex("#cfe0ff"));
 
     for (int i = 0; i < 7; ++i) {
         const float x = (float(i) - 3.f) * 140.f;
         const bool big = i == 6;
         const std::string day = "DAY " + std::to_string(i + 1);
         const std::string gold = std::to_string(panel.giftNums[i]);
-        GameObject& slot = ui.Node("Day" + std::to_string(i + 1), card.transform(), {x, 30.f}, 2);
+        GameObject& slot = ui.Group("Day" + std::to_string(i + 1), card.transform(), {x, 30.f}, 2).gameObject();
 
         // Today's day: a pulsing frame behind the tile.
-        GameObject& effect = ui.Node("Effect", slot.transform(), {0.f, 0.f}, 0);
-        ui.Sprite("Glow", effect.transform(), "frame_select", {0.f, 0.f}, {144.f, 212.f}, 0, kGold, true);
+        GameObject& effect = ui.Group("Effect", slot.transform(), {0.f, 0.f}, 0).gameObject();
+        ui.Sliced("Glow", effect.transform(), "frame_select", {0.f, 0.f}, {144.f, 212.f}, 0, kGold);
         TweenScale& pulse = effect.AddComponent<TweenScale>();
         pulse.from = Vector3(1.f);
         pulse.to = Vector3(1.07f, 1.07f, 1.f);
@@ -163,9 +95,8 @@ DailyLoginPanel& BuildDaily(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
         panel.dailyIconEffect[size_t(i)] = &effect;
 
         // Unclaimed: a dark tile with the coins to come.
-        GameObject& unget = ui.Node("UnGet", slot.transform(), {0.f, 0.f}, 1);
-        ui.Sprite("Tile", unget.transform(), big ? "panel_orange" : "panel_dark", {0.f, 0.f}, {124.f, 192.f}, 0,
-                  Color::White(), true);
+        GameObject& unget = ui.Group("UnGet", slot.transform(), {0.f, 0.f}, 1).gameObject();
+        ui.Sliced("Tile", unget.transform(), big ? "panel_orange" : "panel_dark", {0.f, 0.f}, {124.f, 192.f}, 0);
         ui.Label("Day", unget.transform(), day, {0.f, 68.f}, {110.f, 34.f}, 26, Color::White());
         if (big) {
             // The week's best day: a heap of coins.
@@ -179,12 +110,11 @@ DailyLoginPanel& BuildDaily(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
         panel.dailyIconUnGet[size_t(i)] = &unget;
 
         // Claimed: the tile greys and carries a tick.
-        GameObject& get = ui.Node("Get", slot.transform(), {0.f, 0.f}, 1);
-        ui.Sprite("Tile", get.transform(), "panel_dark", {0.f, 0.f}, {124.f, 192.f}, 0, Color(0.55f, 0.6f, 0.7f, 0.9f),
-                  true);
+        GameObject& get = ui.Group("Get", slot.transform(), {0.f, 0.f}, 1).gameObject();
+        ui.Sliced("Tile", get.transform(), "panel_dark", {0.f, 0.f}, {124.f, 192.f}, 0, Color(0.55f, 0.6f, 0.7f, 0.9f));
         ui.Label("Day", get.transform(), day, {0.f, 68.f}, {110.f, 34.f}, 26, Color(0.75f, 0.8f, 0.88f, 1.f));
         ui.Sprite("Coin", get.transform(), "coin", {0.f, 6.f}, {66.f, 66.f}, 1, Color(0.5f, 0.5f, 0.55f, 0.8f));
-        ui.Sprite("Tick", get.transform(), "icon_check", {0.f, 6.f}, {84.f, 84.f}, 2, Hex("#5fe03a"));
+        ui.Sprite("Tick", get.transform(), "icon_check", {0.f, 6.f}, {84.f, 84.f}, 2, Color::Hex("#5fe03a"));
         ui.Label("Gold", get.transform(), gold, {0.f, -60.f}, {110.f, 40.f}, 34, Color(0.7f, 0.72f, 0.78f, 1.f));
         get.SetActive(false);
         panel.dailyIconGet[size_t(i)] = &get;
@@ -196,21 +126,21 @@ DailyLoginPanel& BuildDaily(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
     ui.Label("Caption", claim.transform(), "CLAIM", {-52.f, 5.f}, {160.f, 60.f}, 44);
     ui.Sprite("Coin", claim.transform(), "coin", {46.f, 4.f}, {44.f, 44.f}, 1);
     panel.claimGoldLabel = &ui.Label("Gold", claim.transform(), "+300", {114.f, 5.f}, {90.f, 50.f}, 34, kGold, 3);
-    ui.CloseButton(card.transform(), {490.f, 240.f}, [&panel] { panel.ButtonClose(); });
+    CloseButton(card.transform(), {490.f, 240.f}, [&panel] { panel.ButtonClose(); });
     return panel;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The gifts pop-up: what the daily gift and the wheel pay, and the way to the wheel.
 
-GiftPackagePanel& BuildGiftPackage(Ui& ui, Transform& canvas, Vector2 size, LuckyWheelPanel& wheel) {
-    GameObject& root = ui.Node("GiftPackagePanel", canvas, {0.f, 0.f}, kPopupDepth);
+GiftPackagePanel& BuildGiftPackage(UIBuilder& ui, Transform& canvas, Vector2 size, LuckyWheelPanel& wheel) {
+    GameObject& root = ui.Group("GiftPackagePanel", canvas, {0.f, 0.f}, kPopupDepth).gameObject();
     root.GetComponent<UIWidget>()->SetDimensions(size.x, size.y);
     GiftPackagePanel& panel = root.AddComponent<GiftPackagePanel>();
     ui.Blocker(root.transform(), size, 0.72f);
-    GameObject& card = ui.Node("Card", root.transform(), {0.f, 0.f}, 1);
-    ui.Sprite("Bg", card.transform(), "panel_blue", {0.f, 0.f}, {1000.f, 520.f}, 0, Color::White(), true);
-    ui.Sprite("Header", card.transform(), "panel_orange", {0.f, 240.f}, {400.f, 96.f}, 1, Color::White(), true);
+    GameObject& card = ui.Group("Card", root.transform(), {0.f, 0.f}, 1).gameObject();
+    ui.Sliced("Bg", card.transform(), "panel_blue", {0.f, 0.f}, {1000.f, 520.f}, 0);
+    ui.Sliced("Header", card.transform(), "panel_orange", {0.f, 240.f}, {400.f, 96.f}, 1);
     ui.Label("Title", card.transform(), "GIFTS", {0.f, 244.f}, {360.f, 66.f}, 52, Color::White(), 3);
 
     // Left: the seven-day ladder.
@@ -218,14 +148,14 @@ GiftPackagePanel& BuildGiftPackage(Ui& ui, Transform& canvas, Vector2 size, Luck
     const int ladder[7] = {300, 500, 600, 800, 800, 900, 1000};
     for (int i = 0; i < 7; ++i) {
         const float y = 96.f - float(i) * 46.f;
-        UISprite& row = ui.Sprite("Day" + std::to_string(i + 1), card.transform(), "panel_dark", {-240.f, y},
-                                  {400.f, 40.f}, 1, Color::White(), true);
+        UISprite& row =
+            ui.Sliced("Day" + std::to_string(i + 1), card.transform(), "panel_dark", {-240.f, y}, {400.f, 40.f}, 1);
         ui.Label("Day", row.transform(), "Day " + std::to_string(i + 1), {-100.f, 1.f}, {160.f, 30.f}, 24);
         ui.Sprite("Coin", row.transform(), "coin", {60.f, 0.f}, {30.f, 30.f}, 1);
         ui.Label("Gold", row.transform(), std::to_string(ladder[i]), {130.f, 1.f}, {110.f, 30.f}, 24, kGold);
     }
     ui.Label("DailyNote", card.transform(), "Opens by itself each day until you claim it", {-240.f, -230.f},
-             {440.f, 28.f}, 19, Hex("#cfe0ff"));
+             {440.f, 28.f}, 19, Color::Hex("#cfe0ff"));
 
     // Right: the wheel.
     ui.Label("WheelTitle", card.transform(), "Lucky wheel", {240.f, 150.f}, {420.f, 46.f}, 36, kGold);
@@ -238,15 +168,15 @@ GiftPackagePanel& BuildGiftPackage(Ui& ui, Transform& canvas, Vector2 size, Luck
                   wheel.Show(false);
               },
               2);
-    ui.CloseButton(card.transform(), {470.f, 230.f}, [&panel] { panel.ButtonClose(); });
+    CloseButton(card.transform(), {470.f, 230.f}, [&panel] { panel.ButtonClose(); });
     return panel;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The lucky wheel
 
-LuckyWheelPanel& BuildWheel(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* menu) {
-    GameObject& root = ui.Node("LuckyWheelPanel", canvas, {0.f, 0.f}, kPopupDepth);
+LuckyWheelPanel& BuildWheel(UIBuilder& ui, Transform& canvas, Vector2 size, MenuPanel* menu) {
+    GameObject& root = ui.Group("LuckyWheelPanel", canvas, {0.f, 0.f}, kPopupDepth).gameObject();
     root.GetComponent<UIWidget>()->SetDimensions(size.x, size.y);
     LuckyWheelPanel& panel = root.AddComponent<LuckyWheelPanel>();
     panel.menuPanel = menu;
@@ -258,16 +188,16 @@ LuckyWheelPanel& BuildWheel(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
     // The wheel: its own object turns; segment i sits 45·i degrees clockwise from the top, so a
     // stop with the wheel turned counter-clockwise by 45·i brings it under the pointer.
     const float R = 265.f;
-    GameObject& stand = ui.Node("Stand", root.transform(), {-200.f, -20.f}, 1);
+    GameObject& stand = ui.Group("Stand", root.transform(), {-200.f, -20.f}, 1).gameObject();
     ui.Pop(stand, 0.8f);
     panel.commonTweens.push_back(stand.GetComponent<TweenScale>());
     ui.Sprite("Shadow", stand.transform(), "circle", {8.f, -12.f}, {2.f * R + 16.f, 2.f * R + 16.f}, 0,
               Color(0.f, 0.f, 0.f, 0.45f));
-    GameObject& wheelGo = ui.Node("Wheel", stand.transform(), {0.f, 0.f}, 1);
+    GameObject& wheelGo = ui.Group("Wheel", stand.transform(), {0.f, 0.f}, 1).gameObject();
     ui.Sprite("Face", wheelGo.transform(), "lucky_wheel", {0.f, 0.f}, {2.f * R, 2.f * R}, 0);
     for (int i = 0; i < 8; ++i) {
         const float deg = 45.f * float(i);
-        GameObject& seg = ui.Node("Segment" + std::to_string(i), wheelGo.transform(), {0.f, 0.f}, 1);
+        GameObject& seg = ui.Group("Segment" + std::to_string(i), wheelGo.transform(), {0.f, 0.f}, 1).gameObject();
         seg.transform().SetLocalEulerAngles({0.f, 0.f, -deg});
         const bool box = kSegments[i].reward.box != TypeNull;
         ui.Sprite("Icon", seg.transform(), kSegments[i].icon, {0.f, R * 0.5f}, box ? Vector2{96.f, 84.f} : Vector2{62.f, 62.f},
@@ -283,12 +213,12 @@ LuckyWheelPanel& BuildWheel(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
     panel.roller = &roller;
 
     // The side card: title, free-spin status, spin button.
-    GameObject& side = ui.Node("Side", root.transform(), {350.f, 0.f}, 1);
-    ui.Sprite("Bg", side.transform(), "panel_blue", {0.f, 0.f}, {470.f, 520.f}, 0, Color::White(), true);
-    ui.Sprite("Header", side.transform(), "panel_orange", {0.f, 240.f}, {380.f, 96.f}, 1, Color::White(), true);
+    GameObject& side = ui.Group("Side", root.transform(), {350.f, 0.f}, 1).gameObject();
+    ui.Sliced("Bg", side.transform(), "panel_blue", {0.f, 0.f}, {470.f, 520.f}, 0);
+    ui.Sliced("Header", side.transform(), "panel_orange", {0.f, 240.f}, {380.f, 96.f}, 1);
     ui.Label("Title", side.transform(), "LUCKY WHEEL", {0.f, 244.f}, {340.f, 60.f}, 44, Color::White(), 3);
     ui.Label("Prizes", side.transform(), "Gold up to 2000 or a treasure box", {0.f, 150.f}, {420.f, 34.f}, 24,
-             Hex("#cfe0ff"));
+             Color::Hex("#cfe0ff"));
     panel.statusLabel = &ui.Label("Status", side.transform(), "Free spin ready!", {0.f, 70.f}, {420.f, 44.f}, 32, kGold);
     UIButton& spin = ui.Button("ButtonSpin", side.transform(), "button_green", "", {0.f, -60.f}, {300.f, 130.f}, 56,
                                [&panel] { panel.ButtonSpin(); }, 2);
@@ -297,9 +227,9 @@ LuckyWheelPanel& BuildWheel(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
     ui.Label("Every", side.transform(), "One free spin every 6 hours", {0.f, -175.f}, {420.f, 30.f}, 22, Color::White());
 
     // What was won, over the side card.
-    GameObject& result = ui.Node("Result", side.transform(), {0.f, 0.f}, 5);
+    GameObject& result = ui.Group("Result", side.transform(), {0.f, 0.f}, 5).gameObject();
     ui.Pop(result, 0.5f);
-    ui.Sprite("Bg", result.transform(), "panel_orange", {0.f, -10.f}, {440.f, 470.f}, 0, Color::White(), true);
+    ui.Sliced("Bg", result.transform(), "panel_orange", {0.f, -10.f}, {440.f, 470.f}, 0);
     ui.Label("Won", result.transform(), "YOU WON", {0.f, 170.f}, {380.f, 60.f}, 48, Color::White(), 2);
     ui.Sprite("Glow", result.transform(), "circle", {0.f, 50.f}, {200.f, 200.f}, 1, Color(1.f, 0.95f, 0.6f, 0.45f));
     panel.resultIcon = &ui.Sprite("Icon", result.transform(), "coin", {0.f, 50.f}, {140.f, 124.f}, 2);
@@ -310,12 +240,12 @@ LuckyWheelPanel& BuildWheel(Ui& ui, Transform& canvas, Vector2 size, MenuPanel* 
     panel.resultObj = &result;
     result.SetActive(false);
 
-    panel.closeButton = &ui.CloseButton(side.transform(), {215.f, 250.f}, [&panel] { panel.ButtonClose(); });
+    panel.closeButton = &CloseButton(side.transform(), {215.f, 250.f}, [&panel] { panel.ButtonClose(); });
     return panel;
 }
 
 // The battle view's round buttons: the wheel and the gifts pop-up.
-void BuildBattleButtons(Ui& ui, MenuPanel& menu, Vector2 size, const DailyRefs& refs) {
+void BuildBattleButtons(UIBuilder& ui, MenuPanel& menu, Vector2 size, const DailyRefs& refs) {
     if (menu.panelViews.size() <= size_t(MenuPanel::kBattle) || !menu.panelViews[MenuPanel::kBattle]) return;
     Transform& battle = menu.panelViews[MenuPanel::kBattle]->transform();
     struct Entry {
@@ -366,13 +296,13 @@ void RegisterDailySprites() {
         r.width = r.height = 512;
         r.draw = [](SpriteCanvas& c) {
             const float cx = 256.f, cy = 256.f, rim = 252.f, face = 226.f;
-            c.FillCircle(cx, cy, rim, Paint::Solid(Hex("#6b3a12")));
-            c.FillCircle(cx, cy, rim - 6.f, Paint::Vertical(Hex("#ffe07a"), Hex("#d08a1a"), 0.f, 512.f));
+            c.FillCircle(cx, cy, rim, Paint::Solid(Color::Hex("#6b3a12")));
+            c.FillCircle(cx, cy, rim - 6.f, Paint::Vertical(Color::Hex("#ffe07a"), Color::Hex("#d08a1a"), 0.f, 512.f));
             for (int i = 0; i < 8; ++i) {
                 std::vector<Vector2> wedge{{cx, cy}};
                 for (int k = 0; k <= 16; ++k)
                     wedge.push_back(Clockwise(cx, cy, face, 45.f * float(i) - 22.5f + 45.f * float(k) / 16.f));
-                const Color col = Hex(kSegments[i].color);
+                const Color col = Color::Hex(kSegments[i].color);
                 const Color dark{col.r * 0.72f, col.g * 0.72f, col.b * 0.72f, 1.f};
                 c.FillPolygon(wedge, Paint::Vertical(col, dark, 40.f, 470.f));
             }
@@ -381,11 +311,11 @@ void RegisterDailySprites() {
             for (int i = 0; i < 8; ++i)
                 c.StrokePolyline({{cx, cy}, Clockwise(cx, cy, face, 45.f * float(i) - 22.5f)}, 5.f,
                                  Paint::Solid(Color(1.f, 1.f, 1.f, 0.9f)));
-            c.StrokeCircle(cx, cy, face, 5.f, Paint::Solid(Hex("#6b3a12")));
+            c.StrokeCircle(cx, cy, face, 5.f, Paint::Solid(Color::Hex("#6b3a12")));
             // Bulbs on the rim.
             for (int i = 0; i < 24; ++i) {
                 Vector2 p = Clockwise(cx, cy, (rim + face) * 0.5f + 1.f, 15.f * float(i));
-                c.FillCircle(p.x, p.y, 6.5f, Paint::Solid(i % 2 ? Hex("#fff6c8") : Hex("#ff6a3a")));
+                c.FillCircle(p.x, p.y, 6.5f, Paint::Solid(i % 2 ? Color::Hex("#fff6c8") : Color::Hex("#ff6a3a")));
             }
         };
         SpriteFactory::Register("lucky_wheel", std::move(r));
@@ -396,10 +326,10 @@ void RegisterDailySprites() {
         r.height = 92;
         r.draw = [](SpriteCanvas& c) {
             const std::vector<Vector2> tip{{8.f, 18.f}, {64.f, 18.f}, {36.f, 88.f}};
-            c.OutlinePolygon(tip, 5.f, Paint::Solid(Hex("#102040")));
-            c.FillPolygon(tip, Paint::Vertical(Hex("#ff6a5a"), Hex("#c81e1e"), 18.f, 88.f));
-            c.FillCircle(36.f, 22.f, 20.f, Paint::Solid(Hex("#102040")));
-            c.FillCircle(36.f, 22.f, 16.f, Paint::Vertical(Hex("#fff1a8"), Hex("#f0b020"), 6.f, 38.f));
+            c.OutlinePolygon(tip, 5.f, Paint::Solid(Color::Hex("#102040")));
+            c.FillPolygon(tip, Paint::Vertical(Color::Hex("#ff6a5a"), Color::Hex("#c81e1e"), 18.f, 88.f));
+            c.FillCircle(36.f, 22.f, 20.f, Paint::Solid(Color::Hex("#102040")));
+            c.FillCircle(36.f, 22.f, 16.f, Paint::Vertical(Color::Hex("#fff1a8"), Color::Hex("#f0b020"), 6.f, 38.f));
         };
         SpriteFactory::Register("wheel_pointer", std::move(r));
     }
@@ -408,25 +338,25 @@ void RegisterDailySprites() {
         r.width = r.height = 96;
         r.draw = [](SpriteCanvas& c) {
             const float cx = 48.f, cy = 50.f, face = 38.f;
-            c.FillCircle(cx, cy, face + 6.f, Paint::Solid(Hex("#102040")));
+            c.FillCircle(cx, cy, face + 6.f, Paint::Solid(Color::Hex("#102040")));
             for (int i = 0; i < 8; ++i) {
                 std::vector<Vector2> wedge{{cx, cy}};
                 for (int k = 0; k <= 8; ++k)
                     wedge.push_back(Clockwise(cx, cy, face, 45.f * float(i) - 22.5f + 45.f * float(k) / 8.f));
-                c.FillPolygon(wedge, Paint::Solid(Hex(kSegments[i].color)));
+                c.FillPolygon(wedge, Paint::Solid(Color::Hex(kSegments[i].color)));
             }
-            c.FillCircle(cx, cy, 9.f, Paint::Solid(Hex("#ffd23f")));
+            c.FillCircle(cx, cy, 9.f, Paint::Solid(Color::Hex("#ffd23f")));
             const std::vector<Vector2> tip{{38.f, 2.f}, {58.f, 2.f}, {48.f, 20.f}};
-            c.FillPolygon(tip, Paint::Solid(Hex("#ffffff")));
+            c.FillPolygon(tip, Paint::Solid(Color::Hex("#ffffff")));
         };
         SpriteFactory::Register("icon_wheel", std::move(r));
     }
 }
 
-DailyRefs BuildDailyPanels(World& world, Transform& canvas, MenuPanel* menu) {
+DailyRefs BuildDailyPanels(World&, Transform& canvas, MenuPanel* menu) {
     RegisterDailySprites();
-    Ui ui{world};
-    const Vector2 size = CanvasSize(canvas);
+    UIBuilder ui;
+    const Vector2 size = UIBuilder::CanvasSize(canvas);
     DailyRefs refs;
     refs.wheel = &BuildWheel(ui, canvas, size, menu);
     refs.giftPackage = &BuildGiftPackage(ui, canvas, size, *refs.wheel);
@@ -446,21 +376,8 @@ DailyRefs BuildDailyPanels(World& world, Transform& canvas, MenuPanel* menu) {
 
 namespace {
 
-class DailyScript : public Behaviour {
-public:
-    std::vector<std::pair<int, std::function<void()>>> steps;
-    void Update() override {
-        ++frame_;
-        for (auto& [at, fn] : steps)
-            if (at == frame_ && fn) fn();
-    }
-
-private:
-    int frame_ = 0;
-};
-
 // A throwaway profile, so a screenshot never touches the player's own.
-DailyScript& BuildDailyScenario(World& world, int claims) {
+UIScriptedSteps& BuildDailyScenario(World& world, int claims) {
     auto& services = platform::Services::Current();
     services.preferences = std::make_unique<platform::MemoryPreferenceStore>();
     services.analytics.reset();
@@ -471,16 +388,7 @@ DailyScript& BuildDailyScenario(World& world, int claims) {
     services.preferences->SetString("PlayerTreasures", "1,0,0,0");
     Random::InitState(7);
     BuildGameScene(world);
-    return world.CreateGameObject("DailyScript").AddComponent<DailyScript>();
-}
-
-void Tap(const char* name) {
-    GameObject* go = GameObject::Find(name);
-    UIButton* button = go ? go->GetComponent<UIButton>() : nullptr;
-    if (!button) return;
-    button->OnUIPress(true);
-    button->OnUIPress(false);
-    button->OnUIClick();
+    return world.CreateGameObject("DailyScript").AddComponent<UIScriptedSteps>();
 }
 
 }  // namespace
@@ -490,10 +398,8 @@ void RegisterDailyScenarios() {
                          [](World& w) { BuildDailyScenario(w, 3); }, 40});
     Scenarios::Register({"spin", "the lucky wheel after a free spin, its prize shown beside it",
                          [](World& w) {
-                             DailyScript& script = BuildDailyScenario(w, 0);
                              // Open the wheel from the battle view, then spin.
-                             script.steps.push_back({10, [] { Tap("ButtonLuckyWheel"); }});
-                             script.steps.push_back({30, [] { Tap("ButtonSpin"); }});
+                             BuildDailyScenario(w, 0).TapAt(10, "ButtonLuckyWheel").TapAt(30, "ButtonSpin");
                          },
                          // The spin runs at least 3 s and slows down onto its segment.
                          1000});

@@ -29,63 +29,8 @@ namespace td {
 
 namespace {
 
-Color Hex(const char* h) {
-    Color c;
-    Color::FromHex(h, c);
-    return c;
-}
-const Color kInk = Hex("#102040");
-const Color kGold = Hex("#ffd23f");
-
-GameObject& Node(const std::string& name, Transform& parent, Vector2 pos = {0.f, 0.f}) {
-    GameObject& go = GameObject::Create(name, &parent);
-    go.transform().SetLocalPosition({pos.x, pos.y, 0.f});
-    return go;
-}
-UISprite& Sprite(const std::string& name, Transform& parent, const std::string& sprite, Vector2 pos, Vector2 size,
-                 int depth, bool sliced = false, Color tint = Color::White()) {
-    auto& s = Node(name, parent, pos).AddComponent<UISprite>();
-    s.spriteName = sprite;
-    s.type = sliced ? UISprite::Type::Sliced : UISprite::Type::Simple;
-    s.SetDimensions(size.x, size.y);
-    s.depth = depth;
-    s.color = tint;
-    return s;
-}
-UILabel& Label(const std::string& name, Transform& parent, const std::string& text, Vector2 pos, Vector2 size,
-               int fontSize, Color color = Color::White(), int depth = 6,
-               UILabel::Alignment align = UILabel::Alignment::Center) {
-    auto& l = Node(name, parent, pos).AddComponent<UILabel>();
-    l.text = text;
-    l.SetDimensions(size.x, size.y);
-    l.fontSize = fontSize;
-    l.color = color;
-    l.outline = true;
-    l.outlineColor = kInk;
-    l.multiLine = false;
-    l.alignment = align;
-    l.depth = depth;
-    return l;
-}
-UIButton& Button(const std::string& name, Transform& parent, const std::string& sprite, Vector2 pos, Vector2 size,
-                 int depth, std::function<void()> onClick) {
-    UISprite& s = Sprite(name, parent, sprite, pos, size, depth, true);
-    auto& b = s.gameObject().AddComponent<UIButton>();
-    b.normalSprite = sprite;
-    if (onClick) b.AddOnClick(std::move(onClick));
-    return b;
-}
-// A stat bar: trough, fill from the left, slider.
-UISlider& Bar(const std::string& name, Transform& parent, Vector2 pos, Vector2 size, const std::string& fill,
-              int depth, UISprite** fg = nullptr) {
-    UISprite& bg = Sprite(name, parent, "bar_bg", pos, size, depth, true);
-    UISprite& f = Sprite("Fill", bg.transform(), fill, {-size.x * 0.5f, 0.f}, size, 1, true);
-    f.pivot = {0.f, 0.5f};
-    UISlider& slider = bg.gameObject().AddComponent<UISlider>();
-    slider.foregroundWidget = &f;
-    if (fg) *fg = &f;
-    return slider;
-}
+constexpr UIBuilder ui{};
+const Color kGold = UIBuilder::Gold();
 
 // ---------------------------------------------------------------------------------------------
 // Item templates
@@ -94,8 +39,8 @@ constexpr float kCellW = 164.f, kCellH = 192.f;
 
 // The small green "in use" tag in an item's top-right corner.
 GameObject& InUseTag(Transform& item) {
-    UISprite& tag = Sprite("InUse", item, "round_rect", {40, 76}, {76, 26}, 7, true, Hex("#2fae3f"));
-    Label("Label", tag.transform(), "in use", {0, 1}, {70, 22}, 18, Color::White(), 8);
+    UISprite& tag = ui.Sliced("InUse", item, "round_rect", {40, 76}, {76, 26}, 7, Color::Hex("#2fae3f"));
+    ui.Label("Label", tag.transform(), "in use", {0, 1}, {70, 22}, 18, Color::White(), 8);
     return tag.gameObject();
 }
 
@@ -108,33 +53,34 @@ const Prefab* CarItemPrefab() {
         UIButton& tap = root.AddComponent<UIButton>();
         tap.AddOnClick([&item] { item.ButtonUICar(); });
         Transform& t = root.transform();
-        item.carUnSelectBg = &Sprite("UnSelectBg", t, "panel_blue", {0, 0}, {kCellW, kCellH}, 0, true).gameObject();
-        GameObject& sel = Node("SelectBg", t);
-        Sprite("Glow", sel.transform(), "frame_select", {0, 0}, {kCellW + 14, kCellH + 14}, 0, true);
-        Sprite("Card", sel.transform(), "panel_orange", {0, 0}, {kCellW, kCellH}, 1, true);
+        item.carUnSelectBg = &ui.Sliced("UnSelectBg", t, "panel_blue", {0, 0}, {kCellW, kCellH}, 0).gameObject();
+        GameObject& sel = ui.Node("SelectBg", t);
+        ui.Sliced("Glow", sel.transform(), "frame_select", {0, 0}, {kCellW + 14, kCellH + 14}, 0);
+        ui.Sliced("Card", sel.transform(), "panel_orange", {0, 0}, {kCellW, kCellH}, 1);
         item.carSelectBg = &sel;
-        item.carIcon = &Sprite("Icon", t, "car_001", {0, 30}, {150, 102}, 3);
-        item.carLevelLabel = &Label("Level", t, "LV.0", {-14, 76}, {124, 28}, 22, Color::White(), 6,
-                                    UILabel::Alignment::Left);
-        GameObject& lock = Node("Lock", t, {46, 62});
-        Sprite("Badge", lock.transform(), "circle", {0, 0}, {52, 52}, 4, false, Hex("#1b2540"));
-        Sprite("Icon", lock.transform(), "lock", {0, 2}, {34, 34}, 5);
+        item.carIcon = &ui.Sprite("Icon", t, "car_001", {0, 30}, {150, 102}, 3);
+        item.carLevelLabel =
+            &ui.Label("Level", t, "LV.0", {-14, 76}, {124, 28}, 22, Color::White(), 6, UILabel::Alignment::Left);
+        GameObject& lock = ui.Node("Lock", t, {46, 62});
+        ui.Sprite("Badge", lock.transform(), "circle", {0, 0}, {52, 52}, 4, Color::Hex("#1b2540"));
+        ui.Sprite("Icon", lock.transform(), "lock", {0, 2}, {34, 34}, 5);
         item.lockAnchor = &lock;
         item.inUseTag = &InUseTag(t);
 
         UISprite* fg = nullptr;
-        item.carChipProgress = &Bar("ChipBar", t, {8, -30}, {128, 28}, "jdt_04", 3, &fg);
+        item.carChipProgress = &ui.Bar("ChipBar", t, "jdt_04", {8, -30}, {128, 28}, 3, &fg);
         item.chipProgressFg = fg;
-        Sprite("Chip", t, "icon_chip", {-62, -30}, {36, 36}, 5);
-        item.carChipNumLabel = &Label("Chips", t, "0/0", {10, -29}, {120, 26}, 20);
+        ui.Sprite("Chip", t, "icon_chip", {-62, -30}, {36, 36}, 5);
+        item.carChipNumLabel = &ui.Label("Chips", t, "0/0", {10, -29}, {120, 26}, 20, Color::White(), 6);
 
-        UIButton& up = Button("UpgradeButton", t, "button_carupgrade_gray", {0, -72}, {144, 50}, 3,
-                              [&item] { item.ButtonUpgradeOrUnlock(); });
+        UIButton& up = ui.Button(
+            "UpgradeButton", t, "button_carupgrade_gray", "", {0, -72}, {144, 50}, 0,
+            [&item] { item.ButtonUpgradeOrUnlock(); }, 3);
         item.upgradeButton = &up.gameObject();
         item.buttonBg = up.gameObject().GetComponent<UISprite>();
-        item.buttonUpLabel = &Label("Label", up.transform(), "unlock", {0, 3}, {120, 30}, 24);
+        item.buttonUpLabel = &ui.Label("Label", up.transform(), "unlock", {0, 3}, {120, 30}, 24, Color::White(), 6);
         item.canUpButtonColor = Color::White();
-        item.cantUpButtonColor = Hex("#c9d1de");
+        item.cantUpButtonColor = Color::Hex("#c9d1de");
         item.lockSpriteColor = Color(0.25f, 0.28f, 0.36f, 1.f);
     }});
 }
@@ -148,23 +94,24 @@ const Prefab* WeaponItemPrefab() {
         UIButton& tap = root.AddComponent<UIButton>();
         tap.AddOnClick([&item] { item.ButtonUIWeapon(); });
         Transform& t = root.transform();
-        Sprite("Bg", t, "panel_blue", {0, 0}, {kCellW, kCellH}, 0, true);
-        GameObject& sel = Node("SelectBg", t);
-        Sprite("Glow", sel.transform(), "frame_select", {0, 0}, {kCellW + 14, kCellH + 14}, 1, true);
-        Sprite("Card", sel.transform(), "panel_orange", {0, 0}, {kCellW, kCellH}, 2, true);
+        ui.Sliced("Bg", t, "panel_blue", {0, 0}, {kCellW, kCellH}, 0);
+        GameObject& sel = ui.Node("SelectBg", t);
+        ui.Sliced("Glow", sel.transform(), "frame_select", {0, 0}, {kCellW + 14, kCellH + 14}, 1);
+        ui.Sliced("Card", sel.transform(), "panel_orange", {0, 0}, {kCellW, kCellH}, 2);
         item.weaponSelectBg = &sel;
-        item.weaponIcon = &Sprite("Icon", t, "gun_001", {0, 22}, {132, 112}, 3);
-        item.weaponLevelLabel = &Label("Level", t, "LV.0", {-14, 76}, {124, 28}, 22, Color::White(), 6,
-                                       UILabel::Alignment::Left);
-        GameObject& lock = Node("Lock", t, {46, 62});
-        Sprite("Badge", lock.transform(), "circle", {0, 0}, {52, 52}, 4, false, Hex("#1b2540"));
-        Sprite("Icon", lock.transform(), "lock", {0, 2}, {34, 34}, 5);
+        item.weaponIcon = &ui.Sprite("Icon", t, "gun_001", {0, 22}, {132, 112}, 3);
+        item.weaponLevelLabel =
+            &ui.Label("Level", t, "LV.0", {-14, 76}, {124, 28}, 22, Color::White(), 6, UILabel::Alignment::Left);
+        GameObject& lock = ui.Node("Lock", t, {46, 62});
+        ui.Sprite("Badge", lock.transform(), "circle", {0, 0}, {52, 52}, 4, Color::Hex("#1b2540"));
+        ui.Sprite("Icon", lock.transform(), "lock", {0, 2}, {34, 34}, 5);
         item.lockAnchor = &lock;
         item.inUseTag = &InUseTag(t);
-        UIButton& buy = Button("UpgradeButton", t, "button_yellow", {0, -62}, {144, 56}, 3,
-                               [&item] { item.ButtonUpOrUnlockWeapon(); });
-        Sprite("Coin", buy.transform(), "coin", {-46, 3}, {34, 34}, 4);
-        item.coinLabel = &Label("Price", buy.transform(), "0", {16, 3}, {88, 32}, 26);
+        UIButton& buy = ui.Button(
+            "UpgradeButton", t, "button_yellow", "", {0, -62}, {144, 56}, 0, [&item] { item.ButtonUpOrUnlockWeapon(); },
+            3);
+        ui.Sprite("Coin", buy.transform(), "coin", {-46, 3}, {34, 34}, 4);
+        item.coinLabel = &ui.Label("Price", buy.transform(), "0", {16, 3}, {88, 32}, 26, Color::White(), 6);
         item.lockSpriteColor = Color(0.25f, 0.28f, 0.36f, 1.f);
     }});
 }
@@ -198,13 +145,13 @@ private:
 // A tab: its bright look (shown while chosen) and its dim, tappable look.
 void Tab(Transform& parent, const std::string& name, const std::string& text, const std::string& icon, Vector2 pos,
          GameObject*& select, GameObject*& unselect, std::function<void()> onClick) {
-    UISprite& on = Sprite(name + "Select", parent, "button_orange", pos, {230, 74}, 2, true);
-    Sprite("Icon", on.transform(), icon, {-68, 3}, {44, 44}, 1);
-    Label("Label", on.transform(), text, {22, 3}, {140, 44}, 34);
-    UIButton& off = Button(name + "UnSelect", parent, "button_blue", pos, {230, 74}, 2, std::move(onClick));
+    UISprite& on = ui.Sliced(name + "Select", parent, "button_orange", pos, {230, 74}, 2);
+    ui.Sprite("Icon", on.transform(), icon, {-68, 3}, {44, 44}, 1);
+    ui.Label("Label", on.transform(), text, {22, 3}, {140, 44}, 34, Color::White(), 6);
+    UIButton& off = ui.Button(name + "UnSelect", parent, "button_blue", "", pos, {230, 74}, 0, std::move(onClick), 2);
     off.GetComponent<UISprite>()->color = Color(0.8f, 0.85f, 0.95f, 1.f);
-    Sprite("Icon", off.transform(), icon, {-68, 3}, {44, 44}, 1, false, Color(1, 1, 1, 0.7f));
-    Label("Label", off.transform(), text, {22, 3}, {140, 44}, 34, Hex("#dfe8ff"));
+    ui.Sprite("Icon", off.transform(), icon, {-68, 3}, {44, 44}, 1, Color(1, 1, 1, 0.7f));
+    ui.Label("Label", off.transform(), text, {22, 3}, {140, 44}, 34, Color::Hex("#dfe8ff"), 6);
     select = &on.gameObject();
     unselect = &off.gameObject();
 }
@@ -212,28 +159,28 @@ void Tab(Transform& parent, const std::string& name, const std::string& text, co
 // A grid's scroll view; returns the items' anchor.
 Transform& Grid(Transform& parent, const std::string& name, Vector2 pos, Vector2 size, GameObject*& content,
                 MenuPanel& menu, bool pressArea) {
-    GameObject& root = Node(name, parent, pos);
+    GameObject& root = ui.Node(name, parent, pos);
     root.AddComponent<UIWidget>().SetDimensions(size.x, size.y);
     content = &root;
-    GameObject& viewGo = Node("ScrollView", root.transform());
+    GameObject& viewGo = ui.Node("ScrollView", root.transform());
     UIWidget& port = viewGo.AddComponent<UIWidget>();
     port.SetDimensions(size.x, size.y);
     port.clipChildren = true;
-    GameObject& anchor = Node("Anchor", viewGo.transform(), {0.f, size.y * 0.5f - kCellH * 0.5f - 8.f});
+    GameObject& anchor = ui.Node("Anchor", viewGo.transform(), {0.f, size.y * 0.5f - kCellH * 0.5f - 8.f});
     UIScrollView& scroll = viewGo.AddComponent<UIScrollView>();
     scroll.movement = UIScrollView::Movement::Vertical;
     scroll.content = Ref<Transform>(&anchor.transform());
     // Holding the list keeps the menu from swiping away under the finger.
     if (pressArea) menu.pressArea = &viewGo.AddComponent<PressBt>();
 
-    GameObject& dotsGo = Node("Dots", root.transform(), {size.x * 0.5f + 8.f, 0.f});
+    GameObject& dotsGo = ui.Node("Dots", root.transform(), {size.x * 0.5f + 8.f, 0.f});
     ScrollPages& pages = dotsGo.AddComponent<ScrollPages>();
     pages.view = &scroll;
     for (int i = 0; i < 2; ++i) {
-        UISprite& dot = Sprite("Dot", dotsGo.transform(), "circle", {0.f, 20.f - 40.f * i}, {18, 18}, 3, false,
-                               Color(1, 1, 1, 0.35f));
+        UISprite& dot =
+            ui.Sprite("Dot", dotsGo.transform(), "circle", {0.f, 20.f - 40.f * i}, {18, 18}, 3, Color(1, 1, 1, 0.35f));
         ScrollDot& d = dot.gameObject().AddComponent<ScrollDot>();
-        d.dotTag = &Sprite("Tag", dot.transform(), "circle", {0, 0}, {18, 18}, 1, false, kGold).gameObject();
+        d.dotTag = &ui.Sprite("Tag", dot.transform(), "circle", {0, 0}, {18, 18}, 1, kGold).gameObject();
         pages.dots.push_back(&d);
     }
     return anchor.transform();
@@ -290,8 +237,8 @@ UIModeCar* BuildShowroom(World& world, Transform& spot, const std::string& name)
     // A low round stage under the car.
     {
         MeshBuilder stage;
-        stage.Cylinder({0.f, -0.14f, 0.f}, 3.1f, 0.22f, Hex("#26324d"), 40);
-        stage.Cylinder({0.f, -0.02f, 0.f}, 2.9f, 0.04f, Hex("#3d5aa8"), 40);
+        stage.Cylinder({0.f, -0.14f, 0.f}, 3.1f, 0.22f, Color::Hex("#26324d"), 40);
+        stage.Cylinder({0.f, -0.02f, 0.f}, 2.9f, 0.04f, Color::Hex("#3d5aa8"), 40);
         GameObject& go = GameObject::Create("Stage", &root.transform());
         go.AddComponent<MeshFilter>(stage.Build(name + " stage"));
         go.AddComponent<MeshRenderer>(Material::Lit()).castShadows = false;
@@ -329,33 +276,33 @@ void BuildGarageView(World& world, Transform& view, MenuPanel& menu, Vector2 can
     const float W = canvas.x;
     const float gridX = W * 0.5f - 396.f;
     const float leftX = (-W * 0.5f + gridX - 344.f) * 0.5f;
-    GameObject& root = Node("GarageView", view);
+    GameObject& root = ui.Node("GarageView", view);
     Transform& t = root.transform();
 
     // The showroom: the car on its stage, turned while a turn button is held.
-    GameObject& spot = Node("GarageModeCar", t, {leftX, 70.f});
+    GameObject& spot = ui.Node("GarageModeCar", t, {leftX, 70.f});
     menu.garageModeCar = BuildShowroom(world, spot.transform(), "GarageShowroom");
     for (int side = 0; side < 2; ++side) {
         const bool left = side == 0;
-        UIButton& b = Button(left ? "TurnLeft" : "TurnRight", t, "button_round", {leftX + (left ? -230.f : 230.f), 70.f},
-                             {84, 84}, 3, nullptr);
+        UIButton& b = ui.Button(left ? "TurnLeft" : "TurnRight", t, "button_round", "",
+                                {leftX + (left ? -230.f : 230.f), 70.f}, {84, 84}, 0, nullptr, 3);
         b.GetComponent<UISprite>()->type = UISprite::Type::Simple;
-        Sprite("Arrow", b.transform(), left ? "chevron_left" : "chevron_right", {0, 0}, {44, 44}, 1);
+        ui.Sprite("Arrow", b.transform(), left ? "chevron_left" : "chevron_right", {0, 0}, {44, 44}, 1);
         b.gameObject().AddComponent<TrunBt>().isLeft = left;
     }
 
     // The current car's class and stats.
-    UISprite& card = Sprite("Attributes", t, "panel_dark", {leftX, -168.f}, {470, 128}, 1, true);
-    Label("ClassCaption", card.transform(), "CLASS", {-150, 36}, {120, 30}, 24, Hex("#9fb4e0"), 3,
-          UILabel::Alignment::Left);
-    menu.carModeLabel = &Label("Class", card.transform(), "Common", {40, 36}, {260, 36}, 32, kGold, 3,
-                               UILabel::Alignment::Left);
-    Label("PowerCaption", card.transform(), "POWER", {-150, -2}, {120, 28}, 22, Color::White(), 3,
-          UILabel::Alignment::Left);
-    menu.powerProgress = &Bar("Power", card.transform(), {60, -2}, {270, 26}, "bar_fill_red", 2);
-    Label("SpeedCaption", card.transform(), "SPEED", {-150, -38}, {120, 28}, 22, Color::White(), 3,
-          UILabel::Alignment::Left);
-    menu.speedProgress = &Bar("Speed", card.transform(), {60, -38}, {270, 26}, "bar_fill_yellow", 2);
+    UISprite& card = ui.Sliced("Attributes", t, "panel_dark", {leftX, -168.f}, {470, 128}, 1);
+    ui.Label("ClassCaption", card.transform(), "CLASS", {-150, 36}, {120, 30}, 24, Color::Hex("#9fb4e0"), 3,
+             UILabel::Alignment::Left);
+    menu.carModeLabel =
+        &ui.Label("Class", card.transform(), "Common", {40, 36}, {260, 36}, 32, kGold, 3, UILabel::Alignment::Left);
+    ui.Label("PowerCaption", card.transform(), "POWER", {-150, -2}, {120, 28}, 22, Color::White(), 3,
+             UILabel::Alignment::Left);
+    menu.powerProgress = &ui.Bar("Power", card.transform(), "bar_fill_red", {60, -2}, {270, 26}, 2);
+    ui.Label("SpeedCaption", card.transform(), "SPEED", {-150, -38}, {120, 28}, 22, Color::White(), 3,
+             UILabel::Alignment::Left);
+    menu.speedProgress = &ui.Bar("Speed", card.transform(), "bar_fill_yellow", {60, -38}, {270, 26}, 2);
 
     // Tabs and their grids.
     const Vector2 gridSize{700.f, 416.f};
@@ -377,42 +324,18 @@ void BuildGarageView(World& world, Transform& view, MenuPanel& menu, Vector2 can
 
 namespace {
 
-class GarageScript : public Behaviour {
-public:
-    bool guns = false;
-    void Update() override {
-        ++frame_;
-        if (frame_ == 5) Tap("Nav_Garage");
-        if (guns && frame_ == 60) Tap("TabWeaponUnSelect");
-    }
-
-private:
-    static void Tap(const char* name) {
-        GameObject* go = GameObject::Find(name);
-        UIButton* b = go ? go->GetComponent<UIButton>() : nullptr;
-        if (!b) return;
-        b->OnUIPress(true);
-        b->OnUIPress(false);
-        b->OnUIClick();
-    }
-    int frame_ = 0;
-};
+UIScriptedSteps& BuildGarageScenario(World& world) {
+    BuildGameScene(world);
+    return world.CreateGameObject("GarageScript").AddComponent<UIScriptedSteps>().TapAt(5, "Nav_Garage");
+}
 
 }  // namespace
 
 void RegisterGarageScenarios() {
     Scenarios::Register({"garage", "the garage: the selected car on its stage, class and stats, the car grid",
-                         [](World& w) {
-                             BuildGameScene(w);
-                             w.CreateGameObject("GarageScript").AddComponent<GarageScript>();
-                         },
-                         90});
+                         [](World& w) { BuildGarageScenario(w); }, 90});
     Scenarios::Register({"garage-guns", "the garage's gun tab: four guns with their prices",
-                         [](World& w) {
-                             BuildGameScene(w);
-                             w.CreateGameObject("GarageScript").AddComponent<GarageScript>().guns = true;
-                         },
-                         110});
+                         [](World& w) { BuildGarageScenario(w).TapAt(60, "TabWeaponUnSelect"); }, 110});
 }
 
 }  // namespace td

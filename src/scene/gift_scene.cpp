@@ -31,11 +31,6 @@ namespace td {
 
 namespace {
 
-Color Hex(const char* h) {
-    Color c;
-    Color::FromHex(h, c);
-    return c;
-}
 Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color Tint(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
 
@@ -47,9 +42,9 @@ struct BoxKind {
     void (MenuGiftView::*buy)();
 };
 const BoxKind kBoxKinds[3] = {
-    {"green", "Green Box", Hex("#3fbf3a"), MenuGiftView::kGreenPrice, &MenuGiftView::ButtonBuyGreenBox},
-    {"purple", "Purple Box", Hex("#9b4dff"), MenuGiftView::kPurplePrice, &MenuGiftView::ButtonBuyPurpleBox},
-    {"orange", "Orange Box", Hex("#ff8a1f"), MenuGiftView::kOrangePrice, &MenuGiftView::ButtonBuyOrangeBox},
+    {"green", "Green Box", Color::Hex("#3fbf3a"), MenuGiftView::kGreenPrice, &MenuGiftView::ButtonBuyGreenBox},
+    {"purple", "Purple Box", Color::Hex("#9b4dff"), MenuGiftView::kPurplePrice, &MenuGiftView::ButtonBuyPurpleBox},
+    {"orange", "Orange Box", Color::Hex("#ff8a1f"), MenuGiftView::kOrangePrice, &MenuGiftView::ButtonBuyOrangeBox},
 };
 // What a box pays, for the shop's descriptions.
 const char* kBoxContents[3] = {"2 cards, 2-4 chips each", "3 cards, 3-9 chips each", "5 cards, 5-23 chips each"};
@@ -83,7 +78,8 @@ void AddSprite(const std::string& name, int w, int h, std::function<void(SpriteC
 }
 
 void RegisterBoxParts(const BoxKind& kind) {
-    const Color base = kind.color, dark = Shade(base, 0.45f), gold = Hex("#ffd23f"), goldDark = Hex("#b7791f");
+    const Color base = kind.color, dark = Shade(base, 0.45f), gold = Color::Hex("#ffd23f"),
+                goldDark = Color::Hex("#b7791f");
     const std::string prefix = std::string("treasure_") + kind.key;
     AddSprite(prefix + "_body", 128, 72, [=](SpriteCanvas& c) {
         c.FillRoundRect(8, 2, 120, 70, 12, Paint::Solid(dark));
@@ -124,59 +120,25 @@ void RegisterRevealLights() {
 // ---------------------------------------------------------------------------------------------
 // Widget helpers.
 
-struct Ui {
-    static GameObject& Node(const std::string& name, Transform& parent, Vector2 pos = {0, 0}) {
-        GameObject& go = GameObject::Create(name, &parent);
-        go.transform().SetLocalPosition({pos.x, pos.y, 0.f});
-        return go;
-    }
-    static UISprite& Sprite(const std::string& name, Transform& parent, const std::string& sprite, Vector2 pos,
-                            Vector2 size, int depth = 0, Color tint = Color::White(),
-                            UISprite::Type type = UISprite::Type::Simple) {
-        auto& s = Node(name, parent, pos).AddComponent<UISprite>();
-        s.spriteName = sprite;
-        s.type = type;
-        s.SetDimensions(size.x, size.y);
-        s.depth = depth;
-        s.color = tint;
-        return s;
-    }
-    static UILabel& Label(Transform& parent, const std::string& text, Vector2 pos, Vector2 size, int fontSize,
-                          Color color = Color::White(), int depth = 5) {
-        auto& l = Node("Label", parent, pos).AddComponent<UILabel>();
-        l.text = text;
-        l.SetDimensions(size.x, size.y);
-        l.fontSize = fontSize;
-        l.color = color;
-        l.outline = true;
-        l.outlineColor = Hex("#102040");
-        l.depth = depth;
-        return l;
-    }
-    static UIButton& Button(const std::string& name, Transform& parent, const std::string& sprite,
-                            const std::string& text, Vector2 pos, Vector2 size, int fontSize = 30) {
-        UISprite& s = Sprite(name, parent, sprite, pos, size, 2, Color::White(), UISprite::Type::Sliced);
-        auto& b = s.gameObject().AddComponent<UIButton>();
-        if (!text.empty()) Label(s.transform(), text, {0.f, 3.f}, {size.x - 24.f, size.y - 20.f}, fontSize);
-        return b;
-    }
-    // A price button: coin and amount.
-    static UIButton& PriceButton(const std::string& name, Transform& parent, int price, Vector2 pos, Vector2 size) {
-        UIButton& b = Button(name, parent, "button_yellow", "", pos, size);
-        Sprite("Coin", b.transform(), "coin", {-size.x / 2 + 30.f, 2.f}, {34.f, 34.f}, 4);
-        Label(b.transform(), std::to_string(price), {16.f, 3.f}, {size.x - 70.f, size.y - 20.f}, 28);
-        return b;
-    }
-};
+constexpr UIBuilder ui{};
+
+// A price button: coin and amount.
+UIButton& PriceButton(const std::string& name, Transform& parent, int price, Vector2 pos, Vector2 size) {
+    UIButton& b = ui.Button(name, parent, "button_yellow", "", pos, size, 30, nullptr, 2);
+    ui.Sprite("Coin", b.transform(), "coin", {-size.x / 2 + 30.f, 2.f}, {34.f, 34.f}, 4);
+    ui.Label("Label", b.transform(), std::to_string(price), {16.f, 3.f}, {size.x - 70.f, size.y - 20.f}, 28,
+             Color::White(), 5);
+    return b;
+}
 
 // The reveal's box model: light, body and lid, opened by its "bx_open" state.
 GameObject& BuildBoxModel(Transform& parent, const BoxKind& kind) {
     using P = AnimationTrack::Property;
-    GameObject& box = Ui::Node(std::string("Box_") + kind.key, parent, {0.f, 40.f});
-    GameObject& rays = Ui::Sprite("Rays", box.transform(), "reveal_rays", {0, 10}, {520, 520}, 0).gameObject();
-    GameObject& glow = Ui::Sprite("Glow", box.transform(), "reveal_glow", {0, 10}, {420, 420}, 1).gameObject();
-    Ui::Sprite("Body", box.transform(), std::string("treasure_") + kind.key + "_body", {0, -46}, {256, 144}, 3);
-    Ui::Sprite("Lid", box.transform(), std::string("treasure_") + kind.key + "_lid", {0, 52}, {256, 112}, 4);
+    GameObject& box = ui.Node(std::string("Box_") + kind.key, parent, {0.f, 40.f});
+    GameObject& rays = ui.Sprite("Rays", box.transform(), "reveal_rays", {0, 10}, {520, 520}, 0).gameObject();
+    GameObject& glow = ui.Sprite("Glow", box.transform(), "reveal_glow", {0, 10}, {420, 420}, 1).gameObject();
+    ui.Sprite("Body", box.transform(), std::string("treasure_") + kind.key + "_body", {0, -46}, {256, 144}, 3);
+    ui.Sprite("Lid", box.transform(), std::string("treasure_") + kind.key + "_lid", {0, 52}, {256, 112}, 4);
     rays.transform().SetLocalScale(Vector3(0.f));
     glow.transform().SetLocalScale(Vector3(0.f));
 
@@ -203,9 +165,9 @@ GameObject& BuildBoxModel(Transform& parent, const BoxKind& kind) {
 }
 
 Color ClassColor(const std::string& carClass) {
-    if (carClass == "Agility") return Hex("#22c7e0");
-    if (carClass == "Muscle") return Hex("#f2473f");
-    return Hex("#a3acba");
+    if (carClass == "Agility") return Color::Hex("#22c7e0");
+    if (carClass == "Muscle") return Color::Hex("#f2473f");
+    return Color::Hex("#a3acba");
 }
 
 // Cards tint their class line by the class they show, once filled.
@@ -226,14 +188,15 @@ const Prefab* RewardCardPrefab() {
         frame.type = UISprite::Type::Sliced;
         frame.SetDimensions(196.f, 226.f);
         frame.depth = 10;
-        UISprite& ribbon = Ui::Sprite("Ribbon", root.transform(), "round_rect", {0, 84}, {170, 38}, 1,
-                                      Hex("#a3acba"), UISprite::Type::Sliced);
-        UISprite& shine = Ui::Sprite("Shine", root.transform(), "reveal_glow", {0, 10}, {190, 150}, 1);
+        UISprite& ribbon =
+            ui.Sliced("Ribbon", root.transform(), "round_rect", {0, 84}, {170, 38}, 1, Color::Hex("#a3acba"));
+        UISprite& shine = ui.Sprite("Shine", root.transform(), "reveal_glow", {0, 10}, {190, 150}, 1);
         shine.color = {1, 1, 1, 0.7f};
         auto& card = root.AddComponent<UITreasureReward>();
-        card.treasureIcon = &Ui::Sprite("Icon", root.transform(), "", {0, 12}, {176, 120}, 3);
-        card.treasureLabel = &Ui::Label(root.transform(), "", {0, -72}, {170, 52}, 44, Hex("#ffd21f"), 4);
-        card.treasureCarLevel = &Ui::Label(ribbon.transform(), "", {0, 2}, {160, 30}, 24, Color::White(), 4);
+        card.treasureIcon = &ui.Sprite("Icon", root.transform(), "", {0, 12}, {176, 120}, 3);
+        card.treasureLabel =
+            &ui.Label("Label", root.transform(), "", {0, -72}, {170, 52}, 44, Color::Hex("#ffd21f"), 4);
+        card.treasureCarLevel = &ui.Label("Label", ribbon.transform(), "", {0, 2}, {160, 30}, 24, Color::White(), 4);
         auto& tint = root.AddComponent<CardClassTint>();
         tint.label = card.treasureCarLevel;
         tint.ribbon = &ribbon;
@@ -262,75 +225,71 @@ void RegisterTreasureSprites() {
 }
 
 MenuGiftView& BuildGiftView(Transform& view, Transform& overlay, MenuPanel* menu) {
-    GameObject& root = Ui::Node("GiftView", view);
+    GameObject& root = ui.Node("GiftView", view);
     auto& gift = root.AddComponent<MenuGiftView>();
     gift.menuPanel = menu;
     Transform& t = root.transform();
 
     // The opening area.
-    UISprite& area = Ui::Sprite("OpenArea", t, "panel_blue", {-230, 70}, {560, 300}, 0, Color::White(),
-                                UISprite::Type::Sliced);
-    GameObject& unlock = Ui::Node("SelectedLook", area.transform());
-    Ui::Sprite("Glow", unlock.transform(), "reveal_glow", {0, 45}, {260, 260}, 1);
-    gift.selectTreasureSprite = &Ui::Sprite("SelectedBox", area.transform(), "treasure_green", {0, 45}, {200, 175}, 3);
-    Ui::Label(unlock.transform(), "Ready to open!", {0, -62}, {420, 36}, 26);
+    UISprite& area = ui.Sliced("OpenArea", t, "panel_blue", {-230, 70}, {560, 300}, 0);
+    GameObject& unlock = ui.Node("SelectedLook", area.transform());
+    ui.Sprite("Glow", unlock.transform(), "reveal_glow", {0, 45}, {260, 260}, 1);
+    gift.selectTreasureSprite = &ui.Sprite("SelectedBox", area.transform(), "treasure_green", {0, 45}, {200, 175}, 3);
+    ui.Label("Label", unlock.transform(), "Ready to open!", {0, -62}, {420, 36}, 26, Color::White(), 5);
     gift.currentTreasureUnlockAnchor = &unlock;
-    GameObject& lock = Ui::Node("EmptyLook", area.transform());
-    Ui::Sprite("Ghost", lock.transform(), "treasure_gray", {0, 45}, {180, 158}, 1, {1, 1, 1, 0.35f});
-    Ui::Label(lock.transform(), "Pick a box below to open it", {0, -62}, {480, 36}, 24, Hex("#cfe0ff"));
+    GameObject& lock = ui.Node("EmptyLook", area.transform());
+    ui.Sprite("Ghost", lock.transform(), "treasure_gray", {0, 45}, {180, 158}, 1, {1, 1, 1, 0.35f});
+    ui.Label("Label", lock.transform(), "Pick a box below to open it", {0, -62}, {480, 36}, 24, Color::Hex("#cfe0ff"),
+             5);
     gift.currentTreasureLockAnchor = &lock;
-    UIButton& open = Ui::Button("OpenButton", area.transform(), "button_green", "OPEN", {0, -108}, {220, 64}, 34);
+    UIButton& open =
+        ui.Button("OpenButton", area.transform(), "button_green", "OPEN", {0, -108}, {220, 64}, 34, nullptr, 2);
     open.AddOnClick([&gift] { gift.ButtonOpenTreasureBox(); });
 
     // The buy column.
-    UISprite& shop = Ui::Sprite("BuyPanel", t, "panel_dark", {350, 70}, {470, 300}, 0, Color::White(),
-                                UISprite::Type::Sliced);
-    Ui::Label(shop.transform(), "BUY A BOX", {0, 114}, {300, 40}, 28);
+    UISprite& shop = ui.Sliced("BuyPanel", t, "panel_dark", {350, 70}, {470, 300}, 0);
+    ui.Label("Label", shop.transform(), "BUY A BOX", {0, 114}, {300, 40}, 28, Color::White(), 5);
     for (int i = 0; i < 3; ++i) {
         const BoxKind& kind = kBoxKinds[i];
         const float y = 45.f - 72.f * i;
-        Ui::Sprite("Icon", shop.transform(), std::string("treasure_") + kind.key, {-170, y}, {72, 63}, 2);
-        UILabel& name = Ui::Label(shop.transform(), kind.title, {-50, y}, {170, 40}, 26, Tint(kind.color, 0.35f));
+        ui.Sprite("Icon", shop.transform(), std::string("treasure_") + kind.key, {-170, y}, {72, 63}, 2);
+        UILabel& name =
+            ui.Label("Label", shop.transform(), kind.title, {-50, y}, {170, 40}, 26, Tint(kind.color, 0.35f), 5);
         name.alignment = UILabel::Alignment::Left;
         name.pivot = {0.f, 0.5f};
         name.transform().SetLocalPosition({-118, y, 0});
-        UIButton& buy = Ui::PriceButton(std::string("Buy_") + kind.key, shop.transform(), kind.price, {140, y},
-                                        {150, 62});
+        UIButton& buy = PriceButton(std::string("Buy_") + kind.key, shop.transform(), kind.price, {140, y}, {150, 62});
         buy.AddOnClick([&gift, fn = kind.buy] { (gift.*fn)(); });
     }
 
     // The four slots.
     for (int i = 0; i < MenuGiftView::kSlots; ++i) {
         const std::string n = std::to_string(i + 1);
-        UISprite& slot = Ui::Sprite("Slot" + n, t, "slot", {-420.f + 280.f * i, -172}, {240, 120}, 0,
-                                    Color::White(), UISprite::Type::Sliced);
+        UISprite& slot = ui.Sliced("Slot" + n, t, "slot", {-420.f + 280.f * i, -172}, {240, 120}, 0);
         auto& button = slot.gameObject().AddComponent<UIButton>();
         button.AddOnClick([&gift, name = "Slot" + n] { gift.ButtonTreasureBox(name); });
-        GameObject& full = Ui::Node("Full", slot.transform());
-        Ui::Sprite("Frame", full.transform(), "frame_select", {0, 0}, {240, 120}, 1, Color::White(),
-                   UISprite::Type::Sliced);
-        Ui::Label(full.transform(), "TAP", {78, -38}, {70, 26}, 20, Hex("#ffd21f"));
+        GameObject& full = ui.Node("Full", slot.transform());
+        ui.Sliced("Frame", full.transform(), "frame_select", {0, 0}, {240, 120}, 1);
+        ui.Label("Label", full.transform(), "TAP", {78, -38}, {70, 26}, 20, Color::Hex("#ffd21f"), 5);
         gift.treasureUnlockAnchor[size_t(i)] = &full;
-        GameObject& empty = Ui::Node("Empty", slot.transform());
-        Ui::Label(empty.transform(), "EMPTY", {0, 0}, {200, 40}, 26, {1, 1, 1, 0.45f});
+        GameObject& empty = ui.Node("Empty", slot.transform());
+        ui.Label("Label", empty.transform(), "EMPTY", {0, 0}, {200, 40}, 26, {1, 1, 1, 0.45f}, 5);
         gift.treasureLockAnchor[size_t(i)] = &empty;
-        gift.treasureSprites[size_t(i)] = &Ui::Sprite("Box", slot.transform(), "treasure_green", {0, 4}, {120, 105}, 2);
+        gift.treasureSprites[size_t(i)] = &ui.Sprite("Box", slot.transform(), "treasure_green", {0, 4}, {120, 105}, 2);
     }
 
     // The reveal overlay, above everything on the screen.
-    GameObject& panel = Ui::Node("RewardResultPanel", overlay);
-    auto& dim = panel.AddComponent<UISprite>();
-    dim.spriteName = "white";
-    dim.color = {0.02f, 0.04f, 0.1f, 0.9f};
-    dim.SetDimensions(4000.f, 2000.f);
+    UISprite& dim =
+        ui.Sprite("RewardResultPanel", overlay, "white", {0.f, 0.f}, {4000.f, 2000.f}, 100, {0.02f, 0.04f, 0.1f, 0.9f});
     dim.raycastTarget = true;  // the menu underneath takes no taps while it shows
-    dim.depth = 100;
-    Ui::Label(panel.transform(), "YOU GOT", {0, 320}, {500, 56}, 44, Hex("#ffd21f"));
-    GameObject& boxes = Ui::Node("Boxes", panel.transform());
+    GameObject& panel = dim.gameObject();
+    ui.Label("Label", panel.transform(), "YOU GOT", {0, 320}, {500, 56}, 44, Color::Hex("#ffd21f"), 5);
+    GameObject& boxes = ui.Node("Boxes", panel.transform());
     for (const BoxKind& kind : kBoxKinds) gift.treasureBoxes.push_back(&BuildBoxModel(boxes.transform(), kind));
-    gift.rewardCarAnchor = &Ui::Node("Cards", panel.transform(), {0, 95}).transform();
+    gift.rewardCarAnchor = &ui.Node("Cards", panel.transform(), {0, 95}).transform();
     gift.rewardCardTemplate = RewardCardPrefab();
-    UIButton& close = Ui::Button("CloseButton", panel.transform(), "button_blue", "OK", {0, -300}, {220, 74}, 36);
+    UIButton& close =
+        ui.Button("CloseButton", panel.transform(), "button_blue", "OK", {0, -300}, {220, 74}, 36, nullptr, 2);
     close.AddOnClick([&gift] { gift.HideRewardResult(); });
     gift.closeResultButton = &close.gameObject();
     gift.rewardResultPanel = &panel;
@@ -339,19 +298,18 @@ MenuGiftView& BuildGiftView(Transform& view, Transform& overlay, MenuPanel* menu
 }
 
 void BuildShopView(Transform& view, MenuGiftView& gift) {
-    GameObject& root = Ui::Node("ShopView", view);
+    GameObject& root = ui.Node("ShopView", view);
     Transform& t = root.transform();
     for (int i = 0; i < 3; ++i) {
         const BoxKind& kind = kBoxKinds[i];
-        UISprite& card = Ui::Sprite(std::string("Offer_") + kind.key, t, "panel_dark", {-380.f + 380.f * i, 10},
-                                    {340, 420}, 0, Color::White(), UISprite::Type::Sliced);
-        Ui::Sprite("Band", card.transform(), "round_rect", {0, 170}, {300, 50}, 1, kind.color, UISprite::Type::Sliced);
-        Ui::Label(card.transform(), kind.title, {0, 172}, {280, 40}, 30);
-        Ui::Sprite("Glow", card.transform(), "reveal_glow", {0, 50}, {260, 230}, 1);
-        Ui::Sprite("Box", card.transform(), std::string("treasure_") + kind.key, {0, 50}, {210, 184}, 2);
-        Ui::Label(card.transform(), kBoxContents[i], {0, -80}, {300, 34}, 22, Hex("#cfe0ff"));
-        UIButton& buy = Ui::PriceButton(std::string("Buy_") + kind.key, card.transform(), kind.price, {0, -155},
-                                        {200, 80});
+        UISprite& card =
+            ui.Sliced(std::string("Offer_") + kind.key, t, "panel_dark", {-380.f + 380.f * i, 10}, {340, 420}, 0);
+        ui.Sliced("Band", card.transform(), "round_rect", {0, 170}, {300, 50}, 1, kind.color);
+        ui.Label("Label", card.transform(), kind.title, {0, 172}, {280, 40}, 30, Color::White(), 5);
+        ui.Sprite("Glow", card.transform(), "reveal_glow", {0, 50}, {260, 230}, 1);
+        ui.Sprite("Box", card.transform(), std::string("treasure_") + kind.key, {0, 50}, {210, 184}, 2);
+        ui.Label("Label", card.transform(), kBoxContents[i], {0, -80}, {300, 34}, 22, Color::Hex("#cfe0ff"), 5);
+        UIButton& buy = PriceButton(std::string("Buy_") + kind.key, card.transform(), kind.price, {0, -155}, {200, 80});
         buy.AddOnClick([&gift, fn = kind.buy] { (gift.*fn)(); });
     }
 }
@@ -360,20 +318,6 @@ void BuildShopView(Transform& view, MenuGiftView& gift) {
 // Screenshots: the gift view with a box chosen, and a reveal after its cards are out.
 
 namespace {
-
-// Taps the menu's buttons the way a player would: to the gift view, then a box, then open.
-class GiftScript : public Behaviour {
-public:
-    std::vector<std::pair<int, std::function<void()>>> steps;
-    void Update() override {
-        ++frame_;
-        for (auto& [at, fn] : steps)
-            if (at == frame_ && fn) fn();
-    }
-
-private:
-    int frame_ = 0;
-};
 
 constexpr int kSlideFrames = 70;
 
@@ -393,19 +337,20 @@ void BuildGiftScenario(World& world, int view, const std::string& slot, bool ope
     if (gm && !gm->menuPanel)
         if (GameObject* canvas = GameObject::Find("UI Root")) WirePanels(*gm, BuildPanels(world, canvas->transform()));
 
-    auto& script = world.CreateGameObject("GiftScript").AddComponent<GiftScript>();
+    // Taps the menu's buttons the way a player would: to the gift view, then a box, then open.
+    auto& script = world.CreateGameObject("GiftScript").AddComponent<UIScriptedSteps>();
     auto menu = [] { return GameManager::Instance ? GameManager::Instance->menuPanel : nullptr; };
-    script.steps.push_back({5, [menu, view] {
-                                if (MenuPanel* m = menu()) view == MenuPanel::kShop ? m->ButtonShop() : m->ButtonGift();
-                            }});
+    script.At(5, [menu, view] {
+        if (MenuPanel* m = menu()) view == MenuPanel::kShop ? m->ButtonShop() : m->ButtonGift();
+    });
     if (!slot.empty())
-        script.steps.push_back({kSlideFrames, [menu, slot] {
-                                    if (MenuPanel* m = menu(); m && m->giftView) m->giftView->ButtonTreasureBox(slot);
-                                }});
+        script.At(kSlideFrames, [menu, slot] {
+            if (MenuPanel* m = menu(); m && m->giftView) m->giftView->ButtonTreasureBox(slot);
+        });
     if (open)
-        script.steps.push_back({kSlideFrames + 10, [menu] {
-                                    if (MenuPanel* m = menu(); m && m->giftView) m->giftView->ButtonOpenTreasureBox();
-                                }});
+        script.At(kSlideFrames + 10, [menu] {
+            if (MenuPanel* m = menu(); m && m->giftView) m->giftView->ButtonOpenTreasureBox();
+        });
 }
 
 }  // namespace

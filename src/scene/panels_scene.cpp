@@ -30,78 +30,16 @@ namespace td {
 
 namespace {
 
-Color Hex(const char* h) {
-    Color c;
-    Color::FromHex(h, c);
-    return c;
-}
-
-const Color kInk = Hex("#102040");
-const Color kGold = Hex("#ffd23f");
+const Color kInk = UIBuilder::Ink();
+const Color kGold = UIBuilder::Gold();
 // Above every other canvas (the settings panel's is 10).
 constexpr int kToastSortingOrder = 100;
-
-// Small helpers that read like a scene file's widget list.
-struct UIBuilder {
-    World& world;
-
-    GameObject& Node(const std::string& name, Transform& parent, Vector2 pos = {0.f, 0.f}) {
-        GameObject& go = world.CreateGameObject(name, &parent);
-        go.transform().SetLocalPosition({pos.x, pos.y, 0.f});
-        return go;
-    }
-    UISprite& Sprite(const std::string& name, Transform& parent, const std::string& sprite, Vector2 pos, Vector2 size,
-                     int depth = 0, Color tint = Color::White(), bool sliced = false) {
-        GameObject& go = Node(name, parent, pos);
-        auto& s = go.AddComponent<UISprite>();
-        s.spriteName = sprite;
-        s.type = sliced ? UISprite::Type::Sliced : UISprite::Type::Simple;
-        s.SetDimensions(size.x, size.y);
-        s.depth = depth;
-        s.color = tint;
-        return s;
-    }
-    UILabel& Label(const std::string& name, Transform& parent, const std::string& text, Vector2 pos, Vector2 size,
-                   int fontSize, Color color = Color::White(), int depth = 2,
-                   UILabel::Alignment align = UILabel::Alignment::Center) {
-        GameObject& go = Node(name, parent, pos);
-        auto& l = go.AddComponent<UILabel>();
-        l.text = text;
-        l.SetDimensions(size.x, size.y);
-        l.fontSize = fontSize;
-        l.color = color;
-        l.outline = true;
-        l.outlineColor = kInk;
-        l.multiLine = false;
-        l.alignment = align;
-        l.depth = depth;
-        return l;
-    }
-    UIButton& Button(const std::string& name, Transform& parent, const std::string& sprite, const std::string& text,
-                     Vector2 pos, Vector2 size, int fontSize, std::function<void()> onClick, int depth = 1) {
-        UISprite& s = Sprite(name, parent, sprite, pos, size, depth, Color::White(), true);
-        auto& b = s.gameObject().AddComponent<UIButton>();
-        if (!text.empty()) Label("Label", s.transform(), text, {0.f, 5.f}, {size.x - 36.f, size.y - 30.f}, fontSize);
-        b.AddOnClick(std::move(onClick));
-        return b;
-    }
-    // A full-screen shade that also keeps the pointer from what lies under it.
-    UISprite& Blocker(Transform& parent, Vector2 canvas, float alpha, int depth) {
-        UISprite& s = Sprite("Blocker", parent, "white", {0.f, 0.f}, canvas, depth, Color(0.02f, 0.05f, 0.12f, alpha));
-        s.raycastTarget = true;
-        return s;
-    }
-};
-
-Vector2 CanvasSize(Transform& canvas) {
-    if (auto* root = canvas.gameObject().GetComponent<UIRoot>()) return root->size();
-    return UIScreen::Size();
-}
 
 // ---------------------------------------------------------------------------------------------
 // The menu
 
 MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
+    World& world = canvas.gameObject().world();
     const float W = size.x, H = size.y;
     GameObject& root = b.Node("MenuPanel", canvas);
     root.AddComponent<UIWidget>().SetDimensions(W, H);
@@ -120,8 +58,7 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         views.push_back(&view);
         if (i == MenuPanel::kBattle || i == MenuPanel::kGift || i == MenuPanel::kShop || i == MenuPanel::kGarage) continue;
         // Views still to be furnished show their title over a card with their icon.
-        UISprite& card = b.Sprite("Card", view.transform(), "panel_blue", {0.f, 10.f}, {560.f, 360.f}, 0,
-                                  Color::White(), true);
+        UISprite& card = b.Sliced("Card", view.transform(), "panel_blue", {0.f, 10.f}, {560.f, 360.f}, 0);
         b.Sprite("Icon", card.transform(), icons[i], {0.f, 20.f}, {170.f, 170.f}, 1);
         b.Label("Caption", card.transform(), titles[i], {0.f, -120.f}, {480.f, 60.f}, 44, kGold, 2);
     }
@@ -134,38 +71,32 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
     menu.rewardResultPanel = gift.rewardResultPanel;
 
     // The garage (its car list is the area that holds swipes back).
-    BuildGarageView(b.world, views[MenuPanel::kGarage]->transform(), menu, size);
+    BuildGarageView(world, views[MenuPanel::kGarage]->transform(), menu, size);
 
     // Battle view.
     Transform& battle = views[MenuPanel::kBattle]->transform();
     {
-        UISprite& plate = b.Sprite("NamePlate", battle, "panel_dark", {-W * 0.5f + 250.f, H * 0.5f - 64.f},
-                                   {440.f, 84.f}, 1, Color::White(), true);
+        UISprite& plate =
+            b.Sliced("NamePlate", battle, "panel_dark", {-W * 0.5f + 250.f, H * 0.5f - 64.f}, {440.f, 84.f}, 1);
         menu.playerNameLabel = &b.Label("PlayerName", plate.transform(), "Player", {-40.f, 2.f}, {300.f, 52.f}, 36,
                                         Color::White(), 2, UILabel::Alignment::Left);
         b.Button("EditName", plate.transform(), "button_orange", "EDIT", {160.f, 0.f}, {104.f, 70.f}, 22,
                  [&menu] { menu.ButtonEditNameShow(); }, 2);
 
-        UISprite& levelCard = b.Sprite("LevelCard", battle, "panel_dark", {-W * 0.5f + 250.f, H * 0.5f - 196.f},
-                                       {440.f, 160.f}, 1, Color::White(), true);
+        UISprite& levelCard =
+            b.Sliced("LevelCard", battle, "panel_dark", {-W * 0.5f + 250.f, H * 0.5f - 196.f}, {440.f, 160.f}, 1);
         menu.playerLevelSprite = &b.Sprite("LevelBadge", levelCard.transform(), "Amateur", {-150.f, 0.f},
                                            {104.f, 117.f}, 2);
         menu.playerLevelLabel = &b.Label("LevelTitle", levelCard.transform(), "Amateur", {50.f, 36.f},
                                          {280.f, 50.f}, 38, kGold, 2, UILabel::Alignment::Left);
-        UISprite& barBg = b.Sprite("ExpBar", levelCard.transform(), "bar_bg", {50.f, -24.f}, {280.f, 40.f}, 2,
-                                   Color::White(), true);
-        UISprite& fill = b.Sprite("Fill", barBg.transform(), "bar_fill_green", {-140.f, 0.f}, {280.f, 40.f}, 1,
-                                  Color::White(), true);
-        fill.pivot = {0.f, 0.5f};
-        UISlider& slider = barBg.gameObject().AddComponent<UISlider>();
-        slider.foregroundWidget = &fill;
+        UISlider& slider = b.Bar("ExpBar", levelCard.transform(), "bar_fill_green", {50.f, -24.f}, {280.f, 40.f}, 2);
         menu.playerLevelProgress = &slider;
-        menu.playerLevelProgressLabel = &b.Label("Percent", barBg.transform(), "0%", {0.f, 1.f}, {200.f, 34.f}, 26,
-                                                 Color::White(), 3);
+        menu.playerLevelProgressLabel =
+            &b.Label("Percent", slider.transform(), "0%", {0.f, 1.f}, {200.f, 34.f}, 26, Color::White(), 3);
 
         // The selected car as its 3D model on a stage, big and centred.
         GameObject& spot = b.Node("BattleModeCar", battle, {0.f, -10.f});
-        menu.battleModeCar = BuildShowroom(b.world, spot.transform(), "BattleShowroom");
+        menu.battleModeCar = BuildShowroom(world, spot.transform(), "BattleShowroom");
 
         b.Button("StartButton", battle, "button_green", "START", {W * 0.5f - 210.f, -H * 0.5f + 200.f},
                  {340.f, 128.f}, 62, [&menu] { menu.ButtonStartGame(); }, 3);
@@ -174,12 +105,12 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
     // Navigation bar: one button per view, with its highlight.
     {
         GameObject& bar = b.Node("NavBar", root.transform(), {0.f, -H * 0.5f + 62.f});
-        b.Sprite("BarBg", bar.transform(), "panel_dark", {0.f, -10.f}, {W + 40.f, 124.f}, 0, Color::White(), true);
+        b.Sliced("BarBg", bar.transform(), "panel_dark", {0.f, -10.f}, {W + 40.f, 124.f}, 0);
         std::vector<UISprite*> highlights;
         for (int i = 0; i < 5; ++i) {
             const float x = (i - 2) * 168.f;
-            highlights.push_back(&b.Sprite(std::string("Highlight_") + titles[i], bar.transform(), "frame_select",
-                                           {x, 2.f}, {160.f, 108.f}, 1, Color::White(), true));
+            highlights.push_back(&b.Sliced(std::string("Highlight_") + titles[i], bar.transform(), "frame_select",
+                                           {x, 2.f}, {160.f, 108.f}, 1));
             void (MenuPanel::*handlers[])() = {&MenuPanel::ButtonShop, &MenuPanel::ButtonGarage,
                                                 &MenuPanel::ButtonBattle, &MenuPanel::ButtonGift,
                                                 &MenuPanel::ButtonSetting};
@@ -198,7 +129,7 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
     // The toast: fades in, holds, fades out, then hides itself. It has a canvas of its own, drawn
     // after every other, so no panel, pop-up or button can cover a message.
     {
-        GameObject& toastRoot = b.world.CreateGameObject("Toast Root");
+        GameObject& toastRoot = world.CreateGameObject("Toast Root");
         UIRoot& canvasRoot = toastRoot.AddComponent<UIRoot>();
         if (const UIRoot* main = canvas.gameObject().GetComponent<UIRoot>()) {
             canvasRoot.mode = main->mode;
@@ -210,12 +141,9 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         toastRoot.AddComponent<LinkFailureWatch>().showToast = [&menu](const std::string& text) {
             menu.ShowMenuToast(text);
         };
-        GameObject& toast = b.Node("Toast", toastRoot.transform(), {0.f, -H * 0.5f + 190.f});
-        UISprite& bg = toast.AddComponent<UISprite>();
-        bg.spriteName = "panel_dark";
-        bg.type = UISprite::Type::Sliced;
-        bg.SetDimensions(760.f, 84.f);
-        bg.depth = 20;
+        GameObject& toast =
+            b.Sliced("Toast", toastRoot.transform(), "panel_dark", {0.f, -H * 0.5f + 190.f}, {760.f, 84.f}, 20)
+                .gameObject();
         // Short messages sit on one line; a long one (a page address) wraps onto a second.
         menu.toastLabel = &b.Label("Text", toast.transform(), "", {0.f, 2.f}, {720.f, 66.f}, 32, Color::White(), 1);
         menu.toastLabel->multiLine = true;
@@ -229,12 +157,9 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
 
         // Why progress is not being saved, for as long as the menu shows; on the same canvas.
         // Between the level card and the settings button, clear of the title.
-        GameObject& notice = b.Node("ProfileNotice", toastRoot.transform(), {215.f, H * 0.5f - 128.f});
-        UISprite& noticeBg = notice.AddComponent<UISprite>();
-        noticeBg.spriteName = "panel_dark";
-        noticeBg.type = UISprite::Type::Sliced;
-        noticeBg.SetDimensions(600.f, 84.f);
-        noticeBg.depth = 18;
+        GameObject& notice =
+            b.Sliced("ProfileNotice", toastRoot.transform(), "panel_dark", {215.f, H * 0.5f - 128.f}, {600.f, 84.f}, 18)
+                .gameObject();
         menu.profileNoticeLabel =
             &b.Label("Text", notice.transform(), "", {0.f, 1.f}, {570.f, 68.f}, 24, Color(1.f, 0.85f, 0.3f, 1.f), 1);
         menu.profileNoticeLabel->multiLine = true;
@@ -244,20 +169,13 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
 
     // The edit-name dialog.
     {
-        GameObject& dialog = b.Node("EditNamePanel", root.transform());
-        dialog.AddComponent<UIWidget>().depth = 30;
+        GameObject& dialog = b.Group("EditNamePanel", root.transform(), {0.f, 0.f}, 30).gameObject();
         b.Blocker(dialog.transform(), size, 0.6f, 0);
-        GameObject& anchor = b.Node("Anchor", dialog.transform());
-        anchor.AddComponent<UIWidget>().depth = 1;
-        TweenScale& pop = anchor.AddComponent<TweenScale>();
-        pop.from = Vector3(0.6f, 0.6f, 1.f);
-        pop.to = Vector3(1.f);
-        pop.duration = 0.25f;
-        pop.method = UITweener::Method::BackOut;
-        b.Sprite("Card", anchor.transform(), "panel_blue", {0.f, 0.f}, {620.f, 340.f}, 0, Color::White(), true);
+        GameObject& anchor = b.Group("Anchor", dialog.transform(), {0.f, 0.f}, 1).gameObject();
+        b.Pop(anchor, 0.6f, 0.25f);
+        b.Sliced("Card", anchor.transform(), "panel_blue", {0.f, 0.f}, {620.f, 340.f}, 0);
         b.Label("Title", anchor.transform(), "Your name", {0.f, 110.f}, {500.f, 60.f}, 44, kGold, 2);
-        UISprite& field = b.Sprite("Input", anchor.transform(), "panel", {0.f, 10.f}, {500.f, 78.f}, 2,
-                                   Color::White(), true);
+        UISprite& field = b.Sliced("Input", anchor.transform(), "panel", {0.f, 10.f}, {500.f, 78.f}, 2);
         UILabel& text = b.Label("Text", field.transform(), "", {0.f, 0.f}, {460.f, 50.f}, 36, Color::White(), 1);
         text.outline = false;
         UIInput& input = field.gameObject().AddComponent<UIInput>();
@@ -283,15 +201,10 @@ const Prefab* KillRecordPrefab() {
     Prefab p;
     p.name = "UIKillRecord";
     p.build = [](GameObject& root) {
-        World& world = root.world();
-        UIBuilder b{world};
+        UIBuilder b;
         UIKillRecord& line = root.AddComponent<UIKillRecord>();
         root.AddComponent<UIWidget>().SetDimensions(460.f, 50.f);
-        TweenScale& pop = root.AddComponent<TweenScale>();
-        pop.from = Vector3(0.4f, 0.4f, 1.f);
-        pop.to = Vector3(1.f);
-        pop.duration = 0.25f;
-        pop.method = UITweener::Method::BackOut;
+        TweenScale& pop = b.Pop(root, 0.4f, 0.25f);
         line.tweenScale = &pop;
         // The slide-out moves the content sideways, so the line keeps its place in the feed.
         GameObject& content = b.Node("Content", root.transform());
@@ -304,10 +217,10 @@ const Prefab* KillRecordPrefab() {
         slide.SetEnabled(false);
         slide.SetOnFinished([&line] { line.OnHideResult(); });
         line.tweenPosition = &slide;
-        b.Sprite("Bg", content.transform(), "panel_dark", {0.f, 0.f}, {460.f, 50.f}, 0, Color::White(), true);
+        b.Sliced("Bg", content.transform(), "panel_dark", {0.f, 0.f}, {460.f, 50.f}, 0);
         line.killerLabel = &b.Label("Killer", content.transform(), "", {-115.f, 1.f}, {190.f, 38.f}, 28,
-                                    Hex("#ff9a1f"), 2, UILabel::Alignment::Right);
-        b.Sprite("Icon", content.transform(), "arrow", {0.f, 0.f}, {34.f, 34.f}, 1, Hex("#f2473f"));
+                                    Color::Hex("#ff9a1f"), 2, UILabel::Alignment::Right);
+        b.Sprite("Icon", content.transform(), "arrow", {0.f, 0.f}, {34.f, 34.f}, 1, Color::Hex("#f2473f"));
         line.killedLabel = &b.Label("Killed", content.transform(), "", {115.f, 1.f}, {190.f, 38.f}, 28,
                                     Color::White(), 2, UILabel::Alignment::Left);
     };
@@ -321,38 +234,31 @@ GamePanel& BuildHud(UIBuilder& b, Transform& canvas, Vector2 size) {
     GamePanel& hud = root.AddComponent<GamePanel>();
 
     // Cars left, top left.
-    UISprite& plate = b.Sprite("CarsLeft", root.transform(), "panel_dark", {-W * 0.5f + 150.f, H * 0.5f - 56.f},
-                               {260.f, 84.f}, 1, Color::White(), true);
+    UISprite& plate =
+        b.Sliced("CarsLeft", root.transform(), "panel_dark", {-W * 0.5f + 150.f, H * 0.5f - 56.f}, {260.f, 84.f}, 1);
     b.Sprite("Icon", plate.transform(), "flag", {-90.f, 0.f}, {52.f, 52.f}, 1);
     b.Label("Caption", plate.transform(), "LEFT", {-10.f, 0.f}, {90.f, 34.f}, 26, Color::White(), 2);
     hud.leftAINumLabel = &b.Label("LeftNum", plate.transform(), "1", {80.f, 2.f}, {90.f, 64.f}, 54, kGold, 2);
 
     // Kill feed, top centre: the newest line at the anchor's y + 55.
-    GameObject& tips = b.Node("TopTipAnchor", root.transform(), {0.f, H * 0.5f - 110.f});
-    tips.AddComponent<UIWidget>().depth = 5;
+    GameObject& tips = b.Group("TopTipAnchor", root.transform(), {0.f, H * 0.5f - 110.f}, 5).gameObject();
     hud.topTipAnchor = &tips.transform();
     hud.killRecordPrefab = KillRecordPrefab();
 
     // The joystick, shown while the match runs.
-    GameObject& stick = b.Node("JoystickUI", root.transform());
-    stick.AddComponent<UIWidget>().depth = 3;
+    GameObject& stick = b.Group("JoystickUI", root.transform(), {0.f, 0.f}, 3).gameObject();
     UIJoystick& joy = stick.AddComponent<UIJoystick>();
     joy.baseWidget = &b.Sprite("Base", stick.transform(), "joystick_base", {0.f, 0.f}, {200.f, 200.f}, 0);
     joy.knobWidget = &b.Sprite("Knob", stick.transform(), "joystick_knob", {0.f, 0.f}, {100.f, 100.f}, 1);
     hud.JoystickUI = &stick;
 
     // The countdown overlay.
-    GameObject& loading = b.Node("LoadingObj", root.transform());
-    loading.AddComponent<UIWidget>().depth = 10;
+    GameObject& loading = b.Group("LoadingObj", root.transform(), {0.f, 0.f}, 10).gameObject();
     b.Sprite("Band", loading.transform(), "white", {0.f, 20.f}, {W, 230.f}, 0, Color(0.02f, 0.05f, 0.12f, 0.45f));
     b.Label("Ready", loading.transform(), "GET READY", {0.f, 150.f}, {600.f, 56.f}, 40, Color::White(), 1);
     UILabel& num = b.Label("LoadingNum", loading.transform(), "3", {0.f, 10.f}, {520.f, 220.f}, 190, kGold, 2);
-    num.outlineColor = Hex("#7a2e00");
-    TweenScale& pop = num.gameObject().AddComponent<TweenScale>();
-    pop.from = Vector3(2.2f, 2.2f, 1.f);
-    pop.to = Vector3(1.f);
-    pop.duration = 0.35f;
-    pop.method = UITweener::Method::BackOut;
+    num.outlineColor = Color::Hex("#7a2e00");
+    b.Pop(num.gameObject(), 2.2f, 0.35f);
     hud.loadingObj = &loading;
     hud.loadingNumLabel = &num;
     return hud;
@@ -367,26 +273,19 @@ EndPanel& BuildResult(UIBuilder& b, Transform& canvas, Vector2 size) {
     EndPanel& end = root.AddComponent<EndPanel>();
     b.Blocker(root.transform(), size, 0.55f, 0);
 
-    GameObject& card = b.Node("Card", root.transform(), {0.f, 20.f});
-    card.AddComponent<UIWidget>().depth = 1;
-    TweenScale& pop = card.AddComponent<TweenScale>();
-    pop.from = Vector3(0.7f, 0.7f, 1.f);
-    pop.to = Vector3(1.f);
-    pop.duration = 0.3f;
-    pop.method = UITweener::Method::BackOut;
+    GameObject& card = b.Group("Card", root.transform(), {0.f, 20.f}, 1).gameObject();
+    TweenScale& pop = b.Pop(card, 0.7f, 0.3f);
     end.commonTweens.push_back(&pop);
-    b.Sprite("Bg", card.transform(), "panel_blue", {0.f, 0.f}, {820.f, 540.f}, 0, Color::White(), true);
-    b.Sprite("Header", card.transform(), "panel_orange", {0.f, 250.f}, {440.f, 100.f}, 1, Color::White(), true);
+    b.Sliced("Bg", card.transform(), "panel_blue", {0.f, 0.f}, {820.f, 540.f}, 0);
+    b.Sliced("Header", card.transform(), "panel_orange", {0.f, 250.f}, {440.f, 100.f}, 1);
     end.titleLabel = &b.Label("Title", card.transform(), "Success!", {0.f, 254.f}, {400.f, 74.f}, 60, Color::White(), 3);
 
     // Podium layout.
-    GameObject& podium = b.Node("RewardSuccess", card.transform());
-    podium.AddComponent<UIWidget>().depth = 2;
+    GameObject& podium = b.Group("RewardSuccess", card.transform(), {0.f, 0.f}, 2).gameObject();
     for (int slot = 0; slot < 3; ++slot) {
         GameObject& row = b.Node("Rank" + std::to_string(slot + 1), podium.transform(), {-120.f, 120.f - slot * 96.f});
         UIRankItem& item = row.AddComponent<UIRankItem>();
-        item.rankBgSprite = &b.Sprite("Bg", row.transform(), "round_rect", {0.f, 0.f}, {500.f, 82.f}, 0,
-                                      Color::White(), true);
+        item.rankBgSprite = &b.Sliced("Bg", row.transform(), "round_rect", {0.f, 0.f}, {500.f, 82.f}, 0);
         b.Sprite("Medal", row.transform(), slot == 0 ? "badge_gold" : slot == 1 ? "badge_silver" : "badge_bronze",
                  {-205.f, 0.f}, {60.f, 68.f}, 1);
         item.rankIndexLabel = &b.Label("Index", row.transform(), std::to_string(slot + 1), {-205.f, 4.f},
@@ -404,8 +303,7 @@ EndPanel& BuildResult(UIBuilder& b, Transform& canvas, Vector2 size) {
     end.rewardSuccessAnchor = &podium;
 
     // Rank 4 or worse.
-    GameObject& fail = b.Node("RewardFail", card.transform());
-    fail.AddComponent<UIWidget>().depth = 2;
+    GameObject& fail = b.Group("RewardFail", card.transform(), {0.f, 0.f}, 2).gameObject();
     b.Label("Place", fail.transform(), "RANK", {-150.f, 150.f}, {260.f, 44.f}, 34, Color::White(), 2);
     end.rankFailIndexLabel = &b.Label("Rank", fail.transform(), "10", {-150.f, 60.f}, {260.f, 140.f}, 130, kGold, 2);
     end.rankFailNameLabel = &b.Label("Name", fail.transform(), "", {-150.f, -40.f}, {340.f, 50.f}, 38, Color::White(), 2);
@@ -435,7 +333,8 @@ EndPanel& BuildResult(UIBuilder& b, Transform& canvas, Vector2 size) {
         ps.shapeAngle = 50.f;
         ps.gravityModifier = 0.6f;
         ps.startColor = kGold;
-        ps.colorOverLifetime = Gradient{{0.f, Color::White()}, {0.7f, Hex("#ff7ac8")}, {1.f, Color(0.4f, 0.8f, 1.f, 0.f)}};
+        ps.colorOverLifetime =
+            Gradient{{0.f, Color::White()}, {0.7f, Color::Hex("#ff7ac8")}, {1.f, Color(0.4f, 0.8f, 1.f, 0.f)}};
         end.rewardSuccessEffect = &ps;
     }
     return end;
@@ -462,24 +361,25 @@ void RegisterPanelSprites() {
                 id = id * 10 + (c - '0');
             }
             if (id < 1 || id > 9) return false;
-            const Color body = Hex(paints[id - 1]);
+            const Color body = Color::Hex(paints[id - 1]);
             out.width = 220;
             out.height = 150;
             out.draw = [body, id](SpriteCanvas& c) {
                 const Color dark{body.r * 0.5f, body.g * 0.5f, body.b * 0.5f, 1.f};
-                const Color tyre = Hex("#1b2233");
+                const Color tyre = Color::Hex("#1b2233");
                 const float lift = float(id % 3) * 4.f;
                 // Side view: wheels, body with a rim, cabin with windows, a turret on the roof.
                 c.FillRoundRect(14, 62 - lift, 206, 122, 22, Paint::Solid(dark));
                 c.FillRoundRect(18, 66 - lift, 202, 116, 18, Paint::Vertical(body, dark, 66, 118));
                 c.FillRoundRect(24, 70 - lift, 196, 84 - lift, 6, Paint::Solid({1, 1, 1, 0.3f}));
                 c.FillRoundRect(62, 30 - lift, 160, 74 - lift, 16, Paint::Solid(dark));
-                c.FillRoundRect(72, 38 - lift, 150, 70 - lift, 10, Paint::Vertical(Hex("#bfe8ff"), Hex("#5aa6d8"), 38, 70));
-                c.FillRoundRect(104, 12 - lift, 146, 34 - lift, 6, Paint::Solid(Hex("#3a4458")));
-                c.FillRoundRect(140, 18 - lift, 196, 26 - lift, 3, Paint::Solid(Hex("#3a4458")));
+                c.FillRoundRect(72, 38 - lift, 150, 70 - lift, 10,
+                                Paint::Vertical(Color::Hex("#bfe8ff"), Color::Hex("#5aa6d8"), 38, 70));
+                c.FillRoundRect(104, 12 - lift, 146, 34 - lift, 6, Paint::Solid(Color::Hex("#3a4458")));
+                c.FillRoundRect(140, 18 - lift, 196, 26 - lift, 3, Paint::Solid(Color::Hex("#3a4458")));
                 for (float x : {56.f, 164.f}) {
                     c.FillCircle(x, 118, 25, Paint::Solid(tyre));
-                    c.FillCircle(x, 118, 11, Paint::Solid(Hex("#c9d2e0")));
+                    c.FillCircle(x, 118, 11, Paint::Solid(Color::Hex("#c9d2e0")));
                 }
             };
             return true;
@@ -489,8 +389,8 @@ void RegisterPanelSprites() {
 
 PanelRefs BuildPanels(World& world, Transform& canvas) {
     RegisterPanelSprites();
-    UIBuilder b{world};
-    const Vector2 size = CanvasSize(canvas);
+    UIBuilder b;
+    const Vector2 size = UIBuilder::CanvasSize(canvas);
     PanelRefs refs;
     refs.game = &BuildHud(b, canvas, size);
     refs.end = &BuildResult(b, canvas, size);
@@ -514,33 +414,7 @@ void WirePanels(GameManager& gm, const PanelRefs& panels) {
 
 namespace {
 
-// Runs scripted steps on given frames.
-class PanelScenarioScript : public Behaviour {
-public:
-    std::vector<std::pair<int, std::function<void()>>> steps;
-    void Update() override {
-        ++frame_;
-        for (auto& [at, fn] : steps)
-            if (at == frame_ && fn) fn();
-    }
-
-private:
-    int frame_ = 0;
-};
-
-// A tap on a button: pressed, released and clicked as the UI would deliver it.
-void TapAt(PanelScenarioScript& script, int frame, std::function<Transform*()> target) {
-    script.steps.push_back({frame, [target] {
-                                Transform* t = target();
-                                UIButton* button = t ? t->gameObject().GetComponent<UIButton>() : nullptr;
-                                if (!button) return;
-                                button->OnUIPress(true);
-                                button->OnUIPress(false);
-                                button->OnUIClick();
-                            }});
-}
-
-PanelScenarioScript& BuildScenarioGame(World& world) {
+UIScriptedSteps& BuildScenarioGame(World& world) {
     BuildGameScene(world);
     GameObject* managerGo = GameObject::Find("GameManager");
     GameManager* gm = managerGo ? managerGo->GetComponent<GameManager>() : nullptr;
@@ -548,12 +422,7 @@ PanelScenarioScript& BuildScenarioGame(World& world) {
         GameObject* canvas = GameObject::Find("UI Root");
         if (canvas) WirePanels(*gm, BuildPanels(world, canvas->transform()));
     }
-    return world.CreateGameObject("ScenarioScript").AddComponent<PanelScenarioScript>();
-}
-
-Transform* StartButton() {
-    GameObject* go = GameObject::Find("StartButton");
-    return go ? &go->transform() : nullptr;
+    return world.CreateGameObject("ScenarioScript").AddComponent<UIScriptedSteps>();
 }
 
 constexpr int kStartTap = 10;
@@ -568,31 +437,29 @@ void RegisterPanelScenarios() {
     Scenarios::Register({"menu", "the main menu on its battle view: title, badge, experience, car, start button",
                          [](World& w) { BuildScenarioGame(w); }, 40});
     Scenarios::Register({"countdown", "the match countdown after a tap on the start button",
-                         [](World& w) { TapAt(BuildScenarioGame(w), kStartTap, StartButton); },
-                         kStartTap + 100});
+                         [](World& w) { BuildScenarioGame(w).TapAt(kStartTap, "StartButton"); }, kStartTap + 100});
     Scenarios::Register({"match", "a match in progress: cars left, kill feed, joystick",
-                         [](World& w) { TapAt(BuildScenarioGame(w), kStartTap, StartButton); },
+                         [](World& w) { BuildScenarioGame(w).TapAt(kStartTap, "StartButton"); },
                          kStartTap + kCountdownFrames + 420});
-    Scenarios::Register(
-        {"result", "the result screen of a won match with four kills",
-         [](World& w) {
-             PanelScenarioScript& script = BuildScenarioGame(w);
-             TapAt(script, kStartTap, StartButton);
-             // The scripted outcome: the player outlived every opponent with four kills.
-             script.steps.push_back({kStartTap + kCountdownFrames + 60, [] {
-                                         GameManager* gm = GameManager::Instance;
-                                         if (!gm) return;
-                                         for (int i = 0; i < 4; ++i) gm->GameCarAddKillNumByID("000");
-                                         if (OpponentRoster* roster = OpponentRoster::current) {
-                                             auto& ids = roster->RankIds();
-                                             for (const char* id : {"007", "004"})
-                                                 if (ids.size() < 2 && gm->GetGameCarDataByID(id)) ids.push_back(id);
-                                         }
-                                         gm->playerInGameRank = 1;
-                                         gm->GamePreOver(true);
-                                     }});
-         },
-         kStartTap + kCountdownFrames + 60 + 48 + 40});
+    Scenarios::Register({"result", "the result screen of a won match with four kills",
+                         [](World& w) {
+                             UIScriptedSteps& script = BuildScenarioGame(w);
+                             script.TapAt(kStartTap, "StartButton");
+                             // The scripted outcome: the player outlived every opponent with four kills.
+                             script.At(kStartTap + kCountdownFrames + 60, [] {
+                                 GameManager* gm = GameManager::Instance;
+                                 if (!gm) return;
+                                 for (int i = 0; i < 4; ++i) gm->GameCarAddKillNumByID("000");
+                                 if (OpponentRoster* roster = OpponentRoster::current) {
+                                     auto& ids = roster->RankIds();
+                                     for (const char* id : {"007", "004"})
+                                         if (ids.size() < 2 && gm->GetGameCarDataByID(id)) ids.push_back(id);
+                                 }
+                                 gm->playerInGameRank = 1;
+                                 gm->GamePreOver(true);
+                             });
+                         },
+                         kStartTap + kCountdownFrames + 60 + 48 + 40});
 }
 
 }  // namespace td

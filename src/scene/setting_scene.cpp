@@ -16,82 +16,36 @@ namespace td {
 
 namespace {
 
-Color Hex(const char* h) {
-    Color c;
-    Color::FromHex(h, c);
-    return c;
-}
-
-struct Builder {
-    World& world;
-
-    GameObject& Node(const char* name, Transform& parent, Vector2 pos) {
-        GameObject& go = world.CreateGameObject(name, &parent);
-        go.transform().SetLocalPosition({pos.x, pos.y, 0.f});
-        return go;
-    }
-    UISprite& Sprite(const char* name, Transform& parent, const char* sprite, Vector2 pos, Vector2 size, int depth,
-                     UISprite::Type type = UISprite::Type::Sliced, Color tint = Color::White()) {
-        UISprite& s = Node(name, parent, pos).AddComponent<UISprite>();
-        s.spriteName = sprite;
-        s.type = type;
-        s.SetDimensions(size.x, size.y);
-        s.depth = depth;
-        s.color = tint;
-        return s;
-    }
-    UILabel& Label(const char* name, Transform& parent, const std::string& text, Vector2 pos, Vector2 size,
-                   int fontSize, int depth, Color color = Color::White(),
-                   UILabel::Alignment align = UILabel::Alignment::Center) {
-        UILabel& l = Node(name, parent, pos).AddComponent<UILabel>();
-        l.text = text;
-        l.SetDimensions(size.x, size.y);
-        l.fontSize = fontSize;
-        l.color = color;
-        l.alignment = align;
-        l.outline = true;
-        l.outlineColor = Hex("#102040");
-        l.depth = depth;
-        return l;
-    }
-    UIButton& Button(const char* name, Transform& parent, const char* sprite, const std::string& text, Vector2 pos,
-                     Vector2 size, int depth, std::function<void()> click) {
-        UISprite& bg = Sprite(name, parent, sprite, pos, size, depth);
-        if (!text.empty()) Label("Label", bg.transform(), text, {0.f, 3.f}, {size.x - 28.f, size.y - 22.f}, 30, 1);
-        UIButton& b = bg.gameObject().AddComponent<UIButton>();
-        b.AddOnClick(std::move(click));
-        return b;
-    }
-
+// The settings' own pieces, written with the common builder.
+struct Builder : UIBuilder {
     // One switch row: icon, name, and a switch that reads OFF with the ON indicator over it.
     // Returns the indicator (shown while the setting is on).
     UISprite& SwitchRow(const char* name, Transform& parent, float y, const char* icon, const char* title,
                         std::function<void()> toggle) {
         GameObject& row = Node(name, parent, {0.f, y});
-        Sprite("RowBg", row.transform(), "round_rect", {0.f, 0.f}, {520.f, 92.f}, 1, UISprite::Type::Sliced,
-               Hex("#2c4378"));
-        Sprite("Icon", row.transform(), icon, {-200.f, 0.f}, {64.f, 64.f}, 2, UISprite::Type::Simple);
-        Label("Name", row.transform(), title, {-40.f, 2.f}, {220.f, 50.f}, 34, 2, Color::White(),
+        Sliced("RowBg", row.transform(), "round_rect", {0.f, 0.f}, {520.f, 92.f}, 1, Color::Hex("#2c4378"));
+        Sprite("Icon", row.transform(), icon, {-200.f, 0.f}, {64.f, 64.f}, 2);
+        Label("Name", row.transform(), title, {-40.f, 2.f}, {220.f, 50.f}, 34, Color::White(), 2,
               UILabel::Alignment::Left);
-        UIButton& sw = Button("Switch", row.transform(), "button_gray", "OFF", {170.f, 0.f}, {140.f, 68.f}, 2,
-                              std::move(toggle));
-        UISprite& on = Sprite("On", sw.transform(), "button_green", {0.f, 0.f}, {140.f, 68.f}, 2);
-        Label("Label", on.transform(), "ON", {0.f, 3.f}, {110.f, 46.f}, 30, 1);
+        UIButton& sw = Button("Switch", row.transform(), "button_gray", "OFF", {170.f, 0.f}, {140.f, 68.f}, 30,
+                              std::move(toggle), 2);
+        UISprite& on = Sliced("On", sw.transform(), "button_green", {0.f, 0.f}, {140.f, 68.f}, 2);
+        Label("Label", on.transform(), "ON", {0.f, 3.f}, {110.f, 46.f}, 30, Color::White(), 1);
         return on;
     }
 
     // The two link buttons side by side.
     void Links(Transform& parent, float y, std::function<void()> terms, std::function<void()> privacy) {
-        Button("ButtonTerms", parent, "button_blue", "Terms of Service", {-132.f, y}, {250.f, 72.f}, 2,
-               std::move(terms));
-        Button("ButtonPrivacy", parent, "button_blue", "Privacy Policy", {132.f, y}, {250.f, 72.f}, 2,
-               std::move(privacy));
+        Button("ButtonTerms", parent, "button_blue", "Terms of Service", {-132.f, y}, {250.f, 72.f}, 30,
+               std::move(terms), 2);
+        Button("ButtonPrivacy", parent, "button_blue", "Privacy Policy", {132.f, y}, {250.f, 72.f}, 30,
+               std::move(privacy), 2);
     }
 
     void Box(Transform& parent, Vector2 size, const char* title) {
-        Sprite("Box", parent, "panel", {0.f, 0.f}, size, 0);
-        UISprite& header = Sprite("Header", parent, "panel_header", {0.f, size.y * 0.5f - 10.f}, {360.f, 76.f}, 1);
-        Label("Title", header.transform(), title, {0.f, 3.f}, {320.f, 56.f}, 40, 1, Hex("#ffd23a"));
+        Sliced("Box", parent, "panel", {0.f, 0.f}, size, 0);
+        UISprite& header = Sliced("Header", parent, "panel_header", {0.f, size.y * 0.5f - 10.f}, {360.f, 76.f}, 1);
+        Label("Title", header.transform(), title, {0.f, 3.f}, {320.f, 56.f}, 40, Color::Hex("#ffd23a"), 1);
     }
 };
 
@@ -108,8 +62,8 @@ public:
 
 }  // namespace
 
-void BuildSettingView(World& world, Transform& view, MenuPanel& menu, const SettingLinks& links) {
-    Builder b{world};
+void BuildSettingView(World&, Transform& view, MenuPanel& menu, const SettingLinks& links) {
+    Builder b;
     menu.termsOfServiceUrl = links.termsOfService;
     menu.privacyPolicyUrl = links.privacyPolicy;
     GameObject& content = b.Node("SettingContent", view, {0.f, -10.f});
@@ -125,8 +79,8 @@ void BuildSettingView(World& world, Transform& view, MenuPanel& menu, const Sett
     menu.UpdateSettingPanel();
 }
 
-SettingPanel& BuildSettingPanel(World& world, Transform& canvas, MenuPanel* menu, const SettingLinks& links) {
-    Builder b{world};
+SettingPanel& BuildSettingPanel(World&, Transform& canvas, MenuPanel* menu, const SettingLinks& links) {
+    Builder b;
     GameObject& go = b.Node("SettingPanel", canvas, {0.f, 0.f});
     SettingPanel& panel = go.AddComponent<SettingPanel>();
     panel.menuPanel = menu;
@@ -134,8 +88,8 @@ SettingPanel& BuildSettingPanel(World& world, Transform& canvas, MenuPanel* menu
     if (menu) panel.showToast = [menu](const std::string& text) { menu->ShowMenuToast(text); };
 
     // A dim backdrop that also keeps presses off whatever is behind.
-    UISprite& dim = b.Sprite("Dim", go.transform(), "white", {0.f, 0.f}, {4000.f, 4000.f}, 0,
-                             UISprite::Type::Simple, Color(0.02f, 0.04f, 0.1f, 0.6f));
+    UISprite& dim =
+        b.Sprite("Dim", go.transform(), "white", {0.f, 0.f}, {4000.f, 4000.f}, 0, Color(0.02f, 0.04f, 0.1f, 0.6f));
     dim.raycastTarget = true;
     GameObject& anchor = b.Node("Anchor", go.transform(), {0.f, -10.f});
     b.Box(anchor.transform(), {620.f, 440.f}, "SETTINGS");
@@ -145,9 +99,10 @@ SettingPanel& BuildSettingPanel(World& world, Transform& canvas, MenuPanel* menu
                                      [&panel] { panel.ButtonVibrate(); });
     b.Links(anchor.transform(), -130.f, [&panel] { panel.BtnTermsOfService(); },
             [&panel] { panel.BtnPrivacyPolicy(); });
-    UIButton& close = b.Button("ButtonClose", anchor.transform(), "button_round", "", {286.f, 196.f}, {76.f, 76.f}, 3,
-                               [&panel] { panel.ButtonClose(); });
-    b.Sprite("Icon", close.transform(), "icon_close", {0.f, 0.f}, {40.f, 40.f}, 1, UISprite::Type::Simple);
+    UIButton& close = b.Button(
+        "ButtonClose", anchor.transform(), "button_round", "", {286.f, 196.f}, {76.f, 76.f}, 30,
+        [&panel] { panel.ButtonClose(); }, 3);
+    b.Sprite("Icon", close.transform(), "icon_close", {0.f, 0.f}, {40.f, 40.f}, 1);
 
     // An entry pop, replayed by every Show.
     TweenScale& pop = anchor.AddComponent<TweenScale>();
@@ -168,16 +123,18 @@ SettingPanel& BuildSettings(World& world, Transform& canvas, MenuPanel& menu) {
     SettingPanel& panel = BuildSettingPanel(world, canvas, &menu, links);
     if (menu.panelViews.size() > size_t(MenuPanel::kBattle) && menu.panelViews[MenuPanel::kBattle]) {
         // The gear sits at the top right under the gold counter, clear of the name plate and title.
-        Builder b{world};
+        Builder b;
         UIRoot* root = canvas.gameObject().GetComponent<UIRoot>();
         const Vector2 size = root ? root->size() : Vector2(1280.f, 720.f);
-        UIButton& gear = b.Button("ButtonSettingPanel", menu.panelViews[MenuPanel::kBattle]->transform(),
-                                  "button_round", "", {size.x * 0.5f - 60.f, size.y * 0.5f - 125.f},
-                                  {80.f, 80.f}, 20, [&menu, &panel] {
-                                      menu.Hide(false);
-                                      panel.Show(false);
-                                  });
-        b.Sprite("Icon", gear.transform(), "icon_gear", {0.f, 0.f}, {48.f, 48.f}, 1, UISprite::Type::Simple);
+        UIButton& gear = b.Button(
+            "ButtonSettingPanel", menu.panelViews[MenuPanel::kBattle]->transform(), "button_round", "",
+            {size.x * 0.5f - 60.f, size.y * 0.5f - 125.f}, {80.f, 80.f}, 30,
+            [&menu, &panel] {
+                menu.Hide(false);
+                panel.Show(false);
+            },
+            20);
+        b.Sprite("Icon", gear.transform(), "icon_gear", {0.f, 0.f}, {48.f, 48.f}, 1);
     }
     return panel;
 }

@@ -13,41 +13,7 @@ namespace td {
 
 namespace {
 
-Color Hex(const char* h) {
-    Color c;
-    Color::FromHex(h, c);
-    return c;
-}
-
-GameObject& Node(World& world, const char* name, Transform& parent, Vector2 pos) {
-    GameObject& go = world.CreateGameObject(name, &parent);
-    go.transform().SetLocalPosition({pos.x, pos.y, 0.f});
-    return go;
-}
-
-UISprite& Sprite(World& world, const char* name, Transform& parent, const char* sprite, Vector2 pos, Vector2 size,
-                 int depth, Color tint = Color::White(), UISprite::Type type = UISprite::Type::Sliced) {
-    UISprite& s = Node(world, name, parent, pos).AddComponent<UISprite>();
-    s.spriteName = sprite;
-    s.type = type;
-    s.SetDimensions(size.x, size.y);
-    s.depth = depth;
-    s.color = tint;
-    return s;
-}
-
-UILabel& Label(World& world, const char* name, Transform& parent, const std::string& text, Vector2 pos, Vector2 size,
-               int fontSize, Color color, int depth) {
-    UILabel& l = Node(world, name, parent, pos).AddComponent<UILabel>();
-    l.text = text;
-    l.SetDimensions(size.x, size.y);
-    l.fontSize = fontSize;
-    l.color = color;
-    l.outline = true;
-    l.outlineColor = Hex("#0b1430");
-    l.depth = depth;
-    return l;
-}
+constexpr UIBuilder ui{};
 
 }  // namespace
 
@@ -57,36 +23,32 @@ LoadingPanel& BuildLoadingScreen(World& world) {
     Transform& rt = rootGo.transform();
     const Vector2 canvas = root.size();
 
-    Sprite(world, "Background", rt, "white", {0.f, 0.f}, {canvas.x + 4.f, canvas.y + 4.f}, 0, Hex("#1b2a4a"),
-           UISprite::Type::Simple);
-    Sprite(world, "Band", rt, "white", {0.f, 120.f}, {canvas.x + 4.f, 230.f}, 1, Hex("#24396a"),
-           UISprite::Type::Simple);
-    Sprite(world, "Emblem", rt, "icon_battle", {0.f, 178.f}, {96.f, 96.f}, 2, Color::White(), UISprite::Type::Simple);
-    Label(world, "Title", rt, "TURRET DERBY", {0.f, 80.f}, {900.f, 110.f}, 92, Hex("#ffd23a"), 3);
+    ui.Sprite("Background", rt, "white", {0.f, 0.f}, {canvas.x + 4.f, canvas.y + 4.f}, 0, Color::Hex("#1b2a4a"));
+    ui.Sprite("Band", rt, "white", {0.f, 120.f}, {canvas.x + 4.f, 230.f}, 1, Color::Hex("#24396a"));
+    ui.Sprite("Emblem", rt, "icon_battle", {0.f, 178.f}, {96.f, 96.f}, 2);
+    ui.Label("Title", rt, "TURRET DERBY", {0.f, 80.f}, {900.f, 110.f}, 92, Color::Hex("#ffd23a"), 3);
 
-    GameObject& group = Node(world, "Loading", rt, {0.f, -150.f});
-    UISprite& barBg = Sprite(world, "ProgressBar", group.transform(), "bar_bg", {0.f, 0.f}, {760.f, 44.f}, 2);
-    UISprite& fill = Sprite(world, "Fill", barBg.transform(), "bar_fill_yellow", {0.f, 0.f}, {748.f, 34.f}, 1);
+    GameObject& group = ui.Node("Loading", rt, {0.f, -150.f});
+    UISprite& barBg = ui.Sliced("ProgressBar", group.transform(), "bar_bg", {0.f, 0.f}, {760.f, 44.f}, 2);
+    UISprite& fill = ui.Sliced("Fill", barBg.transform(), "bar_fill_yellow", {0.f, 0.f}, {748.f, 34.f}, 1);
     UISlider& bar = barBg.gameObject().AddComponent<UISlider>();
     bar.foregroundWidget = Ref<UIWidget>(&fill);
-    UILabel& percent = Label(world, "Percent", group.transform(), "0%", {0.f, 0.f}, {200.f, 40.f}, 30,
-                             Color::White(), 4);
-    Label(world, "Caption", group.transform(), "Loading the arenas...", {0.f, 62.f}, {760.f, 44.f}, 32,
-          Hex("#cfe0ff"), 3);
-    Label(world, "Tip", group.transform(), "Steer with the joystick: your gun aims and fires by itself.",
-          {0.f, -74.f}, {1000.f, 40.f}, 26, Hex("#9fb4dc"), 3);
+    UILabel& percent = ui.Label("Percent", group.transform(), "0%", {0.f, 0.f}, {200.f, 40.f}, 30, Color::White(), 4);
+    ui.Label("Caption", group.transform(), "Loading the arenas...", {0.f, 62.f}, {760.f, 44.f}, 32,
+             Color::Hex("#cfe0ff"), 3);
+    ui.Label("Tip", group.transform(), "Steer with the joystick: your gun aims and fires by itself.", {0.f, -74.f},
+             {1000.f, 40.f}, 26, Color::Hex("#9fb4dc"), 3);
 
     // Shown instead of the bar when the game cannot be loaded.
-    GameObject& errorGo = Node(world, "LoadError", rt, {0.f, -130.f});
-    Sprite(world, "Box", errorGo.transform(), "panel_dark", {0.f, 0.f}, {960.f, 250.f}, 5);
-    Label(world, "Heading", errorGo.transform(), "The game could not be loaded", {0.f, 82.f}, {900.f, 48.f}, 38,
-          Hex("#ff7a6a"), 6);
-    UILabel& errorLine = Label(world, "Reason", errorGo.transform(), "", {0.f, 10.f}, {900.f, 80.f}, 26,
-                               Color::White(), 6);
+    GameObject& errorGo = ui.Node("LoadError", rt, {0.f, -130.f});
+    ui.Sliced("Box", errorGo.transform(), "panel_dark", {0.f, 0.f}, {960.f, 250.f}, 5);
+    ui.Label("Heading", errorGo.transform(), "The game could not be loaded", {0.f, 82.f}, {900.f, 48.f}, 38,
+             Color::Hex("#ff7a6a"), 6);
+    UILabel& errorLine = ui.Label("Reason", errorGo.transform(), "", {0.f, 10.f}, {900.f, 80.f}, 26, Color::White(), 6);
     errorLine.outline = false;
-    UISprite& closeBg = Sprite(world, "ButtonClose", errorGo.transform(), "button_red", {0.f, -80.f}, {220.f, 70.f}, 6);
-    Label(world, "Label", closeBg.transform(), "Quit", {0.f, 3.f}, {180.f, 50.f}, 34, Color::White(), 1);
-    UIButton& close = closeBg.gameObject().AddComponent<UIButton>();
+    errorLine.multiLine = true;  // a long reason wraps
+    UIButton& close = ui.Button("ButtonClose", errorGo.transform(), "button_red", "Quit", {0.f, -80.f}, {220.f, 70.f},
+                                34, nullptr, 6);
 
     LoadingPanel& panel = rootGo.AddComponent<LoadingPanel>();
     panel.progressBar = &bar;
@@ -121,7 +83,7 @@ void RegisterLoadingScenario() {
     s.build = [](World& world) {
         GameObject& cam = world.CreateGameObject("Main Camera");
         cam.SetTag("MainCamera");
-        cam.AddComponent<Camera>().backgroundColor = Hex("#1b2a4a");
+        cam.AddComponent<Camera>().backgroundColor = Color::Hex("#1b2a4a");
         BuildLoadingScreen(world);
     };
     Scenarios::Register(std::move(s));

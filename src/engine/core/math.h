@@ -154,6 +154,12 @@ struct Color {
     }
     // "#rrggbb" or "#rrggbbaa"; returns false and leaves `out` alone on anything else.
     static bool FromHex(const char* text, Color& out);
+    // A colour written in code as "#rrggbb[aa]"; a malformed one shows as magenta so it is seen.
+    static Color Hex(const char* text) {
+        Color c{1.f, 0.f, 1.f, 1.f};
+        FromHex(text, c);
+        return c;
+    }
     Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
     Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
     Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }

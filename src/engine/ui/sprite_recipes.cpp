@@ -9,11 +9,6 @@ namespace td {
 
 namespace {
 
-Color Hex(const char* h) {
-    Color c;
-    Color::FromHex(h, c);
-    return c;
-}
 Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color Tint(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
 
@@ -63,7 +58,7 @@ std::vector<Vector2> Star(float cx, float cy, float outer, float inner) {
 
 void Chest(const std::string& name, Color base) {
     Add(name, 128, 112, {}, [base](SpriteCanvas& c) {
-        Color dark = Shade(base, 0.45f), gold = Hex("#ffd23f"), goldDark = Hex("#b7791f");
+        Color dark = Shade(base, 0.45f), gold = Color::Hex("#ffd23f"), goldDark = Color::Hex("#b7791f");
         // Body, then the lid on top, a metal band and the lock plate.
         c.FillRoundRect(8, 44, 120, 108, 12, Paint::Solid(dark));
         c.FillRoundRect(13, 48, 115, 103, 9, Paint::Vertical(base, Shade(base, 0.75f), 48, 103));
@@ -93,10 +88,10 @@ void Badge(const std::string& name, Color base) {
 }  // namespace
 
 void RegisterBuiltinSprites() {
-    const Color kBlue = Hex("#2f8cff"), kGreen = Hex("#4cc92c"), kOrange = Hex("#ff9a1f"), kRed = Hex("#f2473f"),
-                kPurple = Hex("#a05cff"), kYellow = Hex("#ffd21f"), kGray = Hex("#a3acba"), kCyan = Hex("#22c7e0"),
-                kPink = Hex("#ff5fa8");
-    const Color kInk = Hex("#1b2a4a"), kWhite = Color::White();
+    const Color kBlue = Color::Hex("#2f8cff"), kGreen = Color::Hex("#4cc92c"), kOrange = Color::Hex("#ff9a1f"),
+                kRed = Color::Hex("#f2473f"), kPurple = Color::Hex("#a05cff"), kYellow = Color::Hex("#ffd21f"),
+                kGray = Color::Hex("#a3acba"), kCyan = Color::Hex("#22c7e0"), kPink = Color::Hex("#ff5fa8");
+    const Color kInk = Color::Hex("#1b2a4a"), kWhite = Color::White();
 
     // Plain shapes to tint.
     Add("white", 8, 8, {3, 3, 3, 3}, [](SpriteCanvas& c) { c.Clear(Color::White()); });
@@ -127,10 +122,10 @@ void RegisterBuiltinSprites() {
     });
 
     // Panels and frames.
-    Panel("panel", Hex("#eef3fb"), Hex("#3a5a8c"), kWhite);
-    Panel("panel_dark", Hex("#17233fe8"), Hex("#0b1226f0"), Hex("#25365ee8"));
-    Panel("panel_blue", Hex("#2a64c6"), Hex("#173a7a"), Hex("#4a8cf0"));
-    Panel("panel_orange", Hex("#f08a17"), Hex("#8f4a08"), Hex("#ffb347"));
+    Panel("panel", Color::Hex("#eef3fb"), Color::Hex("#3a5a8c"), kWhite);
+    Panel("panel_dark", Color::Hex("#17233fe8"), Color::Hex("#0b1226f0"), Color::Hex("#25365ee8"));
+    Panel("panel_blue", Color::Hex("#2a64c6"), Color::Hex("#173a7a"), Color::Hex("#4a8cf0"));
+    Panel("panel_orange", Color::Hex("#f08a17"), Color::Hex("#8f4a08"), Color::Hex("#ffb347"));
     Add("panel_header", 96, 64, {36, 36, 24, 24}, [kBlue](SpriteCanvas& c) {
         c.FillRoundRect(1, 1, 95, 63, 22, Paint::Solid(Shade(kBlue, 0.5f)));
         c.FillRoundRect(5, 5, 91, 57, 18, Paint::Vertical(Tint(kBlue, 0.3f), kBlue, 5, 57));
@@ -140,14 +135,14 @@ void RegisterBuiltinSprites() {
         c.StrokeRoundRect(5, 5, 91, 91, 26, 4, Paint::Solid(Tint(kYellow, 0.3f)));
     });
     Add("slot", 96, 96, {36, 36, 36, 36}, [](SpriteCanvas& c) {
-        c.FillRoundRect(1, 1, 95, 95, 26, Paint::Solid(Hex("#0f1a33b0")));
+        c.FillRoundRect(1, 1, 95, 95, 26, Paint::Solid(Color::Hex("#0f1a33b0")));
         c.StrokeRoundRect(4, 4, 92, 92, 23, 3, Paint::Solid({1, 1, 1, 0.35f}));
     });
 
     // Progress bars.
     Add("bar_bg", 64, 32, {15, 15, 15, 15}, [](SpriteCanvas& c) {
-        c.FillRoundRect(0.5f, 0.5f, 63.5f, 31.5f, 15, Paint::Solid(Hex("#0d1428")));
-        c.FillRoundRect(3, 3, 61, 29, 12, Paint::Solid(Hex("#2a3555")));
+        c.FillRoundRect(0.5f, 0.5f, 63.5f, 31.5f, 15, Paint::Solid(Color::Hex("#0d1428")));
+        c.FillRoundRect(3, 3, 61, 29, 12, Paint::Solid(Color::Hex("#2a3555")));
     });
     BarFill("bar_fill_green", kGreen);
     BarFill("bar_fill_orange", kOrange);
@@ -159,34 +154,34 @@ void RegisterBuiltinSprites() {
 
     // Icons.
     Add("coin", 64, 64, {}, [](SpriteCanvas& c) {
-        Color gold = Hex("#ffc629"), dark = Hex("#b8740e");
+        Color gold = Color::Hex("#ffc629"), dark = Color::Hex("#b8740e");
         c.FillCircle(32, 33, 30, Paint::Solid(dark));
-        c.FillCircle(32, 31, 27, Paint::Vertical(Hex("#ffe27a"), gold, 4, 58));
+        c.FillCircle(32, 31, 27, Paint::Vertical(Color::Hex("#ffe27a"), gold, 4, 58));
         c.StrokeCircle(32, 31, 19, 3, Paint::Solid(dark));
         c.FillPolygon(Star(32, 32, 13, 5.5f), Paint::Solid(dark));
         c.FillRoundRect(17, 10, 36, 17, 3, Paint::Solid({1, 1, 1, 0.5f}));
     });
     Add("star", 64, 64, {}, [](SpriteCanvas& c) {
         auto s = Star(32, 34, 30, 13);
-        c.OutlinePolygon(s, 2.5f, Paint::Solid(Hex("#a8610a")));
-        c.FillPolygon(s, Paint::Vertical(Hex("#fff08a"), Hex("#ffb400"), 4, 60));
+        c.OutlinePolygon(s, 2.5f, Paint::Solid(Color::Hex("#a8610a")));
+        c.FillPolygon(s, Paint::Vertical(Color::Hex("#fff08a"), Color::Hex("#ffb400"), 4, 60));
     });
     Add("star_empty", 64, 64, {}, [](SpriteCanvas& c) {
         auto s = Star(32, 34, 30, 13);
-        c.OutlinePolygon(s, 2.5f, Paint::Solid(Hex("#1b2a4a")));
-        c.FillPolygon(s, Paint::Solid(Hex("#55627d")));
+        c.OutlinePolygon(s, 2.5f, Paint::Solid(Color::Hex("#1b2a4a")));
+        c.FillPolygon(s, Paint::Solid(Color::Hex("#55627d")));
     });
     Add("lock", 64, 64, {}, [](SpriteCanvas& c) {
-        Color body = Hex("#ffc629"), dark = Hex("#6b4a12");
+        Color body = Color::Hex("#ffc629"), dark = Color::Hex("#6b4a12");
         c.StrokeRoundRect(18, 6, 46, 40, 13, 8, Paint::Solid(dark));
-        c.StrokeRoundRect(18, 6, 46, 40, 13, 4, Paint::Solid(Hex("#c9ced8")));
+        c.StrokeRoundRect(18, 6, 46, 40, 13, 4, Paint::Solid(Color::Hex("#c9ced8")));
         c.FillRoundRect(9, 26, 55, 61, 8, Paint::Solid(dark));
-        c.FillRoundRect(12, 29, 52, 58, 6, Paint::Vertical(Hex("#ffe27a"), body, 29, 58));
+        c.FillRoundRect(12, 29, 52, 58, 6, Paint::Vertical(Color::Hex("#ffe27a"), body, 29, 58));
         c.FillCircle(32, 41, 5, Paint::Solid(dark));
         c.FillRoundRect(30, 42, 34, 51, 2, Paint::Solid(dark));
     });
     Add("flag", 64, 64, {}, [](SpriteCanvas& c) {
-        c.FillRoundRect(8, 4, 14, 62, 3, Paint::Solid(Hex("#3b3f4a")));
+        c.FillRoundRect(8, 4, 14, 62, 3, Paint::Solid(Color::Hex("#3b3f4a")));
         std::vector<Vector2> cloth;
         for (int i = 0; i <= 12; ++i) cloth.push_back({14.f + i * 3.8f, 8.f + std::sin(i * 0.55f) * 4.f});
         for (int i = 12; i >= 0; --i) cloth.push_back({14.f + i * 3.8f, 36.f + std::sin(i * 0.55f) * 4.f});
@@ -253,8 +248,8 @@ void RegisterBuiltinSprites() {
         // A little car seen from the side.
         c.FillRoundRect(4, 28, 60, 48, 8, Paint::Solid(Color::White()));
         c.FillPolygon({{16, 30}, {22, 14}, {44, 14}, {52, 30}}, Paint::Solid(Color::White()));
-        c.FillCircle(18, 48, 8, Paint::Solid(Hex("#1b2a4a")));
-        c.FillCircle(46, 48, 8, Paint::Solid(Hex("#1b2a4a")));
+        c.FillCircle(18, 48, 8, Paint::Solid(Color::Hex("#1b2a4a")));
+        c.FillCircle(46, 48, 8, Paint::Solid(Color::Hex("#1b2a4a")));
         c.FillCircle(18, 48, 4, Paint::Solid(Color::White()));
         c.FillCircle(46, 48, 4, Paint::Solid(Color::White()));
     });
@@ -300,16 +295,16 @@ void RegisterBuiltinSprites() {
     });
 
     // Level badges and treasure boxes.
-    Badge("badge_bronze", Hex("#d98a4e"));
-    Badge("badge_silver", Hex("#b8c6d9"));
-    Badge("badge_gold", Hex("#ffc629"));
+    Badge("badge_bronze", Color::Hex("#d98a4e"));
+    Badge("badge_silver", Color::Hex("#b8c6d9"));
+    Badge("badge_gold", Color::Hex("#ffc629"));
     Badge("badge_blue", kBlue);
     Badge("badge_purple", kPurple);
     Badge("badge_red", kRed);
-    Chest("treasure_green", Hex("#3fbf3a"));
-    Chest("treasure_purple", Hex("#9b4dff"));
-    Chest("treasure_orange", Hex("#ff8a1f"));
-    Chest("treasure_gray", Hex("#7d8799"));
+    Chest("treasure_green", Color::Hex("#3fbf3a"));
+    Chest("treasure_purple", Color::Hex("#9b4dff"));
+    Chest("treasure_orange", Color::Hex("#ff8a1f"));
+    Chest("treasure_gray", Color::Hex("#7d8799"));
 
     // The on-screen joystick.
     Add("joystick_base", 128, 128, {}, [](SpriteCanvas& c) {
