@@ -32,15 +32,22 @@ std::string UtcNow() {
 }
 }  // namespace
 
-EventJournal::EventJournal(std::filesystem::path file) : file_(std::move(file)) {}
+EventJournal::EventJournal(std::filesystem::path file, std::uintmax_t rotateBytes)
+    : file_(std::move(file)), rotateBytes_(rotateBytes) {}
 
-bool EventJournal::Writable() {
-    std::lock_guard lock(mutex_);
+bool EventJournal::OpenLocked() {
     if (out_.is_open()) return out_.good();
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
     out_.open(file_, std::ios::app);
+    std::uintmax_t size = std::filesystem::file_size(file_, ec);
+    size_ = ec ? 0 : size;
     return out_.is_open() && out_.good();
+}
+
+bool EventJournal::Writable() {
+    std::lock_guard lock(mutex_);
+    return OpenLocked();
 }
 
 void EventJournal::Append(std::string_view service, std::string_view call, nlohmann::json fields) {
@@ -49,18 +56,25 @@ void EventJournal::Append(std::string_view service, std::string_view call, nlohm
     fields["service"] = service;
     fields["call"] = call;
     std::lock_guard lock(mutex_);
-    if (!out_.is_open()) {
-        std::error_code ec;
-        if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-        out_.open(file_, std::ios::app);
-    }
-    if (!out_.is_open() || !out_.good()) {
+    if (!OpenLocked()) {
         if (!warned_) Log(1, "cannot write the event journal " + file_.string() + "; events are dropped");
         warned_ = true;
         return;
     }
-    out_ << fields.dump() << '\n';
+    const std::string line = fields.dump() + '\n';
+    out_ << line;
     out_.flush();
+    size_ += line.size();
+    if (size_ >= rotateBytes_) {
+        // The full file becomes the one old copy kept; the next line starts a new file.
+        out_.close();
+        std::filesystem::path old = file_;
+        old += ".1";
+        std::error_code ec;
+        std::filesystem::rename(file_, old, ec);
+        if (ec) Log(1, "cannot rotate the event journal " + file_.string() + ": " + ec.message());
+        size_ = 0;
+    }
 }
 
 LocalAnalyticsService::LocalAnalyticsService(std::shared_ptr<EventJournal> journal) : journal_(std::move(journal)) {}

@@ -3,6 +3,7 @@
 // leaves the machine and no key is ever written.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,10 +17,14 @@
 
 namespace td::platform {
 
-// Appends one JSON object per line, stamped with the UTC time; flushed line by line.
+// Appends one JSON object per line, stamped with the UTC time; flushed line by line. At 1 MiB the
+// file is rotated: it becomes "<file>.1" (replacing the older one) and a new file is begun, so
+// the journal never holds more than about 2 MiB.
 class EventJournal {
 public:
-    explicit EventJournal(std::filesystem::path file);
+    static constexpr std::uintmax_t kRotateBytes = 1u << 20;
+
+    explicit EventJournal(std::filesystem::path file, std::uintmax_t rotateBytes = kRotateBytes);
     void Append(std::string_view service, std::string_view call, nlohmann::json fields = nlohmann::json::object());
     // True when the file can be opened for appending.
     bool Writable();
@@ -27,7 +32,10 @@ public:
 
 private:
     std::mutex mutex_;
+    bool OpenLocked();
     std::filesystem::path file_;
+    std::uintmax_t rotateBytes_;
+    std::uintmax_t size_ = 0;
     std::ofstream out_;
     bool warned_ = false;
 };

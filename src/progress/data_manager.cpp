@@ -11,6 +11,7 @@
 #include "platform/memory_preference_store.h"
 #include "platform/services.h"
 #include "services/prefab_manager.h"
+#include "services/sdk_manager.h"
 
 namespace td {
 
@@ -207,7 +208,8 @@ void DataManager::CheckStoredProfile() const {
     CheckInt("PlayerLevel", 1, PlayerLevelMax);
     CheckInt("PlayerExp", 0, MaxCurrency);
     CheckInt("GetDailyGiftNum", 0, MaxCurrency);
-    for (const char* flag : {"SoundOff", "Vibrate", "BatterySave", "IsNewPlayer"}) CheckInt(flag, INT32_MIN, INT32_MAX);
+    for (const char* flag : {"SoundOff", "Vibrate", "BatterySave", "IsNewPlayer", "UsageStatistics"})
+        CheckInt(flag, INT32_MIN, INT32_MAX);
 
     PrefabManager* catalogue = PrefabManager::instance;
     auto isCar = [&](const std::string& id) {
@@ -318,6 +320,7 @@ void DataManager::LoadData() {
     VeloGameManager::SoundOff = Prefs().GetInt("SoundOff", 0) > 0;
     VeloGameManager::BatterySave = Prefs().GetInt("BatterySave", 0) > 0;
     VeloGameManager::Vibrate = Prefs().GetInt("Vibrate", 1) > 0;
+    SDKManager::UsageStatistics = Prefs().GetInt("UsageStatistics", 1) > 0;
     ApplySoundState(VeloGameManager::SoundOff);
 
     SaveData();

@@ -379,12 +379,15 @@ void RegisterGun(const DataNode& g) {
 void RegisterWeaponTemplates(const DataNode& guns, const DataNode& effects) {
     DataNode fx = effects["effects"];
     if (!fx.IsArray()) fx.Fail("expected a list of effects");
+    fx.RequireUniqueField("name");
     for (size_t i = 0; i < fx.Size(); ++i) RegisterEffect(fx[i]);
     if (!Prefabs::Find(kCarExplosion)) effects["effects"].Fail(std::string("needs an effect named ") + kCarExplosion);
     if (!Prefabs::Find("CrashBoom")) effects["effects"].Fail("needs an effect named CrashBoom");
 
     DataNode list = guns["guns"];
     if (!list.IsArray() || list.Size() == 0) list.Fail("expected a list of guns");
+    list.RequireUniqueField("id");
+    list.RequireUniqueField("template");
     for (size_t i = 0; i < list.Size(); ++i) RegisterGun(list[i]);
 }
 

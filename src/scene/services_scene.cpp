@@ -19,6 +19,23 @@ GameConfig& LevelTables() {
 }
 }  // namespace
 
+void CheckTemplateReferences() {
+    auto need = [](const DataNode& name) {
+        if (!Prefabs::Find(name.String())) name.Fail(Concat("\"", name.String(), "\" names no template"));
+    };
+    DataNode catalogue = DataFiles::Load("catalogue.json");
+    // Car templates are made under the names the catalogue gives them, so those must not repeat;
+    // gun templates come from guns.json, so the names must find them.
+    for (const char* list : {"cars", "aiCars", "guns"}) {
+        DataNode entries = catalogue[list];
+        entries.RequireUniqueField("template");
+        for (size_t i = 0; i < entries.Size(); ++i) need(entries[i]["template"]);
+    }
+    need(catalogue["bloodUI"]);
+    DataNode pools = DataFiles::Load("pools.json")["pools"];
+    for (size_t i = 0; i < pools.Size(); ++i) need(pools[i]["name"]);
+}
+
 void BuildServices(World& world) {
     // Read everything first, so a bad file stops the build before any object exists.
     DataNode catalogue = DataFiles::Load("catalogue.json");

@@ -10,4 +10,8 @@ class World;
 // profile store. A bad data file throws a DataError naming file and field.
 void BuildServices(World& world);
 
+// Every template named by the catalogue (cars, computer cars, guns, health bar) and by the pool
+// list is registered; else a DataError naming file and field. Run once the templates are.
+void CheckTemplateReferences();
+
 }  // namespace td

@@ -68,13 +68,16 @@ void BuildSettingView(World&, Transform& view, MenuPanel& menu, const SettingLin
     menu.privacyPolicyUrl = links.privacyPolicy;
     GameObject& content = b.Node("SettingContent", view, {0.f, -10.f});
     b.Box(content.transform(), {620.f, 470.f}, "SETTINGS");
-    menu.audioSpriteON = &b.SwitchRow("Sound", content.transform(), 110.f, "icon_sound_on", "Sound",
+    menu.audioSpriteON = &b.SwitchRow("Sound", content.transform(), 130.f, "icon_sound_on", "Sound",
                                       [&menu] { menu.ButtonAudioSet(); })
                               .gameObject();
-    menu.shakeSpriteON = &b.SwitchRow("Vibration", content.transform(), 0.f, "icon_vibrate", "Vibration",
+    menu.shakeSpriteON = &b.SwitchRow("Vibration", content.transform(), 32.f, "icon_vibrate", "Vibration",
                                       [&menu] { menu.ButtonShakeSet(); })
                               .gameObject();
-    b.Links(content.transform(), -130.f, [&menu] { menu.ButtonTermsOfService(); },
+    menu.statsSpriteON = &b.SwitchRow("UsageStatistics", content.transform(), -66.f, "icon_stats", "Usage statistics",
+                                      [&menu] { menu.ButtonStatsSet(); })
+                              .gameObject();
+    b.Links(content.transform(), -168.f, [&menu] { menu.ButtonTermsOfService(); },
             [&menu] { menu.ButtonPrivacyPolicy(); });
     menu.UpdateSettingPanel();
 }
@@ -93,11 +96,13 @@ SettingPanel& BuildSettingPanel(World&, Transform& canvas, MenuPanel* menu, cons
     dim.raycastTarget = true;
     GameObject& anchor = b.Node("Anchor", go.transform(), {0.f, -10.f});
     b.Box(anchor.transform(), {620.f, 440.f}, "SETTINGS");
-    panel.SoundIcon = &b.SwitchRow("Sound", anchor.transform(), 100.f, "icon_sound_on", "Sound",
+    panel.SoundIcon = &b.SwitchRow("Sound", anchor.transform(), 118.f, "icon_sound_on", "Sound",
                                    [&panel] { panel.ButtonSound(); });
-    panel.VibrateIcon = &b.SwitchRow("Vibration", anchor.transform(), -10.f, "icon_vibrate", "Vibration",
+    panel.VibrateIcon = &b.SwitchRow("Vibration", anchor.transform(), 22.f, "icon_vibrate", "Vibration",
                                      [&panel] { panel.ButtonVibrate(); });
-    b.Links(anchor.transform(), -130.f, [&panel] { panel.BtnTermsOfService(); },
+    panel.StatsIcon = &b.SwitchRow("UsageStatistics", anchor.transform(), -74.f, "icon_stats", "Usage statistics",
+                                   [&panel] { panel.ButtonStats(); });
+    b.Links(anchor.transform(), -168.f, [&panel] { panel.BtnTermsOfService(); },
             [&panel] { panel.BtnPrivacyPolicy(); });
     UIButton& close = b.Button(
         "ButtonClose", anchor.transform(), "button_round", "", {286.f, 196.f}, {76.f, 76.f}, 30,

@@ -116,6 +116,7 @@ void ObjectPooler::DestroyGameObjectByPoolName(const std::string& poolKey) {
 std::vector<ObjectPooler::PoolTemplate> ObjectPooler::LoadPoolList(const DataNode& root) {
     std::vector<PoolTemplate> out;
     DataNode pools = root["pools"];
+    if (pools.Size() == 0) pools.Fail("must list at least one pool");
     for (size_t i = 0; i < pools.Size(); ++i) {
         DataNode entry = pools[i];
         PoolTemplate t;
@@ -123,9 +124,12 @@ std::vector<ObjectPooler::PoolTemplate> ObjectPooler::LoadPoolList(const DataNod
         if (t.Name.empty()) entry["name"].Fail("must name a template");
         t.SpwanNum = entry["spawnNum"].Int(2);
         if (t.SpwanNum < 0) entry["spawnNum"].Fail("must not be negative");
+        if (t.SpwanNum > kMaxSpawnNum)
+            entry["spawnNum"].Fail(Concat("expected 0 … ", kMaxSpawnNum, " objects made up front"));
         t.Prefab = Prefabs::Find(t.Name);
         out.push_back(std::move(t));
     }
+    pools.RequireUniqueField("name");
     return out;
 }
 

@@ -46,6 +46,10 @@ public:
     // The pool list of a pools file: {"pools": [{"name": template name, "spawnNum": n}, ...]}.
     // Templates are looked up by name in the Prefabs registry; an unknown one stays empty and is
     // reported when its turn to load comes.
+    // More made up front than any match uses is a typo that costs seconds at every start.
+    static constexpr int kMaxSpawnNum = 1000;
+    // The list from pools.json: at least one pool, names unique and not empty. A name without a
+    // template is left for the pool's own error at creation (the scene checks its own list).
     static std::vector<PoolTemplate> LoadPoolList(const DataNode& root);
 
 private:

@@ -11,6 +11,7 @@ struct SdkManagerReset {
         SDKManager::m_Instance = nullptr;
         SDKManager::analyticsInitialized = false;
         SDKManager::Inited = false;
+        SDKManager::UsageStatistics = true;
         SDKManager::deviceUniqueId.clear();
         SDKManager::settings = SdkSettings{};
     }
@@ -65,7 +66,7 @@ void SDKManager::OnDestroy() {
 
 void SDKManager::ActivateSocial() {
     auto* social = platform::Services::Current().social.get();
-    if (!social) return;
+    if (!social || !UsageStatistics) return;
     if (social->IsInitialized()) {
         social->ActivateApp();
     } else {
@@ -76,6 +77,10 @@ void SDKManager::ActivateSocial() {
 }
 
 void SDKManager::InitSDK() {
+    if (!UsageStatistics) {
+        Debug::Log("usage statistics are off: no outside service is started");
+        return;
+    }
     auto& services = platform::Services::Current();
     deviceUniqueId = services.device ? services.device->DeviceId() : std::string();
     Inited = true;
@@ -135,9 +140,16 @@ void SDKManager::InitializeAnalytics(const std::string& storeName) {
 }
 
 void SDKManager::UmengGameEvent(const std::string& eventKey) {
+    if (!UsageStatistics) return;
     auto& services = platform::Services::Current();
     if (analyticsInitialized && services.analytics) services.analytics->LogEvent(eventKey);
     if (services.attribution) services.attribution->TrackEvent(eventKey, {});
+}
+
+void SDKManager::SetUsageStatistics(bool on) {
+    UsageStatistics = on;
+    // Switched on for the first time this run: the services start now, as they would have.
+    if (on && !Inited && m_Instance) m_Instance->InitSDK();
 }
 
 void SDKManager::OnApplicationPause(bool pause) {

@@ -25,6 +25,9 @@ public:
     static constexpr const char* kAttributionCallbackObject = "AttributionCallbacks";
 
     static inline bool Inited = false;
+    // "Usage statistics" in the settings (loaded with the profile): off, no outside service is
+    // started or told anything, so the event journal stays as it is.
+    static inline bool UsageStatistics = true;
     static inline std::string deviceUniqueId;
     static inline SdkSettings settings;
 
@@ -46,6 +49,8 @@ public:
     void InitializeAnalytics(const std::string& storeName);
     void UmengGameEvent(const std::string& eventKey);
     bool CanPlayVideoAd() const { return true; }
+    // The "Usage statistics" switch: off stops every outside call and the journal.
+    static void SetUsageStatistics(bool on);
     // The app went to the background (true) or came back (false).
     void OnApplicationPause(bool pause);
 

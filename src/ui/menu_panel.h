@@ -56,6 +56,7 @@ public:
     // Settings view: shown while sound, respectively haptic feedback, is on; the legal pages.
     GameObject* audioSpriteON = nullptr;
     GameObject* shakeSpriteON = nullptr;
+    GameObject* statsSpriteON = nullptr;
     std::string termsOfServiceUrl;
     std::string privacyPolicyUrl;
 
@@ -123,6 +124,7 @@ public:
     void UpdateSettingPanel();
     void ButtonAudioSet();
     void ButtonShakeSet();
+    void ButtonStatsSet();
     void ButtonTermsOfService();
     void ButtonPrivacyPolicy();
 

@@ -1,5 +1,6 @@
 // The menu's settings view: the same switches and links as the settings panel.
 #include "match/velo_game_manager.h"
+#include "services/sdk_manager.h"
 #include "ui/menu_panel.h"
 #include "ui/setting_panel.h"
 
@@ -8,6 +9,7 @@ namespace td {
 void MenuPanel::UpdateSettingPanel() {
     if (audioSpriteON) audioSpriteON->SetActive(!VeloGameManager::SoundOff);
     if (shakeSpriteON) shakeSpriteON->SetActive(VeloGameManager::Vibrate);
+    if (statsSpriteON) statsSpriteON->SetActive(SDKManager::UsageStatistics);
 }
 
 void MenuPanel::ButtonAudioSet() {
@@ -17,6 +19,11 @@ void MenuPanel::ButtonAudioSet() {
 
 void MenuPanel::ButtonShakeSet() {
     ToggleVibrateSetting();
+    UpdateSettingPanel();
+}
+
+void MenuPanel::ButtonStatsSet() {
+    ToggleUsageStatisticsSetting();
     UpdateSettingPanel();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "platform/xdg_browser.h"
 #include "progress/data_manager.h"
+#include "services/sdk_manager.h"
 
 namespace td {
 
@@ -56,6 +57,12 @@ void ToggleVibrateSetting() {
     StoreFlag("Vibrate", VeloGameManager::Vibrate);
 }
 
+void ToggleUsageStatisticsSetting() {
+    const bool on = !SDKManager::UsageStatistics;
+    StoreFlag("UsageStatistics", on);
+    SDKManager::SetUsageStatistics(on);
+}
+
 bool OpenSettingLink(const std::string& url) {
     platform::Browser* browser = platform::Services::Current().browser.get();
     if (!browser) {
@@ -87,6 +94,7 @@ void SettingPanel::Hide(bool direct) { BasePanel::Hide(direct); }
 void SettingPanel::UpdateSetting() {
     SetShown(SoundIcon, !VeloGameManager::SoundOff);
     SetShown(VibrateIcon, VeloGameManager::Vibrate);
+    SetShown(StatsIcon, SDKManager::UsageStatistics);
 }
 
 void SettingPanel::ButtonClose() {
@@ -102,6 +110,11 @@ void SettingPanel::ButtonSound() {
 void SettingPanel::ButtonVibrate() {
     ToggleVibrateSetting();
     SetShown(VibrateIcon, VeloGameManager::Vibrate);
+}
+
+void SettingPanel::ButtonStats() {
+    ToggleUsageStatisticsSetting();
+    SetShown(StatsIcon, SDKManager::UsageStatistics);
 }
 
 void SettingPanel::BtnTermsOfService() { OpenLink(links.termsOfService); }

@@ -25,6 +25,8 @@ struct SettingLinks {
 // The steps both screens share: flip the flag, store it (and save), apply it.
 void ToggleSoundSetting();
 void ToggleVibrateSetting();
+// "Usage statistics": stored as "UsageStatistics" (1 on, the default; 0 off).
+void ToggleUsageStatisticsSetting();
 // Opens the page in the system browser; a refused or missing browser leaves a log line.
 bool OpenSettingLink(const std::string& url);
 // What the toast says when a page could not be opened: the reason and the address, so the
@@ -43,6 +45,7 @@ class SettingPanel : public BasePanel {
 public:
     UISprite* SoundIcon = nullptr;
     UISprite* VibrateIcon = nullptr;
+    UISprite* StatsIcon = nullptr;
     // The main menu its close button returns to (a BasePanel, so the panel needs no menu code).
     BasePanel* menuPanel = nullptr;
     SettingLinks links;
@@ -56,6 +59,7 @@ public:
     void ButtonClose();
     void ButtonSound();
     void ButtonVibrate();
+    void ButtonStats();
     void BtnTermsOfService();
     void BtnPrivacyPolicy();
 

@@ -121,5 +121,39 @@ TEST(LocalOutsideServices, UnwritableJournalFailsTheCheck) {
     std::filesystem::remove(file);
 }
 
+
+// The journal never grows without bound: past its size it becomes "<file>.1" (one old file kept)
+// and a new one begins, with no line lost or torn across the two.
+TEST(LocalOutsideServices, TheJournalRotatesKeepingOneOldFile) {
+    auto dir = std::filesystem::temp_directory_path() / ("td-rotate-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const auto file = dir / "events.jsonl";
+    {
+        EventJournal journal(file, 4096);
+        for (int i = 0; i < 200; ++i) journal.Append("analytics", "log_event", {{"n", i}});
+    }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ASSERT_TRUE(std::filesystem::exists(dir / "events.jsonl.1"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "events.jsonl.2"));
+    EXPECT_LT(std::filesystem::file_size(file), 4096u);
+    EXPECT_GE(std::filesystem::file_size(dir / "events.jsonl.1"), 4096u);
+    EXPECT_LT(std::filesystem::file_size(dir / "events.jsonl.1"), 4096u + 200u);
+    // The newest lines are the last ones written, in order, across the old file and the new.
+    std::vector<nlohmann::json> lines = ReadLines(dir / "events.jsonl.1");
+    for (auto& l : ReadLines(file)) lines.push_back(l);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["n"], 199);
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i]["n"].get<int>(), lines[i - 1]["n"].get<int>() + 1);
+    // A journal reopened at its full size rotates at its next line.
+    {
+        std::ofstream(file, std::ios::trunc) << "{\"pad\": \"" << std::string(5000, 'x') << "\"}\n";
+        EventJournal again(file, 4096);
+        again.Append("analytics", "log_event", {{"n", 200}});
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(ReadLines(dir / "events.jsonl.1").back()["n"], 200);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace td::platform

@@ -153,5 +153,31 @@ TEST(SDKManager, DeveloperKeyNeverReachesTheLog) {
     }
 }
 
+
+// With "Usage statistics" off no outside service hears anything; switched on, the hub starts
+// them as it would have at start-up, and switched off again the events stop.
+TEST(SDKManager, UsageStatisticsOffSilencesEveryService) {
+    HubFixture f;
+    SDKManager::UsageStatistics = false;
+    SDKManager& hub = SDKManager::Instance();
+    f.hw.StepFrame();
+    hub.UmengGameEvent("GameStart");
+    hub.OnApplicationPause(false);
+    EXPECT_EQ(f.Take(), Calls{});
+    EXPECT_FALSE(SDKManager::Inited);
+
+    SDKManager::SetUsageStatistics(true);
+    EXPECT_TRUE(SDKManager::Inited);
+    EXPECT_EQ(f.Take().size(), 6u) << "social, attribution and the analytics check";
+    hub.UmengGameEvent("GameStart");
+    EXPECT_EQ(f.Take(), (Calls{"attribution.TrackEvent(GameStart,0)"}));
+
+    SDKManager::SetUsageStatistics(false);
+    hub.UmengGameEvent("GameOverTotal");
+    f.Ready();
+    hub.UmengGameEvent("GameOverTotal");
+    for (const std::string& call : f.Take()) EXPECT_EQ(call.find("GameOverTotal"), std::string::npos) << call;
+}
+
 }  // namespace
 }  // namespace td

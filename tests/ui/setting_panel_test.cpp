@@ -16,6 +16,7 @@
 #include "progress/game_config.h"
 #include "scene/setting_scene.h"
 #include "services/prefab_manager.h"
+#include "services/sdk_manager.h"
 #include "support/fake_browser.h"
 #include "support/headless_world.h"
 #include "ui/menu_panel.h"
@@ -139,6 +140,35 @@ TEST(Settings, AToggleOnEitherScreenShowsTheSameStateOnTheOther) {
     EXPECT_FALSE(f.panel->gameObject().activeSelf());
     EXPECT_TRUE(f.menu->gameObject().activeSelf());
     EXPECT_EQ(f.MenuShows(), std::make_pair(false, false));
+}
+
+// "Usage statistics" is on for a fresh install, switches on either screen, is stored at once and
+// read back at the next start.
+TEST(Settings, UsageStatisticsSwitchIsSharedStoredAndReadBack) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "td-settings-stats";
+    std::filesystem::remove_all(dir);
+    {
+        SettingsFixture f(std::make_unique<platform::FilePreferenceStore>(dir));
+        EXPECT_TRUE(SDKManager::UsageStatistics);
+        EXPECT_TRUE(f.menu->statsSpriteON->activeSelf());
+        f.panel->Show(false);
+        EXPECT_TRUE(f.panel->StatsIcon->gameObject().activeSelf());
+        f.panel->ButtonStats();
+        EXPECT_FALSE(SDKManager::UsageStatistics);
+        EXPECT_FALSE(f.panel->StatsIcon->gameObject().activeSelf());
+        EXPECT_EQ(f.prefs().GetInt("UsageStatistics", 1), 0);
+        f.menu->UpdateSettingPanel();
+        EXPECT_FALSE(f.menu->statsSpriteON->activeSelf());
+    }
+    {
+        SettingsFixture again(std::make_unique<platform::FilePreferenceStore>(dir));
+        EXPECT_FALSE(SDKManager::UsageStatistics);
+        EXPECT_FALSE(again.menu->statsSpriteON->activeSelf());
+        again.menu->ButtonStatsSet();
+        EXPECT_TRUE(SDKManager::UsageStatistics);
+        EXPECT_EQ(again.prefs().GetInt("UsageStatistics", 0), 1);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Settings, LinksOpenTheConfiguredPagesAndOnlyWebPages) {

@@ -1,5 +1,8 @@
 #include "engine/core/json_data.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +26,33 @@ const char* TypeName(const Json& j) {
         default: return "something else";
     }
 }
+// "line L, column C (after "key"): " for the first number literal outside strings that reads as
+// infinity, or "" when there is none.
+std::string WhereNumberOverflows(std::string_view text) {
+    int line = 1;
+    size_t lineStart = 0;
+    std::string lastKey;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\n') {
+            ++line;
+            lineStart = i + 1;
+        } else if (c == '"') {
+            size_t start = ++i;
+            while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+            lastKey = std::string(text.substr(start, std::min(i, text.size()) - start));
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t start = i;
+            while (i < text.size() && std::strchr("+-.eE0123456789", text[i])) ++i;
+            std::string token(text.substr(start, i - start));
+            if (!std::isfinite(std::strtod(token.c_str(), nullptr)))
+                return Concat("line ", line, ", column ", start - lineStart + 1, " (after \"", lastKey, "\"): ");
+            --i;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 DataNode DataNode::Parse(std::string_view text, std::string displayName) {
@@ -36,6 +66,9 @@ DataNode DataNode::Parse(std::string_view text, std::string displayName) {
         std::string what = e.what();
         size_t cut = what.find("] ");
         throw DataError(Concat(*file, ": ", cut == std::string::npos ? what : what.substr(cut + 2)));
+    } catch (const Json::exception&) {
+        // A number past what a double holds (1e999): the parser names no place, so find it.
+        throw DataError(Concat(*file, ": ", WhereNumberOverflows(text), "number too large"));
     }
 }
 
@@ -94,6 +127,8 @@ float DataNode::Float() const {
     if (!json_->is_number()) Fail(Concat("expected a number, found ", TypeName(*json_)));
     double v = json_->get<double>();
     if (!std::isfinite(v)) Fail("expected a finite number");
+    // Far above any tuning value; beyond it a float loses whole units or turns into infinity.
+    if (std::fabs(v) > kMaxMagnitude) Fail(Concat("number too large (at most ", kMaxMagnitude, " in size)"));
     return float(v);
 }
 
@@ -109,6 +144,18 @@ int DataNode::Int() const {
         if (v == std::floor(v) && std::fabs(v) < 2e9) return int(v);
     }
     Fail(Concat("expected an integer, found ", TypeName(*json_)));
+}
+
+void DataNode::RequireUniqueField(std::string_view field) const {
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < Size(); ++i) {
+        DataNode entry = (*this)[i];
+        std::string value = entry[field].String();
+        if (value.empty()) entry[field].Fail("must not be empty");
+        for (size_t j = 0; j < seen.size(); ++j)
+            if (seen[j] == value) entry[field].Fail(Concat("\"", value, "\" is listed twice (also at [", j, "])"));
+        seen.push_back(std::move(value));
+    }
 }
 
 bool DataNode::Bool() const {

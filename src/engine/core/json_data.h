@@ -39,6 +39,8 @@ public:
     size_t Size() const;
     std::vector<std::string> Keys() const;
 
+    // A finite number no larger than kMaxMagnitude in size.
+    static constexpr double kMaxMagnitude = 1e9;
     float Float() const;
     int Int() const;
     bool Bool() const;
@@ -52,6 +54,10 @@ public:
     int Int(int fallback) const { return Exists() ? Int() : fallback; }
     bool Bool(bool fallback) const { return Exists() ? Bool() : fallback; }
     std::string String(std::string fallback) const { return Exists() ? String() : fallback; }
+
+    // For a list of objects: fails on the first entry whose `field` (a string) is empty or
+    // repeats an earlier entry's.
+    void RequireUniqueField(std::string_view field) const;
 
     // Throws DataError "<file>: <path>: <problem>".
     [[noreturn]] void Fail(std::string_view problem) const;

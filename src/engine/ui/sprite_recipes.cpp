@@ -239,6 +239,13 @@ void RegisterBuiltinSprites() {
         c.StrokePolyline({{10, 20}, {6, 26}, {12, 32}, {6, 38}, {10, 44}}, 4, Paint::Solid(Color::White()));
         c.StrokePolyline({{54, 20}, {58, 26}, {52, 32}, {58, 38}, {54, 44}}, 4, Paint::Solid(Color::White()));
     });
+    Add("icon_stats", 64, 64, {}, [](SpriteCanvas& c) {
+        // A small bar chart on its axis.
+        c.FillRoundRect(10, 34, 20, 54, 2, Paint::Solid(Color::White()));
+        c.FillRoundRect(27, 20, 37, 54, 2, Paint::Solid(Color::White()));
+        c.FillRoundRect(44, 8, 54, 54, 2, Paint::Solid(Color::White()));
+        c.StrokePolyline({{4, 58}, {60, 58}}, 4, Paint::Solid(Color::White()));
+    });
     Add("icon_shop", 64, 64, {}, [](SpriteCanvas& c) {
         c.StrokePolyline({{4, 10}, {14, 10}, {20, 42}, {52, 42}, {58, 18}, {16, 18}}, 6, Paint::Solid(Color::White()));
         c.FillCircle(24, 52, 6, Paint::Solid(Color::White()));
