@@ -17,6 +17,9 @@ namespace td {
 
 void GunControl::Awake() {
     closeColliders.clear();
+    // Room for every car in range, so a scan in a crowd allocates nothing.
+    closeColliders.reserve(32);
+    overlap_.reserve(32);
     fireFlash.clear();
     audio_ = GetComponent<AudioSource>();
     scanMask_ = LayerMask::GetMask("UnderAttack");

@@ -61,9 +61,15 @@ void Skidmarks::Awake() {
     mRen = &ren;
     child.SetActive(isActiveAndEnabled());
 
-    // Room for a trail at its usual length, so steady driving allocates nothing.
-    mPoints.reserve(64);
-    mUnused.reserve(64);
+    // Points for a trail at full speed made up front, so driving allocates nothing.
+    constexpr size_t kPoints = 128;
+    mPoints.reserve(kPoints);
+    mUnused.reserve(kPoints);
+    storage_.reserve(kPoints);
+    for (size_t i = 0; i < kPoints; ++i) {
+        storage_.push_back(std::make_unique<Point>());
+        mUnused.push_back(storage_.back().get());
+    }
     ResetPoint();
 }
 

@@ -4,12 +4,20 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 
 namespace td {
 
 class Behaviour;
+
+namespace detail {
+// Coroutine frames come from free lists by size, so starting a routine in a running match
+// reuses the memory of one that ended instead of going to the heap.
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* p, std::size_t size) noexcept;
+}  // namespace detail
 
 enum class RoutineWait { None, Seconds, NextFrame, EndOfFrame, FixedUpdate };
 
@@ -31,6 +39,9 @@ public:
     struct promise_type {
         RoutineTask* task = nullptr;
         std::coroutine_handle<> continuation;
+
+        static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { detail::FreeRoutineFrame(p, size); }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

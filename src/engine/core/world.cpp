@@ -29,6 +29,7 @@ World* World::current_ = nullptr;
 
 World::World() {
     current_ = this;
+    destroys_.reserve(256);
     Time::Reset();
 }
 
@@ -221,8 +222,24 @@ void World::ForEachRunning(Fn&& fn) {
 void World::RefreshActiveState(GameObject& go) {
     // Phase one settles every flag in the subtree, phase two runs the hooks, so a hook sees the
     // whole hierarchy in its new state.
-    std::vector<GameObject*> changed;
-    std::vector<GameObject*> stack{&go};
+    // Hooks may switch objects too, so each nesting level has its own buffers, kept between
+    // calls: taking an object from a pool allocates nothing.
+    if (activeScratch_.size() <= activeDepth_) activeScratch_.push_back(std::make_unique<ActiveScratch>());
+    ActiveScratch& scratch = *activeScratch_[activeDepth_];
+    struct Level {
+        size_t& depth;
+        ActiveScratch& s;
+        ~Level() {
+            s.changed.clear();
+            s.stack.clear();
+            s.lives.clear();
+            --depth;
+        }
+    } level{++activeDepth_, scratch};
+    std::vector<GameObject*>& changed = scratch.changed;
+    std::vector<GameObject*>& stack = scratch.stack;
+    std::vector<std::shared_ptr<ObjectLife>>& lives = scratch.lives;
+    stack.push_back(&go);
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
@@ -235,8 +252,6 @@ void World::RefreshActiveState(GameObject& go) {
         for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
     }
     if (changed.empty()) return;
-    std::vector<std::shared_ptr<ObjectLife>> lives;
-    lives.reserve(changed.size());
     for (GameObject* g : changed) lives.push_back(g->Life());
     for (size_t i = 0; i < changed.size(); ++i) {
         if (!lives[i]->object) continue;
@@ -314,7 +329,18 @@ void World::DestroyComponentNow(Component& c) {
 
 void World::DestroyGameObjectNow(GameObject& go) {
     if (go.destroying_) return;
-    std::vector<GameObject*> subtree;
+    // OnDestroy hooks may destroy others at once: one kept buffer per nesting level.
+    if (destroyScratch_.size() <= destroyDepth_) destroyScratch_.push_back(std::make_unique<std::vector<GameObject*>>());
+    std::vector<GameObject*>& subtree = *destroyScratch_[destroyDepth_];
+    struct Level {
+        size_t& depth;
+        std::vector<GameObject*>& list;
+        ~Level() {
+            list.clear();
+            --depth;
+        }
+    } level{++destroyDepth_, subtree};
+    subtree.clear();
     CollectSubtree(go, subtree);
     for (GameObject* g : subtree) g->destroying_ = true;
     for (GameObject* g : subtree)
@@ -391,7 +417,14 @@ RoutineHandle World::StartRoutine(Behaviour& owner, Routine routine) {
     }
     Routine::Handle h = routine.Release();
     if (!h) return 0;
-    auto task = std::make_unique<RoutineTask>();
+    std::unique_ptr<RoutineTask> task;
+    if (freeTasks_.empty()) {
+        task = std::make_unique<RoutineTask>();
+    } else {
+        task = std::move(freeTasks_.back());
+        freeTasks_.pop_back();
+        *task = RoutineTask{};
+    }
     task->id = nextTaskId_++;
     task->owner = &owner;
     task->top = h;
@@ -545,8 +578,14 @@ void World::CompactLists() {
         });
         activeDirty_ = false;
     }
-    tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](auto& t) { return t->cancelled && !t->top; }),
-                 tasks_.end());
+    // Finished tasks keep their records for the next routine.
+    size_t kept = 0;
+    for (size_t r = 0; r < tasks_.size(); ++r) {
+        if (tasks_[r]->cancelled && !tasks_[r]->top) freeTasks_.push_back(std::move(tasks_[r]));
+        else if (kept != r) tasks_[kept++] = std::move(tasks_[r]);
+        else ++kept;
+    }
+    tasks_.resize(kept);
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](auto& i) { return i.cancelled; }),
                    invokes_.end());
     pendingStarts_.erase(

@@ -156,8 +156,17 @@ private:
     uint64_t nextSeq_ = 1;
     uint64_t activeVersion_ = 0;
     bool activeDirty_ = false;
+    struct ActiveScratch {
+        std::vector<GameObject*> changed, stack;
+        std::vector<std::shared_ptr<ObjectLife>> lives;
+    };
+    std::vector<std::unique_ptr<ActiveScratch>> activeScratch_;
+    size_t activeDepth_ = 0;
+    std::vector<std::unique_ptr<std::vector<GameObject*>>> destroyScratch_;
+    size_t destroyDepth_ = 0;
     std::vector<Behaviour*> pendingStarts_;
     std::vector<std::unique_ptr<RoutineTask>> tasks_;
+    std::vector<std::unique_ptr<RoutineTask>> freeTasks_;
     std::vector<Invocation> invokes_;
     std::vector<PendingDestroy> destroys_;
     std::vector<std::unique_ptr<Object>> graveyard_;

@@ -60,6 +60,13 @@ PhysicsSystem::PhysicsSystem() {
     filter_ = std::make_unique<Filter>(this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     PhysicsLayers::EnsureLoaded();
+    // Room for a crowded match's contacts, so a busy step does not grow them mid-fight.
+    constexpr size_t kPairs = 128;
+    pairs_.reserve(kPairs);
+    scratch_.reserve(kPairs);
+    sorted_.reserve(kPairs);
+    sortOrder_.reserve(kPairs);
+    events_.reserve(kPairs);
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -193,7 +200,8 @@ void PhysicsSystem::AddBody(Rigidbody& b) {
     if (b.registered_) return;
     b.system_ = this;
     // Colliders already in the physics that belong to this body move over to it.
-    std::vector<Collider*> mine;
+    std::vector<Collider*>& mine = bodyScratch_;
+    mine.clear();
     b.gameObject().GetComponentsInChildren<Collider>(mine);
     for (Collider* c : mine) {
         if (!c->registered_ || !c->CanMove() || c->body_) continue;
@@ -227,7 +235,8 @@ void PhysicsSystem::RemoveBody(Rigidbody& b) {
     if (b.body_->getBroadphaseHandle()) world_->removeRigidBody(b.body_.get());
     EraseOne(bodies_, &b);
     b.registered_ = false;
-    std::vector<Collider*> attached = b.solids_;
+    std::vector<Collider*>& attached = bodyScratch_;
+    attached.assign(b.solids_.begin(), b.solids_.end());
     attached.insert(attached.end(), b.triggers_.begin(), b.triggers_.end());
     for (Collider* c : attached) {
         if (c->object_ && c->object_->getBroadphaseHandle()) world_->removeCollisionObject(c->object_.get());
@@ -392,15 +401,22 @@ void PhysicsSystem::GatherContacts() {
             }
         }
     }
-    std::stable_sort(scratch_.begin(), scratch_.end(), [](const Pair& x, const Pair& y) {
-        return x.keyA != y.keyA ? x.keyA < y.keyA : x.keyB < y.keyB;
+    // Stable order by key through an index sort, so no scratch buffer is asked of the heap.
+    sortOrder_.resize(scratch_.size());
+    for (size_t i = 0; i < sortOrder_.size(); ++i) sortOrder_[i] = uint32_t(i);
+    std::sort(sortOrder_.begin(), sortOrder_.end(), [this](uint32_t x, uint32_t y) {
+        const Pair& px = scratch_[x];
+        const Pair& py = scratch_[y];
+        if (px.keyA != py.keyA) return px.keyA < py.keyA;
+        if (px.keyB != py.keyB) return px.keyB < py.keyB;
+        return x < y;
     });
     // Merge pairs seen in several manifolds (a body's children, mesh parts).
-    size_t w = 0;
-    for (size_t r = 0; r < scratch_.size(); ++r) {
-        if (w > 0 && scratch_[w - 1].keyA == scratch_[r].keyA && scratch_[w - 1].keyB == scratch_[r].keyB) {
-            Pair& into = scratch_[w - 1];
-            Pair& from = scratch_[r];
+    sorted_.clear();
+    for (uint32_t idx : sortOrder_) {
+        Pair& from = scratch_[idx];
+        if (!sorted_.empty() && sorted_.back().keyA == from.keyA && sorted_.back().keyB == from.keyB) {
+            Pair& into = sorted_.back();
             into.fromA.impulse += from.fromA.impulse;
             into.fromB.impulse += from.fromB.impulse;
             for (int i = 0; i < from.fromA.contactCount && into.fromA.contactCount < Collision::kMaxContacts; ++i) {
@@ -409,10 +425,9 @@ void PhysicsSystem::GatherContacts() {
             }
             continue;
         }
-        if (w != r) scratch_[w] = std::move(scratch_[r]);
-        ++w;
+        sorted_.push_back(std::move(from));
     }
-    scratch_.resize(w);
+    scratch_.swap(sorted_);
 }
 
 void PhysicsSystem::DeliverEvents() {

@@ -112,6 +112,9 @@ private:
     std::vector<WheelCollider*> wheels_;
     std::vector<Pair> pairs_;  // sorted by (keyA, keyB) after each step
     std::vector<Pair> scratch_;
+    std::vector<Pair> sorted_;
+    std::vector<Collider*> bodyScratch_;  // AddBody and RemoveBody's lists of colliders
+    std::vector<uint32_t> sortOrder_;
     std::vector<Event> events_;
     Vector3 gravity_{0.f, -9.81f, 0.f};
     int stepCount_ = 0;

@@ -221,23 +221,23 @@ void Rigidbody::RebuildCompound() {
 
     Quaternion invRot = glm::inverse(transform().rotation());
     Vector3 origin = transform().position();
-    auto relative = [&](Collider& c, btTransform& out) {
+    // Children first at the body origin, then shifted so the centre of mass is the origin.
+    comLocal_ = Vector3(0.f);
+    relPos_.resize(solids_.size());
+    relRot_.resize(solids_.size());
+    for (size_t i = 0; i < solids_.size(); ++i) {
+        Collider& c = *solids_[i];
         Transform& ct = c.transform();
         Vector3 scale = ct.lossyScale();
         Vector3 wp = ct.position() + ct.rotation() * (c.center() * scale);
-        out = MakeBt(invRot * (wp - origin), invRot * ct.rotation());
-    };
-    // Children first at the body origin, then shifted so the centre of mass is the origin.
-    comLocal_ = Vector3(0.f);
-    std::vector<btTransform> rel(solids_.size());
-    for (size_t i = 0; i < solids_.size(); ++i) {
-        relative(*solids_[i], rel[i]);
-        compound_->addChildShape(rel[i], solids_[i]->shape_.get());
-        solids_[i]->childIndex_ = int(i);
+        relPos_[i] = invRot * (wp - origin);
+        relRot_[i] = invRot * ct.rotation();
+        compound_->addChildShape(MakeBt(relPos_[i], relRot_[i]), c.shape_.get());
+        c.childIndex_ = int(i);
     }
     Vector3 com = ComCenter();
     for (size_t i = 0; i < solids_.size(); ++i) {
-        btTransform t = rel[i];
+        btTransform t = MakeBt(relPos_[i], relRot_[i]);
         t.setOrigin(t.getOrigin() - ToBt(com));
         compound_->updateChildTransform(int(i), t, false);
     }

@@ -74,6 +74,10 @@ private:
     std::unique_ptr<btRigidBody> body_;
     std::vector<Collider*> solids_;
     std::vector<Collider*> triggers_;
+    // The solids' poses relative to the body, kept so a rebuild (a pooled car coming back)
+    // needs no new buffer.
+    std::vector<Vector3> relPos_;
+    std::vector<Quaternion> relRot_;
     PhysicsSystem* system_ = nullptr;
     uint64_t seenPose_ = 0;
     Vector3 centerOfMass_{0.f};

@@ -89,11 +89,18 @@ void ParticleSystem::Clear() { particles_.clear(); }
 bool ParticleSystem::IsAlive(bool withChildren) const {
     if (emitting_ || !particles_.empty()) return true;
     if (!withChildren) return false;
-    std::vector<ParticleSystem*> all;
-    gameObject().GetComponentsInChildren<ParticleSystem>(all, true);
-    for (ParticleSystem* p : all)
-        if (p != this && (p->emitting_ || !p->particles_.empty())) return true;
-    return false;
+    // A walk instead of a gathered list: asked every frame, it must not allocate.
+    struct Walk {
+        static bool Alive(const GameObject& go, const ParticleSystem* self) {
+            for (const auto& c : go.components())
+                if (auto* p = dynamic_cast<const ParticleSystem*>(c.get()))
+                    if (p != self && (p->emitting_ || !p->particles_.empty())) return true;
+            for (const Transform* child : go.transform().children())
+                if (Alive(child->gameObject(), self)) return true;
+            return false;
+        }
+    };
+    return Walk::Alive(gameObject(), this);
 }
 
 void ParticleSystem::Emit(int count) {

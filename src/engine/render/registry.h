@@ -25,7 +25,12 @@ public:
 
 private:
     static std::vector<T*>& list() {
-        static std::vector<T*> l;
+        // Room for a busy match's effects up front, so switching pooled ones on allocates nothing.
+        static std::vector<T*> l = [] {
+            std::vector<T*> v;
+            v.reserve(256);
+            return v;
+        }();
         return l;
     }
 };

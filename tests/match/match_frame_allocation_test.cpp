@@ -1,0 +1,76 @@
+// A running match allocates nothing on the heap once its pools have grown: ten cars driving,
+// shooting and dying for 600 frames. The one exception is the frame in which the arena drops new
+// health pickups (every ten seconds): the game makes those afresh from their template.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/recording_audio_backend.h"
+#include "match/game_manager.h"
+#include "match/health.h"
+#include "scene/game_scene.h"
+#include "support/allocation_counter.h"
+#include "support/headless_world.h"
+#include "ui/menu_panel.h"
+#include "vehicles/car_autopilot.h"
+#include "vehicles/car_controller.h"
+#include "weapons/bullet.h"
+
+namespace td {
+namespace {
+
+template <typename T>
+size_t Count(World& w) {
+    std::vector<T*> found;
+    for (GameObject* r : w.roots()) r->GetComponentsInChildren<T>(found);
+    return found.size();
+}
+
+int CarsAlive() {
+    int n = 0;
+    for (const GameCarData& c : GameManager::Instance->carsInGame)
+        if (c.controller) ++n;
+    return n;
+}
+
+TEST(MatchFrameAllocations, ASteadyMatchFrameAllocatesNothing) {
+    testing::HeadlessWorld hw;
+    const GameSceneData data = GameSceneData::Load();
+    hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+    hw.Create("Autopilot").AddComponent<CarAutopilot>();
+    hw.StepSeconds(1.0);
+    Random::InitState(5);
+    GameManager::Instance->menuPanel->ButtonStartGame();
+    hw.StepSeconds(8.0);  // the countdown, then the pools grow in the first seconds of the fight
+    ASSERT_EQ(CarsAlive(), 10) << "ten cars in the fight";
+
+    int frames = 0, framesThatAllocated = 0, pickupFrames = 0;
+    size_t allocations = 0, worst = 0, bulletsSeen = 0;
+    for (; frames < 600; ++frames) {
+        size_t pickupsBefore = Count<Health>(hw.world());
+        // The test's sound backend lists every sound it is asked to play; only the game counts.
+        if (RecordingAudioBackend* sounds = AudioEngine::recording()) sounds->ClearPlayed();
+        size_t n;
+        {
+            testing::AllocationCounter counter;
+            hw.StepFrame();
+            n = counter.count();
+        }
+        if (Count<Health>(hw.world()) > pickupsBefore) {
+            ++pickupFrames;
+            continue;
+        }
+        allocations += n;
+        worst = std::max(worst, n);
+        framesThatAllocated += n > 0;
+        if (frames % 60 == 0) bulletsSeen += Count<Bullet>(hw.world());
+    }
+    EXPECT_GT(bulletsSeen, 0u) << "the cars were fighting";
+    EXPECT_GE(CarsAlive(), 2) << "the match was still running";
+    EXPECT_LE(pickupFrames, 1) << "pickups drop every ten seconds";
+    EXPECT_EQ(allocations, 0u) << framesThatAllocated << " of " << frames << " frames allocated, at most " << worst;
+}
+
+}  // namespace
+}  // namespace td
