@@ -293,6 +293,15 @@ void DataManager::SetPlayerLevel(int value) { SetInt("PlayerLevel", value); }
 int DataManager::PlayerExp() { return Prefs().GetInt("PlayerExp", 0); }
 void DataManager::SetPlayerExp(int value) { SetInt("PlayerExp", std::clamp(value, 0, MaxCurrency)); }
 
+int DataManager::MatchHintsShown() {
+    if (!Prefs().HasKey("MatchHintsShown")) return PlayerLevel() > 1 || PlayerExp() > 0 ? FirstMatchHintMatches : 0;
+    return std::clamp(Prefs().GetInt("MatchHintsShown", 0), 0, FirstMatchHintMatches);
+}
+
+void DataManager::SetMatchHintsShown(int value) {
+    SetInt("MatchHintsShown", std::clamp(value, 0, FirstMatchHintMatches));
+}
+
 void DataManager::Awake() {
     Instance = this;
     LoadData();

@@ -75,6 +75,12 @@ public:
     static void SetPlayerLevel(int value);
     static int PlayerExp();
     static void SetPlayerExp(int value);
+    // Matches that have shown the first-match hint ("MatchHintsShown"), 0 … FirstMatchHintMatches.
+    // A profile from before the hint that has played already (experience, or a level above 1)
+    // counts as having seen it.
+    static constexpr int FirstMatchHintMatches = 3;
+    static int MatchHintsShown();
+    static void SetMatchHintsShown(int value);
 
     void Awake() override;
     void OnDestroy() override;

@@ -261,6 +261,20 @@ GamePanel& BuildHud(UIBuilder& b, Transform& canvas, Vector2 size) {
     b.Pop(num.gameObject(), 2.2f, 0.35f);
     hud.loadingObj = &loading;
     hud.loadingNumLabel = &num;
+
+    // The first-match hint, under the count.
+    GameObject& hint = b.Node("FirstMatchHint", loading.transform(), {0.f, -212.f});
+    hint.AddComponent<UIWidget>().depth = 3;
+    b.Sprite("Bg", hint.transform(), "panel_dark", {0.f, 0.f}, {860.f, 176.f}, 0, Color::White(), true);
+    hud.firstMatchHintSteerLabel = &b.Label("Steer", hint.transform(), "", {0.f, 54.f}, {800.f, 40.f}, 30, kGold, 1);
+    b.Label("Drive", hint.transform(), "Your car always drives: you only choose where", {0.f, 14.f},
+            {800.f, 36.f}, 26, Color::White(), 1);
+    b.Label("Gun", hint.transform(), "Your gun aims and fires by itself", {0.f, -24.f}, {800.f, 36.f}, 26,
+            Color::White(), 1);
+    b.Label("Heal", hint.transform(), "Drive over the first-aid boxes to heal", {0.f, -62.f}, {800.f, 36.f}, 26,
+            Color::White(), 1);
+    hint.SetActive(false);
+    hud.firstMatchHint = &hint;
     return hud;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_tweener.h"
 #include "match/game_manager.h"
+#include "progress/data_manager.h"
 #include "services/sound_manager.h"
 #include "ui/ui_kill_record.h"
 
@@ -21,7 +22,27 @@ void GamePanel::OnDestroy() {
 void GamePanel::Show(bool direct) {
     BasePanel::Show(direct);
     UpdateLeftAINum(Random::Range(1, 3));
+    ShowFirstMatchHint();
     StartCoroutine(LoadingGame());
+}
+
+const char* GamePanel::SteerHintFor(InputDevice device) {
+    switch (device) {
+        case InputDevice::Keyboard: return "Steer with W A S D or the arrow keys";
+        case InputDevice::Gamepad: return "Steer with the left stick";
+        case InputDevice::Touch: return "Steer: touch the left half of the screen and drag";
+        case InputDevice::Mouse: break;
+    }
+    return "Steer: drag on the left half of the screen, or use W A S D";
+}
+
+void GamePanel::ShowFirstMatchHint() {
+    const int shown = DataManager::MatchHintsShown();
+    const bool hint = shown < DataManager::FirstMatchHintMatches;
+    if (firstMatchHint) firstMatchHint->SetActive(hint);
+    if (!hint) return;
+    if (firstMatchHintSteerLabel) firstMatchHintSteerLabel->SetText(SteerHintFor(Input::lastDevice()));
+    DataManager::SetMatchHintsShown(shown + 1);
 }
 
 void GamePanel::CountStep(const char* text, bool last) {

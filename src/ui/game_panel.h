@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input.h"
 #include "ui/base_panel.h"
 #include "vehicles/car_death_links.h"
 
@@ -22,6 +23,10 @@ public:
     const Prefab* killRecordPrefab = nullptr;
     Transform* topTipAnchor = nullptr;
     std::vector<UIKillRecord*> currentKillRecords;
+    // The first-match hint over the countdown (a profile's first few matches): the car drives
+    // by itself, how to steer with the device used last, the gun fires by itself, pickups heal.
+    GameObject* firstMatchHint = nullptr;
+    UILabel* firstMatchHintSteerLabel = nullptr;
 
     void Awake() override;
     void Start() override;
@@ -35,7 +40,11 @@ public:
     // The match has no pause.
     void ButtonPause() {}
 
+    // How to steer, in the words of the device the player used last.
+    static const char* SteerHintFor(InputDevice device);
+
 private:
+    void ShowFirstMatchHint();
     Routine LoadingGame();
     void CountStep(const char* text, bool last);
 };

@@ -72,6 +72,79 @@ TEST(Hud, ShowingTwiceKeepsOneAdRestyling) {
     f.p.game->Hide(false);
 }
 
+TEST(Hud, TheFirstThreeMatchesShowTheHintOverTheCountdownAndNoneAfter) {
+    Panels f;
+    GamePanel& hud = *f.p.game;
+    auto match = [&] {
+        hud.Show(false);
+        const bool shown = hud.firstMatchHint->activeInHierarchy();
+        f.hw.StepSeconds(4.8);
+        EXPECT_FALSE(hud.firstMatchHint->activeInHierarchy()) << "gone with the countdown";
+        hud.Hide(false);
+        return shown;
+    };
+    EXPECT_TRUE(match());
+    EXPECT_EQ(f.hw.prefs().GetInt("MatchHintsShown", -1), 1);
+    EXPECT_TRUE(match());
+    EXPECT_TRUE(match());
+    EXPECT_EQ(f.hw.prefs().GetInt("MatchHintsShown", -1), 3);
+    EXPECT_FALSE(match());
+    EXPECT_FALSE(match());
+    EXPECT_EQ(f.hw.prefs().GetInt("MatchHintsShown", -1), 3);
+}
+
+TEST(Hud, TheHintNamesTheControlsOfTheDeviceUsedLast) {
+    struct Case {
+        const char* name;
+        std::function<void()> use;
+        const char* says;
+    } cases[] = {
+        {"mouse", [] { Input::InjectPointer({900.f, 300.f}, true), Input::InjectPointer({900.f, 300.f}, false); },
+         "Steer: drag on the left half of the screen, or use W A S D"},
+        {"keys", [] { Input::InjectKey(SDL_SCANCODE_RETURN, true), Input::InjectKey(SDL_SCANCODE_RETURN, false); },
+         "Steer with W A S D or the arrow keys"},
+        {"gamepad", [] { Input::InjectGamepadButton(0, SDL_CONTROLLER_BUTTON_A, true); },
+         "Steer with the left stick"},
+        {"touch",
+         [] {
+             Input::InjectTouch(1, {900.f, 300.f}, TouchPhase::Began);
+             Input::InjectTouch(1, {900.f, 300.f}, TouchPhase::Ended);
+         },
+         "Steer: touch the left half of the screen and drag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panels f;
+        c.use();
+        f.hw.StepFrame();
+        f.p.game->Show(false);
+        EXPECT_EQ(f.p.game->firstMatchHintSteerLabel->text, c.says);
+    }
+}
+
+TEST(Hud, AProfileThatHasPlayedBeforeTheHintExistedSkipsIt) {
+    struct Case {
+        const char* name;
+        int level, exp, stored;  // stored < 0: no key
+        bool shown;
+    } cases[] = {
+        {"fresh", 1, 0, -1, true},
+        {"experience", 1, 30, -1, false},
+        {"a level up", 2, 0, -1, false},
+        {"stored count wins", 3, 40, 1, true},
+        {"a count past the end", 1, 0, 99, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panels f;
+        f.hw.prefs().SetInt("PlayerLevel", c.level);
+        f.hw.prefs().SetInt("PlayerExp", c.exp);
+        if (c.stored >= 0) f.hw.prefs().SetInt("MatchHintsShown", c.stored);
+        f.p.game->Show(false);
+        EXPECT_EQ(f.p.game->firstMatchHint->activeInHierarchy(), c.shown);
+    }
+}
+
 TEST(Hud, CountdownClimbsThenShowsTheRealCountAndStartsTheMatch) {
     Panels f;
     f.p.game->Show(false);
