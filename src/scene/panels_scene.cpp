@@ -182,6 +182,9 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         input.label = &text;
         input.characterLimit = 16;
         menu.editNameInput = &input;
+        menu.editNameMessageLabel = &b.Label("Refused", anchor.transform(), "", {0.f, -48.f}, {560.f, 30.f}, 22,
+                                             Hex("#ffb36b"), 2);
+        menu.editNameMessageLabel->gameObject().SetActive(false);
         b.Button("Confirm", anchor.transform(), "button_green", "OK", {0.f, -110.f}, {220.f, 88.f}, 44,
                  [&menu] { menu.ButtonEditNameClose(); }, 2);
         menu.editNamePanel = &dialog;

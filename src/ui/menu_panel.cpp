@@ -5,6 +5,7 @@
 
 #include "engine/input/input.h"
 #include "engine/ui/ui_controls.h"
+#include "engine/ui/ui_font.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_root.h"
@@ -85,6 +86,16 @@ void MenuPanel::InitUI() {
     if (characterAnchor && size_t(indexSelect) < points.size()) characterAnchor->SetLocalPosition(points[indexSelect]);
     latestIndexSelect = kBattle;
     if (playerNameLabel) playerNameLabel->SetText(DataManager::PlayerName());
+    if (editNameInput) {
+        // A name holds only what the labels can draw: anything else would show as empty boxes.
+        editNameInput->acceptCharacter = [](uint32_t cp) { return UIFont::CanDraw(cp); };
+        editNameInput->onRefused.push_back([this] {
+            if (editNameMessageLabel) {
+                editNameMessageLabel->SetText(kNameCharacterRefused);
+                editNameMessageLabel->gameObject().SetActive(true);
+            }
+        });
+    }
     InitBattle();
     InitGarage();
     if (giftView) giftView->UpdateGiftPanel();
@@ -278,6 +289,7 @@ void MenuPanel::ShowEditNamePanel() {
             pop->SetEnabled(true);
             pop->ResetToBeginning();
         }
+    if (editNameMessageLabel) editNameMessageLabel->gameObject().SetActive(false);
     if (editNameInput) {
         // The field opens empty, its placeholder showing the name in use.
         editNameInput->SetValue("");

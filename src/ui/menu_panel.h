@@ -25,6 +25,7 @@ struct Prefab;
 class MenuPanel : public BasePanel {
 public:
     static constexpr int kShop = 0, kGarage = 1, kBattle = 2, kGift = 3, kSetting = 4;
+    static constexpr const char* kNameCharacterRefused = "That character cannot be shown, so it was left out";
     // The car rolling out on the battle view: a little under the other menu sounds, and heard
     // (a twentieth of full volume was 26 dB under them).
     static constexpr float kMenuCarOutVolume = 0.5f;
@@ -48,6 +49,8 @@ public:
     GameObject* editNamePanel = nullptr;
     GameObject* editNameAnchor = nullptr;
     UIInput* editNameInput = nullptr;
+    // The dialog's line for characters a name cannot hold (no font draws them).
+    UILabel* editNameMessageLabel = nullptr;
     // The gift view's reveal panel; swipes wait while it is open.
     GameObject* rewardResultPanel = nullptr;
     // The gift view, refreshed with the rest of the menu.

@@ -10,6 +10,8 @@
 #include "engine/audio/recording_audio_backend.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_font.h"
+#include "engine/ui/utf8.h"
 #include "match/game_manager.h"
 #include "platform/file_preference_store.h"
 #include "progress/data_manager.h"
@@ -507,7 +509,7 @@ TEST(MenuShell, NamesRefuseOnlySpacesKeepWhatWasTypedAndHoldTheLimit) {
     f.m.playerNameLabel->SetText("Old");
     struct Case { const char* typed; const char* stored; };
     for (Case c : {Case{"   ", "Old"}, Case{"\xE3\x80\x80 \xC2\xA0", "Old"}, Case{" Ace ", " Ace "},
-                   Case{"Zoë 日本", "Zoë 日本"}, Case{"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnop"},
+                   Case{"Zoë Ørsted", "Zoë Ørsted"}, Case{"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnop"},
                    Case{"a\tb\x01", "a b"}}) {
         f.m.ShowEditNamePanel();
         EXPECT_EQ(f.m.editNameInput->defaultText, DataManager::PlayerName());
@@ -518,6 +520,36 @@ TEST(MenuShell, NamesRefuseOnlySpacesKeepWhatWasTypedAndHoldTheLimit) {
         EXPECT_FALSE(f.m.editNamePanel->activeSelf());
         DataManager::SetPlayerName("Old");
         f.m.playerNameLabel->SetText("Old");
+    }
+}
+
+TEST(MenuShell, ANameNeverHoldsWhatTheFontCannotDraw) {
+    Menu f;
+    DataManager::SetPlayerName("Old");
+    struct Case {
+        const char* typed;
+        const char* stored;
+        bool told;
+    } cases[] = {
+        {"Ace\U0001F642", "Ace", true},           // an emoji no font here draws
+        {"\U0001F697\U0001F4A5", "Old", true},     // nothing left: the old name stays
+        {"\u65E5\u672C Kai", " Kai", true},          // characters without a glyph go, the rest stays
+        {"\u2605 Star \u2605", "\u2605 Star \u2605", false},  // symbols the font has are kept
+        {"Heart\u2764\uFE0F", "Heart\u2764", false},  // the emoji look asked for is dropped quietly
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        f.m.ShowEditNamePanel();
+        EXPECT_FALSE(f.m.editNameMessageLabel->gameObject().activeInHierarchy());
+        f.m.editNameInput->Insert(c.typed);
+        EXPECT_EQ(f.m.editNameMessageLabel->gameObject().activeInHierarchy(), c.told);
+        if (c.told) EXPECT_EQ(f.m.editNameMessageLabel->text, MenuPanel::kNameCharacterRefused);
+        f.m.ButtonEditNameClose();
+        EXPECT_EQ(DataManager::PlayerName(), c.stored);
+        const std::string name = DataManager::PlayerName();
+        uint32_t cp = 0;
+        for (size_t i = 0; utf8::Next(name, i, cp);) EXPECT_TRUE(UIFont::CanDraw(cp)) << cp;
+        DataManager::SetPlayerName("Old");
     }
 }
 

@@ -99,6 +99,11 @@ UIFontSize& UIFont::Size(int px) {
 
 bool UIFont::HasGlyph(uint32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, int(cp)) != 0; }
 
+bool UIFont::CanDraw(uint32_t cp) {
+    const UIFont* font = Default();
+    return !font || cp == ' ' || font->HasGlyph(cp);
+}
+
 void UIFont::ClearAtlases() {
     sizes_.clear();
     pages_.clear();

@@ -66,6 +66,9 @@ public:
     static int SnapPixelSize(float px);
     UIFontSize& Size(int px);
     bool HasGlyph(uint32_t cp) const;
+    // Whether labels can draw this character (the default font has it, or it is a space); true
+    // for everything when no font could be read, so nothing is refused for that.
+    static bool CanDraw(uint32_t cp);
 
     const std::vector<std::unique_ptr<UITexturePage>>& pages() const { return pages_; }
     // Frees every atlas (they are rebuilt on demand).

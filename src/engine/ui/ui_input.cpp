@@ -44,7 +44,7 @@ void UIInput::SetValue(std::string text) {
 }
 
 void UIInput::Insert(std::string_view utf8text) {
-    std::string add = utf8::Sanitize(utf8text);
+    std::string add = Filter(utf8::Sanitize(utf8text));
     if (add.empty()) return;
     if (characterLimit > 0) {
         size_t have = utf8::Length(value_);
@@ -53,6 +53,29 @@ void UIInput::Insert(std::string_view utf8text) {
     }
     value_ += add;
     Changed();
+}
+
+std::string UIInput::Filter(const std::string& text) {
+    std::string kept;
+    bool refused = false;
+    size_t i = 0;
+    uint32_t cp = 0;
+    while (i < text.size()) {
+        const size_t start = i;
+        if (!utf8::Next(text, i, cp)) break;
+        if (cp >= 0xFE00 && cp <= 0xFE0F) continue;
+        if (acceptCharacter && !acceptCharacter(cp)) {
+            refused = true;
+            continue;
+        }
+        kept.append(text, start, i - start);
+    }
+    if (refused) {
+        auto callbacks = onRefused;
+        for (auto& fn : callbacks)
+            if (fn) fn();
+    }
+    return kept;
 }
 
 void UIInput::Backspace() {

@@ -24,6 +24,11 @@ public:
     Color placeholderColor{0.5f, 0.55f, 0.62f, 1.f};
     std::vector<std::function<void()>> onSubmit;
     std::vector<std::function<void()>> onChange;
+    // Characters the field may hold (any when not set). Typed or pasted characters it refuses
+    // are left out, and onRefused runs once for that edit. Variation selectors are always left
+    // out without a word: they only ask for a look (emoji or text) that labels do not draw.
+    std::function<bool(uint32_t codePoint)> acceptCharacter;
+    std::vector<std::function<void()>> onRefused;
 
     const std::string& value() const { return value_; }
     // Replaces the text (cleaned and cut to the limit).
@@ -47,6 +52,8 @@ public:
     void LateUpdate() override;
 
 private:
+    // `text` without the characters the field does not take.
+    std::string Filter(const std::string& text);
     void Changed();
     void Refresh();
     std::string value_;
