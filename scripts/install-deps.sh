@@ -9,7 +9,7 @@ packages=(
   libbullet-dev librecast-dev
   libopenal-dev
   libglm-dev nlohmann-json3-dev
-  libstb-dev fonts-dejavu-core
+  libstb-dev fonts-dejavu-core fonts-symbola
   libgtest-dev libgmock-dev libbenchmark-dev
   mesa-utils libgl1-mesa-dri libegl1
 )

@@ -531,8 +531,9 @@ TEST(MenuShell, ANameNeverHoldsWhatTheFontCannotDraw) {
         const char* stored;
         bool told;
     } cases[] = {
-        {"Ace\U0001F642", "Ace", true},           // an emoji no font here draws
-        {"\U0001F697\U0001F4A5", "Old", true},     // nothing left: the old name stays
+        {"Ace\U0001F642", "Ace\U0001F642", false},  // emoji from the fallback font are kept
+        {"\U0001F697\U0001F4A5", "\U0001F697\U0001F4A5", false},
+        {"\u65E5\u672C", "Old", true},               // no font draws these: nothing left, the old name stays
         {"\u65E5\u672C Kai", " Kai", true},          // characters without a glyph go, the rest stays
         {"\u2605 Star \u2605", "\u2605 Star \u2605", false},  // symbols the font has are kept
         {"Heart\u2764\uFE0F", "Heart\u2764", false},  // the emoji look asked for is dropped quietly

@@ -24,6 +24,9 @@
 #ifndef TD_FONT_DIR
 #define TD_FONT_DIR "/usr/share/fonts/truetype/dejavu"
 #endif
+#ifndef TD_FALLBACK_FONT
+#define TD_FALLBACK_FONT "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf"
+#endif
 
 namespace td {
 
@@ -70,6 +73,7 @@ std::unique_ptr<UIFont> UIFont::Load(const std::filesystem::path& file, std::str
 }
 
 std::filesystem::path UIFont::DefaultFile() { return std::filesystem::path(TD_FONT_DIR) / "DejaVuSans-Bold.ttf"; }
+std::filesystem::path UIFont::FallbackFile() { return TD_FALLBACK_FONT; }
 
 UIFont* UIFont::Default() {
     if (!DefaultSlot() && !DefaultTried()) {
@@ -77,6 +81,12 @@ UIFont* UIFont::Default() {
         std::string err;
         DefaultSlot() = Load(DefaultFile(), &err);
         if (!DefaultSlot()) Debug::LogError("UI: font not loaded (" + err + "); labels will not show");
+        if (DefaultSlot()) {
+            if (std::unique_ptr<UIFont> fallback = Load(FallbackFile(), &err))
+                DefaultSlot()->SetFallback(std::move(fallback));
+            else
+                Debug::LogWarning("UI: no fallback font (" + err + "); names refuse the emoji it would draw");
+        }
     }
     return DefaultSlot().get();
 }
@@ -101,7 +111,7 @@ bool UIFont::HasGlyph(uint32_t cp) const { return stbtt_FindGlyphIndex(&impl_->i
 
 bool UIFont::CanDraw(uint32_t cp) {
     const UIFont* font = Default();
-    return !font || cp == ' ' || font->HasGlyph(cp);
+    return !font || cp == ' ' || font->HasGlyph(cp) || (font->fallback() && font->fallback()->HasGlyph(cp));
 }
 
 void UIFont::ClearAtlases() {
@@ -128,12 +138,13 @@ float UIFontSize::Kerning(uint32_t a, uint32_t b) const {
 const UIGlyph& UIFontSize::Glyph(uint32_t cp) {
     auto it = glyphs_.find(cp);
     if (it != glyphs_.end()) return it->second;
-    const stbtt_fontinfo& info = font_.impl_->info;
-    if (cp != kMissingKey && stbtt_FindGlyphIndex(&info, int(cp)) == 0 && cp != ' ') {
+    if (cp != kMissingKey && !font_.HasGlyph(cp) && cp != ' ') {
+        if (const UIFont* fallback = font_.fallback(); fallback && fallback->HasGlyph(cp))
+            return glyphs_.emplace(cp, Rasterize(cp, *fallback)).first->second;
         const UIGlyph& box = Glyph(kMissingKey);
         return glyphs_.emplace(cp, box).first->second;
     }
-    return glyphs_.emplace(cp, Rasterize(cp)).first->second;
+    return glyphs_.emplace(cp, Rasterize(cp, font_)).first->second;
 }
 
 bool UIFontSize::Place(int w, int h, int& x, int& y, UITexturePage*& page) {
@@ -151,8 +162,10 @@ bool UIFontSize::Place(int w, int h, int& x, int& y, UITexturePage*& page) {
     return packers_.back().Pack(w, h, x, y);
 }
 
-UIGlyph UIFontSize::Rasterize(uint32_t cp) {
-    const stbtt_fontinfo& info = font_.impl_->info;
+UIGlyph UIFontSize::Rasterize(uint32_t cp, const UIFont& from) {
+    const stbtt_fontinfo& info = from.impl_->info;
+    // The same pixel height in the other font keeps its glyphs within the line.
+    const float scale = &from == &font_ ? scale_ : stbtt_ScaleForPixelHeight(&info, float(px_));
     UIGlyph g;
     int bw = 0, bh = 0, ix0 = 0, iy0 = 0;
     std::vector<uint8_t> fill;
@@ -172,14 +185,14 @@ UIGlyph UIFontSize::Rasterize(uint32_t cp) {
     } else {
         int adv, lsb;
         stbtt_GetCodepointHMetrics(&info, int(cp), &adv, &lsb);
-        g.advance = adv * scale_;
+        g.advance = adv * scale;
         int x1, y1;
-        stbtt_GetCodepointBitmapBox(&info, int(cp), scale_, scale_, &ix0, &iy0, &x1, &y1);
+        stbtt_GetCodepointBitmapBox(&info, int(cp), scale, scale, &ix0, &iy0, &x1, &y1);
         bw = x1 - ix0;
         bh = y1 - iy0;
         if (bw > 0 && bh > 0) {
             fill.assign(size_t(bw) * bh, 0);
-            stbtt_MakeCodepointBitmap(&info, fill.data(), bw, bh, bw, scale_, scale_, int(cp));
+            stbtt_MakeCodepointBitmap(&info, fill.data(), bw, bh, bw, scale, scale, int(cp));
         }
     }
     if (bw <= 0 || bh <= 0) return g;

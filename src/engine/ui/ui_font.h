@@ -1,6 +1,7 @@
 // Fonts through stb_truetype. Each pixel size has its own glyph atlas, rasterised on first use,
 // so text is crisp at the size it is shown. A glyph stores its fill in the red channel and a
-// dilated copy for the outline in green. Code points the font lacks draw a visible box.
+// dilated copy for the outline in green. Code points the font lacks come from its fallback font
+// (emoji and symbols); those neither has draw a visible box.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,8 @@ public:
 private:
     friend class UIFont;
     UIFontSize(UIFont& font, int px);
-    UIGlyph Rasterize(uint32_t cp);
+    // From `from` (this font or its fallback), scaled to this size's pixel height.
+    UIGlyph Rasterize(uint32_t cp, const UIFont& from);
     bool Place(int w, int h, int& x, int& y, UITexturePage*& page);
 
     UIFont& font_;
@@ -58,6 +60,9 @@ public:
     static UIFont* Default();
     // The font every label uses (DejaVu Sans Bold).
     static std::filesystem::path DefaultFile();
+    // Its fallback for what it lacks, emoji above all (Symbola, monochrome outlines that
+    // stb_truetype draws); optional: without it those characters are refused in names.
+    static std::filesystem::path FallbackFile();
     static std::unique_ptr<UIFont> Load(const std::filesystem::path& file, std::string* error = nullptr);
     ~UIFont();
 
@@ -66,6 +71,9 @@ public:
     static int SnapPixelSize(float px);
     UIFontSize& Size(int px);
     bool HasGlyph(uint32_t cp) const;
+    // Characters this font lacks are drawn from `fallback` when it has them.
+    void SetFallback(std::unique_ptr<UIFont> fallback) { fallback_ = std::move(fallback); }
+    const UIFont* fallback() const { return fallback_.get(); }
     // Whether labels can draw this character (the default font has it, or it is a space); true
     // for everything when no font could be read, so nothing is refused for that.
     static bool CanDraw(uint32_t cp);
@@ -79,6 +87,7 @@ private:
     UIFont();
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::unique_ptr<UIFont> fallback_;
     std::unordered_map<int, std::unique_ptr<UIFontSize>> sizes_;
     std::vector<std::unique_ptr<UITexturePage>> pages_;
 };

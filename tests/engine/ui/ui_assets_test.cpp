@@ -91,6 +91,26 @@ TEST_F(AssetTest, GlyphsTheFontLacksDrawAsAVisibleBox) {
     EXPECT_GT(box.advance, 0.f);
 }
 
+TEST_F(AssetTest, EmojiTheMainFontLacksComeFromTheFallbackFont) {
+    UIFont* font = UIFont::Default();
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->fallback(), nullptr) << "the fallback font is installed with the game's packages";
+    UIFontSize& size = font->Size(32);
+    for (uint32_t cp : {0x1F697u, 0x1F642u, 0x1F4A5u}) {  // car, smile, boom: not in DejaVu
+        SCOPED_TRACE(cp);
+        EXPECT_FALSE(font->HasGlyph(cp));
+        EXPECT_TRUE(UIFont::CanDraw(cp));
+        const UIGlyph& g = size.Glyph(cp);
+        EXPECT_FALSE(g.missing);
+        ASSERT_NE(g.page, nullptr) << "drawn into the main font's atlas";
+        // Scaled to the same pixel height: about a letter's size, within the line.
+        EXPECT_GT(g.advance, 16.f);
+        EXPECT_LT(g.advance, 64.f);
+        EXPECT_LT(g.y1, size.lineHeight() + 8.f);
+    }
+    EXPECT_FALSE(UIFont::CanDraw(0x65E5)) << "what neither font has stays undrawable";
+}
+
 TEST_F(AssetTest, LabelsShrinkToFitAndResizeFreely) {
     GameObject& a = Make("fit");
     auto& fit = a.AddComponent<UILabel>();
