@@ -183,7 +183,7 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         input.characterLimit = 16;
         menu.editNameInput = &input;
         menu.editNameMessageLabel = &b.Label("Refused", anchor.transform(), "", {0.f, -48.f}, {560.f, 30.f}, 22,
-                                             Hex("#ffb36b"), 2);
+                                             Color::Hex("#ffb36b"), 2);
         menu.editNameMessageLabel->gameObject().SetActive(false);
         b.Button("Confirm", anchor.transform(), "button_green", "OK", {0.f, -110.f}, {220.f, 88.f}, 44,
                  [&menu] { menu.ButtonEditNameClose(); }, 2);
@@ -268,7 +268,7 @@ GamePanel& BuildHud(UIBuilder& b, Transform& canvas, Vector2 size) {
     // The first-match hint, under the count.
     GameObject& hint = b.Node("FirstMatchHint", loading.transform(), {0.f, -212.f});
     hint.AddComponent<UIWidget>().depth = 3;
-    b.Sprite("Bg", hint.transform(), "panel_dark", {0.f, 0.f}, {860.f, 176.f}, 0, Color::White(), true);
+    b.Sliced("Bg", hint.transform(), "panel_dark", {0.f, 0.f}, {860.f, 176.f}, 0);
     hud.firstMatchHintSteerLabel = &b.Label("Steer", hint.transform(), "", {0.f, 54.f}, {800.f, 40.f}, 30, kGold, 1);
     b.Label("Drive", hint.transform(), "Your car always drives: you only choose where", {0.f, 14.f},
             {800.f, 36.f}, 26, Color::White(), 1);
