@@ -25,7 +25,7 @@ State& S() {
 }
 
 void Ensure() {
-    if (!S().backend) S().backend = std::make_unique<RecordingAudioBackend>();
+    if (!S().backend) S().backend = std::make_unique<RecordingAudioBackend>(AudioEngine::kSilentKeepPlayed);
 }
 
 bool Current(VoiceHandle v) { return v && v.epoch == S().epoch && S().backend; }
@@ -53,7 +53,7 @@ bool AudioEngine::OpenDevice() {
     auto al = OpenALAudioBackend::OpenDevice(&error);
     if (!al) {
         Debug::LogWarning(Concat("audio: ", error, "; playing silently"));
-        UseRecording();
+        UseRecording(kSilentKeepPlayed);
         return false;
     }
     Debug::Log(Concat("audio: ", al->deviceName()));
@@ -61,8 +61,8 @@ bool AudioEngine::OpenDevice() {
     return true;
 }
 
-RecordingAudioBackend& AudioEngine::UseRecording() {
-    auto rec = std::make_unique<RecordingAudioBackend>();
+RecordingAudioBackend& AudioEngine::UseRecording(size_t keepPlayed) {
+    auto rec = std::make_unique<RecordingAudioBackend>(keepPlayed);
     RecordingAudioBackend& ref = *rec;
     Install(std::move(rec));
     return ref;

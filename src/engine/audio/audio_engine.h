@@ -19,7 +19,10 @@ public:
     // into the recording backend. Returns whether a device is open.
     static bool OpenDevice();
     // Puts a fresh recording backend in place and returns it (tests).
-    static RecordingAudioBackend& UseRecording();
+    // Tests keep every start; the silent stand-in of headless runs and of a window without a
+    // sound device keeps only the latest kSilentKeepPlayed, so memory stays flat.
+    static constexpr size_t kSilentKeepPlayed = 1024;
+    static RecordingAudioBackend& UseRecording(size_t keepPlayed = RecordingAudioBackend::kKeepEverything);
     static void Install(std::unique_ptr<AudioBackend> backend);
     static AudioBackend& backend();
     // The recording backend when it is the one in use, else null.

@@ -13,6 +13,8 @@ VoiceHandle RecordingAudioBackend::Start(const AudioClipPtr& clip, float gain, f
     if (slot == voices_.size()) voices_.emplace_back();
     Voice& v = voices_[slot];
     v = Voice{clip, gain, pitch, loop, Time::time, 0.0, nextGeneration_++, false};
+    if (played_.size() >= keepPlayed_)
+        played_.erase(played_.begin(), played_.begin() + std::ptrdiff_t(played_.size() - keepPlayed_ / 2));
     played_.push_back(PlayedSound{clip->name(), gain, pitch, loop, Time::time, gain * master_});
     return VoiceHandle{uint32_t(slot), v.generation, 0};
 }

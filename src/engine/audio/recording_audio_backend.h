@@ -28,6 +28,11 @@ struct SoundingVoice {
 
 class RecordingAudioBackend : public AudioBackend {
 public:
+    static constexpr size_t kKeepEverything = size_t(-1);
+    // `keepPlayed` bounds the list of starts: past it the older half is dropped, so a long run
+    // (headless matches, a window without a sound device) stays flat. Tests keep everything.
+    explicit RecordingAudioBackend(size_t keepPlayed = kKeepEverything) : keepPlayed_(keepPlayed) {}
+
     const char* name() const override { return "recording"; }
     VoiceHandle Start(const AudioClipPtr& clip, float gain, float pitch, bool loop) override;
     void Stop(VoiceHandle v) override;
@@ -59,6 +64,7 @@ private:
 
     std::vector<Voice> voices_;
     std::vector<PlayedSound> played_;
+    size_t keepPlayed_;
     uint32_t nextGeneration_ = 1;
     float master_ = 1.f;
 };

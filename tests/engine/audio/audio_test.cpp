@@ -179,6 +179,19 @@ TEST_F(AudioSourceTest, PlayRestartsTheSourceButOneShotsOverlap) {
     EXPECT_TRUE(rec->Sounding().empty());
 }
 
+// The silent stand-in of a long run keeps only its latest starts, so thousands of shots over
+// hundreds of matches never add up; what it keeps is the newest, in order.
+TEST_F(AudioSourceTest, TheSilentStandInKeepsOnlyTheLatestStarts) {
+    RecordingAudioBackend& bounded = AudioEngine::UseRecording(8);
+    AudioSource& s = NewSource();
+    for (int i = 0; i < 100; ++i) s.PlayOneShot(beep, float(i) / 100.f);
+    EXPECT_LE(bounded.played().size(), 8u);
+    EXPECT_GE(bounded.played().size(), 4u);
+    EXPECT_FLOAT_EQ(bounded.played().back().volume, 0.99f);
+    for (size_t i = 1; i < bounded.played().size(); ++i)
+        EXPECT_LT(bounded.played()[i - 1].volume, bounded.played()[i].volume);
+}
+
 TEST_F(AudioSourceTest, TwoOneShotsInTheSameFrameBothPlay) {
     struct Ui : Behaviour {
         AudioClipPtr a, b;
