@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/audio/audio_listener.h"
+#include "engine/ui/ui_font.h"
 #include "engine/ui/utf8.h"
 #include "match/velo_game_manager.h"
 #include "platform/memory_preference_store.h"
@@ -195,7 +196,13 @@ bool IsOnlySpace(std::string_view s) {
 }  // namespace
 
 std::string DataManager::CleanName(std::string_view name) {
-    std::string clean = utf8::Truncate(utf8::Sanitize(name), MaxNameLength);
+    // Like the name field: valid text without control characters, only what the labels can draw.
+    const std::string valid = utf8::Sanitize(name);
+    std::string drawable;
+    uint32_t cp = 0;
+    for (size_t i = 0; utf8::Next(valid, i, cp);)
+        if (cp < 0x80 || UIFont::CanDraw(cp)) utf8::Append(drawable, cp);  // the font has all of ASCII
+    std::string clean = utf8::Truncate(drawable, MaxNameLength);
     return IsOnlySpace(clean) ? std::string() : clean;
 }
 

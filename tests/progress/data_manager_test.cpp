@@ -231,6 +231,7 @@ TEST(DataManager, ADamagedKeyFallsBackToItsDefaultAndTheOthersStay) {
         {"WeaponLevelData", "3", "0"},
         {"PlayerName", "\"" + longName + "\"", "nnnnnnnnnnnnnnnn"},
         {"PlayerName", "\"Tab\\tand\\u0001bell\"", "Tab andbell"},
+        {"PlayerName", "\"Ace\\ue000\"", "Ace"},  // a private-use character no font draws
         {"PlayerName", "\"bad \xc3\x28 byte\"", "Player*"},
         {"PlayerName", "12", "Player*"},
         {"GetDailyGiftDay", "\"12/31/9999\"", "<absent>"},
