@@ -285,7 +285,7 @@ void BuildBattleButtons(UIBuilder& ui, MenuPanel& menu, Vector2 size, const Dail
 // A screenshot shows the screen it names; the daily panel opens only in the game or its own.
 bool OpensWhenDue() {
     const CommandLine& o = Application::options();
-    return o.screenshot.empty() || o.scenario == "daily";
+    return o.screenshot.empty() || o.scenario == "daily" || o.scenario == "daily-claimed";
 }
 
 }  // namespace
@@ -394,8 +394,13 @@ UIScriptedSteps& BuildDailyScenario(World& world, int claims) {
 }  // namespace
 
 void RegisterDailyScenarios() {
-    Scenarios::Register({"daily", "the daily gift over the menu on day 4: three days claimed, today highlighted",
-                         [](World& w) { BuildDailyScenario(w, 3); }, 40});
+    Scenarios::Register({"daily",
+                         "the daily gift over the menu on day 4, closed with its X and brought back by GIFTS: three "
+                         "days claimed, today highlighted",
+                         [](World& w) { BuildDailyScenario(w, 3).TapAt(10, "ButtonClose").TapAt(20, "ButtonGifts"); },
+                         40});
+    Scenarios::Register({"daily-claimed", "the battle view just after the daily claim: its toast above every button",
+                         [](World& w) { BuildDailyScenario(w, 3).TapAt(10, "ButtonGetDailyGift"); }, 40});
     Scenarios::Register({"spin", "the lucky wheel after a free spin, its prize shown beside it",
                          [](World& w) {
                              // Open the wheel from the battle view, then spin.

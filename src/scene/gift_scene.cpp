@@ -321,7 +321,7 @@ namespace {
 
 constexpr int kSlideFrames = 70;
 
-void BuildGiftScenario(World& world, int view, const std::string& slot, bool open) {
+void BuildGiftScenario(World& world, int view, const std::string& slot, bool open, bool buyGreen = false) {
     // A throwaway profile: a screenshot never touches the player's own.
     auto& services = platform::Services::Current();
     services.preferences = std::make_unique<platform::MemoryPreferenceStore>();
@@ -347,6 +347,10 @@ void BuildGiftScenario(World& world, int view, const std::string& slot, bool ope
         script.At(kSlideFrames, [menu, slot] {
             if (MenuPanel* m = menu(); m && m->giftView) m->giftView->ButtonTreasureBox(slot);
         });
+    if (buyGreen)
+        script.At(kSlideFrames + 5, [menu] {
+            if (MenuPanel* m = menu(); m && m->giftView) m->giftView->ButtonBuyGreenBox();
+        });
     if (open)
         script.At(kSlideFrames + 10, [menu] {
             if (MenuPanel* m = menu(); m && m->giftView) m->giftView->ButtonOpenTreasureBox();
@@ -356,8 +360,11 @@ void BuildGiftScenario(World& world, int view, const std::string& slot, bool ope
 }  // namespace
 
 void RegisterGiftScenarios() {
-    Scenarios::Register({"gift", "the gift view: four box slots, one box chosen in the opening area, the buy column",
-                         [](World& w) { BuildGiftScenario(w, MenuPanel::kGift, "Slot2", false); }, kSlideFrames + 20});
+    Scenarios::Register({"gift",
+                         "the gift view: four box slots, one box chosen in the opening area, a green box just bought "
+                         "into the first empty slot, the buy column",
+                         [](World& w) { BuildGiftScenario(w, MenuPanel::kGift, "Slot2", false, true); },
+                         kSlideFrames + 20});
     Scenarios::Register({"reveal", "an orange box opened: the box model after its opening, five car cards",
                          [](World& w) { BuildGiftScenario(w, MenuPanel::kGift, "Slot2", true); },
                          kSlideFrames + 10 + 230});

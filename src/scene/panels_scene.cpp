@@ -142,10 +142,10 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
             menu.ShowMenuToast(text);
         };
         GameObject& toast =
-            b.Sliced("Toast", toastRoot.transform(), "panel_dark", {0.f, -H * 0.5f + 190.f}, {760.f, 84.f}, 20)
+            b.Sliced("Toast", toastRoot.transform(), "panel_dark", {0.f, -H * 0.5f + 190.f}, {640.f, 84.f}, 20)
                 .gameObject();
         // Short messages sit on one line; a long one (a page address) wraps onto a second.
-        menu.toastLabel = &b.Label("Text", toast.transform(), "", {0.f, 2.f}, {720.f, 66.f}, 32, Color::White(), 1);
+        menu.toastLabel = &b.Label("Text", toast.transform(), "", {0.f, 2.f}, {604.f, 66.f}, 32, Color::White(), 1);
         menu.toastLabel->multiLine = true;
         TweenAlpha& fade = toast.AddComponent<TweenAlpha>();
         fade.from = 0.f;
