@@ -215,7 +215,7 @@ const UISpriteData& SpriteAtlas::DrawLocked(const std::string& name, const Sprit
     // Copy, and repeat the edge pixels into the padding so filtering never bleeds neighbours in.
     for (int sy = -1; sy <= h; ++sy)
         for (int sx = -1; sx <= w; ++sx) put(x + sx, y + sy, std::clamp(sx, 0, w - 1), std::clamp(sy, 0, h - 1));
-    pg.MarkDirty();
+    pg.MarkDirty(x - 1, y - 1, w + 2, h + 2);
 
     auto data = std::make_unique<UISpriteData>();
     data->name = name;

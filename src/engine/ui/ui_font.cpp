@@ -236,7 +236,7 @@ UIGlyph UIFontSize::Rasterize(uint32_t cp, const UIFont& from) {
             p[2] = 0;
             p[3] = 255;
         }
-    page->MarkDirty();
+    page->MarkDirty(px, py, w, h);
 
     g.page = page;
     g.x0 = float(ix0 - pad);

@@ -135,8 +135,20 @@ unsigned UIRenderer::TextureFor(const UITexturePage& page) {
     auto pagesLock = SpriteAtlas::Instance().LockPages();
     if (t.version != page.version()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width(), page.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     page.pixels());
+        // A new glyph or sprite sends only its own rectangle; a new or wholly changed page all of it.
+        const bool partial = t.version != 0 && page.ForEachDirtySince(t.version, [&](const UITexturePage::DirtyRect& d) {
+            if (d.width <= 0 || d.height <= 0) return;
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, page.width());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, d.x, d.y, d.width, d.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            page.pixels() + (size_t(d.y) * size_t(page.width()) + size_t(d.x)) * 4);
+            ++uploads_.rects;
+        });
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (!partial) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width(), page.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         page.pixels());
+            ++uploads_.pages;
+        }
         t.version = page.version();
     }
     return t.id;

@@ -23,6 +23,11 @@ public:
     // Deletes the textures of pages that no longer exist.
     void Release(const std::vector<uint64_t>& pageIds);
     int lastDrawCalls() const { return drawCalls_; }
+    // Texture uploads since this renderer began: whole pages, and single changed rectangles.
+    struct Uploads {
+        int pages = 0, rects = 0;
+    };
+    Uploads uploads() const { return uploads_; }
 
 private:
     bool Init();
@@ -37,6 +42,7 @@ private:
     int uViewport_ = -1, uTex_ = -1;
     std::unordered_map<uint64_t, Tex> textures_;
     int drawCalls_ = 0;
+    Uploads uploads_;
 };
 
 }  // namespace td

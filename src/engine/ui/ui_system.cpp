@@ -467,6 +467,10 @@ void UISystem::FillDrawList() {
     }
 }
 
+int UISystem::lastDrawCalls() const { return renderer_ ? renderer_->lastDrawCalls() : 0; }
+int UISystem::wholePageUploads() const { return renderer_ ? renderer_->uploads().pages : 0; }
+int UISystem::rectangleUploads() const { return renderer_ ? renderer_->uploads().rects : 0; }
+
 void UISystem::Render() {
     // A renderer in the world means a GL context is current and the 3D pass has just run.
     // Without one nothing would draw the list, so none is built.

@@ -125,6 +125,11 @@ public:
     // Lays out afresh and fills the draw list (a frame only builds it when a renderer draws it).
     const UIDrawList& BuildDrawList();
     const UIDrawList& drawList() const { return drawList_; }
+    // Draw calls of the last UI pass drawn (0 before the first, or headless).
+    int lastDrawCalls() const;
+    // Atlas uploads of this world's UI pass so far: whole pages and single changed rectangles.
+    int wholePageUploads() const;
+    int rectangleUploads() const;
 
     // What the pointer is doing with the UI.
     GameObject* pressedObject() const;

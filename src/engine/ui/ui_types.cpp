@@ -20,6 +20,15 @@ UITexturePage::~UITexturePage() {
     gReleased.push_back(id_);
 }
 
+void UITexturePage::MarkDirty(int x, int y, int w, int h) {
+    x = std::clamp(x, 0, width_);
+    y = std::clamp(y, 0, height_);
+    w = std::clamp(w, 0, width_ - x);
+    h = std::clamp(h, 0, height_ - y);
+    ++version_;
+    dirty_[version_ % kDirtyLog] = {x, y, w, h};
+}
+
 std::vector<uint64_t> UITexturePage::TakeReleased() {
     std::lock_guard<std::mutex> lock(gReleasedMutex);
     std::vector<uint64_t> out;

@@ -45,7 +45,26 @@ public:
     uint64_t id() const { return id_; }
     // Bumped whenever pixels change; the renderer re-uploads when it differs from its copy.
     uint64_t version() const { return version_; }
-    void MarkDirty() { ++version_; }
+    // The whole page changed.
+    void MarkDirty() {
+        ++version_;
+        wholeSince_ = version_;
+    }
+    // Only this rectangle (pixels, row 0 at the top) changed, so an upload may send just it.
+    void MarkDirty(int x, int y, int w, int h);
+
+    struct DirtyRect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // Calls fn(rect) for each rectangle changed after `version` and returns true, or returns
+    // false (calling nothing) when only a whole upload brings a copy of that version up to date.
+    template <class Fn>
+    bool ForEachDirtySince(uint64_t version, Fn&& fn) const {
+        if (version >= version_) return true;
+        if (version < wholeSince_ || version_ - version > kDirtyLog) return false;
+        for (uint64_t v = version + 1; v <= version_; ++v) fn(dirty_[v % kDirtyLog]);
+        return true;
+    }
 
     // Ids of pages freed since the last call (so the renderer can delete their textures).
     static std::vector<uint64_t> TakeReleased();
@@ -55,6 +74,9 @@ private:
     std::vector<uint8_t> pixels_;
     uint64_t id_;
     uint64_t version_ = 1;
+    uint64_t wholeSince_ = 1;  // the last version that changed more than a logged rectangle
+    static constexpr uint64_t kDirtyLog = 64;
+    DirtyRect dirty_[kDirtyLog];  // the rectangle of version v sits at v % kDirtyLog
 };
 
 // Shelf packer for atlas pages.
