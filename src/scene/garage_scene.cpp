@@ -1,5 +1,6 @@
 #include "scene/garage_scene.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include "engine/render/primitives.h"
 #include "engine/render/scenario.h"
 #include "engine/ui/ui.h"
+#include "match/game_manager.h"
+#include "progress/data_manager.h"
 #include "scene/car_templates.h"
 #include "scene/game_scene.h"
 #include "scene/model_icon.h"
@@ -332,8 +335,22 @@ UIScriptedSteps& BuildGarageScenario(World& world) {
 }  // namespace
 
 void RegisterGarageScenarios() {
-    Scenarios::Register({"garage", "the garage: the selected car on its stage, class and stats, the car grid",
-                         [](World& w) { BuildGarageScenario(w); }, 90});
+    Scenarios::Register({"garage",
+                         "the garage: car 002 just unlocked with its chips, now the only highlighted card and in use, "
+                         "on its stage with its class and stats",
+                         [](World& w) {
+                             BuildGarageScenario(w).At(60, [] {
+                                 // Chips as a box would pay them, then the card's own unlock button.
+                                 DataManager* dm = DataManager::Instance;
+                                 MenuPanel* menu = GameManager::Instance ? GameManager::Instance->menuPanel : nullptr;
+                                 if (!dm || !menu || menu->carUIItems.size() < 2) return;
+                                 const CarLevelDataConfigItem* entry = dm->GetCarLevelData("002", 0);
+                                 dm->UpdateCarChip("002", entry ? int(std::ceil(entry->level_upgrade_cost_ticket)) : 0);
+                                 menu->UpdateCarUIItemSelect();
+                                 menu->carUIItems[1]->ButtonUpgradeOrUnlock();
+                             });
+                         },
+                         90});
     Scenarios::Register({"garage-guns", "the garage's gun tab: four guns with their prices",
                          [](World& w) { BuildGarageScenario(w).TapAt(60, "TabWeaponUnSelect"); }, 110});
 }
