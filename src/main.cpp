@@ -17,6 +17,7 @@
 #include "scene/trusted_clock_setup.h"
 #include "scene/weapons_scenario.h"
 #include "services/sdk_manager.h"
+#include "ui/pause_panel.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ void InstallRenderModes(const td::AppSetup& setup) {
         if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                                           e.window.event == SDL_WINDOWEVENT_RESTORED))
             td::SDKManager::Instance().OnApplicationPause(e.window.event == SDL_WINDOWEVENT_MINIMIZED);
+        // Looking away from a running match pauses it, as Escape would.
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                          e.window.event == SDL_WINDOWEVENT_MINIMIZED))
+            if (td::World* world = td::World::Current()) td::PausePanel::PauseRunningMatch(*world);
     });
     td::Window::SetScreenSizeHandler([](int w, int h) { td::Input::SetScreenSize(w, h); });
     for (const td::Scenario& s : td::Scenarios::All()) Application::AddScenario(s.name, s.description);

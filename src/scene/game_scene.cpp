@@ -16,6 +16,7 @@
 #include "scene/arena_builder.h"
 #include "scene/car_templates.h"
 #include "scene/crash_props.h"
+#include "scene/focus_scene.h"
 #include "scene/gun_templates.h"
 #include "scene/opponent_templates.h"
 #include "scene/panels_scene.h"
@@ -137,6 +138,8 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     WirePanels(gm, panels);
     // The settings view inside the menu, the settings panel and the battle view's gear.
     if (panels.menu) BuildSettings(world, uiGo.transform(), *panels.menu);
+    // Which panels the keyboard and gamepad focus walks, and what Back does on each.
+    WireFocusScopes(world, panels);
 
     // Until the first match the grass arena stands behind the menu.
     gm.currentGameWorld = worlds[0];

@@ -19,7 +19,9 @@
 #include "ui/end_panel.h"
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
+#include "ui/pause_panel.h"
 #include "ui/press_bt.h"
+#include "ui/quit_panel.h"
 #include "ui/setting_panel.h"
 #include "ui/ui_joystick.h"
 #include "ui/ui_kill_record.h"
@@ -181,11 +183,15 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         UIInput& input = field.gameObject().AddComponent<UIInput>();
         input.label = &text;
         input.characterLimit = 16;
+        // Return in the field confirms, as the OK button does.
+        input.onSubmit.push_back([&menu] { menu.ButtonEditNameClose(); });
         menu.editNameInput = &input;
         menu.editNameMessageLabel = &b.Label("Refused", anchor.transform(), "", {0.f, -48.f}, {560.f, 30.f}, 22,
                                              Color::Hex("#ffb36b"), 2);
         menu.editNameMessageLabel->gameObject().SetActive(false);
-        b.Button("Confirm", anchor.transform(), "button_green", "OK", {0.f, -110.f}, {220.f, 88.f}, 44,
+        b.Button("Cancel", anchor.transform(), "button_red", "CANCEL", {-125.f, -110.f}, {220.f, 88.f}, 34,
+                 [&menu] { menu.ButtonEditNameCancel(); }, 2);
+        b.Button("Confirm", anchor.transform(), "button_green", "OK", {125.f, -110.f}, {220.f, 88.f}, 44,
                  [&menu] { menu.ButtonEditNameClose(); }, 2);
         menu.editNamePanel = &dialog;
         menu.editNameAnchor = &anchor;
@@ -279,6 +285,62 @@ GamePanel& BuildHud(UIBuilder& b, Transform& canvas, Vector2 size) {
     hint.SetActive(false);
     hud.firstMatchHint = &hint;
     return hud;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Over the match and the menu: the pause panel and the quit question
+
+// A card over a shade, popping in on real time so it also plays over a frozen match.
+GameObject& DialogCard(UIBuilder& b, GameObject& root, Vector2 size, Vector2 card, BasePanel& panel) {
+    root.AddComponent<UIWidget>().depth = 60;
+    b.Blocker(root.transform(), size, 0.55f, 0);
+    GameObject& anchor = b.Node("Anchor", root.transform());
+    anchor.AddComponent<UIWidget>().depth = 1;
+    TweenScale& pop = anchor.AddComponent<TweenScale>();
+    pop.from = Vector3(0.7f, 0.7f, 1.f);
+    pop.to = Vector3(1.f);
+    pop.duration = 0.22f;
+    pop.method = UITweener::Method::BackOut;
+    pop.ignoreTimeScale = true;
+    panel.commonTweens.push_back(&pop);
+    b.Sprite("Card", anchor.transform(), "panel_blue", {0.f, 0.f}, card, 0, Color::White(), true);
+    return anchor;
+}
+
+PausePanel& BuildPause(UIBuilder& b, Transform& canvas, Vector2 size, GamePanel& hud) {
+    GameObject& root = b.Node("PausePanel", canvas);
+    PausePanel& pause = root.AddComponent<PausePanel>();
+    pause.gamePanel = &hud;
+    GameObject& anchor = DialogCard(b, root, size, {520.f, 500.f}, pause);
+    b.Sprite("Header", anchor.transform(), "panel_orange", {0.f, 230.f}, {380.f, 96.f}, 1, Color::White(), true);
+    b.Label("Title", anchor.transform(), "PAUSED", {0.f, 234.f}, {340.f, 70.f}, 56, Color::White(), 3);
+    b.Button("ButtonResume", anchor.transform(), "button_green", "RESUME", {0.f, 90.f}, {360.f, 104.f}, 44,
+             [&pause] { pause.ButtonResume(); }, 2);
+    b.Button("ButtonLeave", anchor.transform(), "button_red", "LEAVE MATCH", {0.f, -30.f}, {360.f, 104.f}, 40,
+             [&pause] { pause.ButtonLeaveMatch(); }, 2);
+    UIButton& sound = b.Button("ButtonSound", anchor.transform(), "button_gray", "", {0.f, -160.f}, {360.f, 96.f}, 30,
+                               [&pause] { pause.ButtonSound(); }, 2);
+    pause.soundOffSprite = &b.Sprite("IconOff", sound.transform(), "icon_sound_off", {-120.f, 6.f}, {60.f, 60.f}, 1)
+                                .gameObject();
+    pause.soundOnSprite = &b.Sprite("IconOn", sound.transform(), "icon_sound_on", {-120.f, 6.f}, {60.f, 60.f}, 1)
+                               .gameObject();
+    pause.soundLabel = &b.Label("Label", sound.transform(), "SOUND ON", {36.f, 5.f}, {230.f, 50.f}, 34,
+                                Color::White(), 3);
+    // P and pad Start on the HUD.
+    hud.gameObject().AddComponent<PauseKeys>().pausePanel = &pause;
+    return pause;
+}
+
+QuitPanel& BuildQuit(UIBuilder& b, Transform& canvas, Vector2 size) {
+    GameObject& root = b.Node("QuitPanel", canvas);
+    QuitPanel& quit = root.AddComponent<QuitPanel>();
+    GameObject& anchor = DialogCard(b, root, size, {600.f, 320.f}, quit);
+    b.Label("Title", anchor.transform(), "Quit the game?", {0.f, 60.f}, {520.f, 70.f}, 50, Color::White(), 2);
+    b.Button("ButtonYes", anchor.transform(), "button_red", "YES", {-130.f, -70.f}, {220.f, 96.f}, 44,
+             [&quit] { quit.ButtonYes(); }, 2);
+    b.Button("ButtonNo", anchor.transform(), "button_green", "NO", {130.f, -70.f}, {220.f, 96.f}, 44,
+             [&quit] { quit.ButtonNo(); }, 2);
+    return quit;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -414,9 +476,14 @@ PanelRefs BuildPanels(World& world, Transform& canvas) {
     refs.menu = &BuildMenu(b, canvas, size);
     // The daily gift, the gifts pop-up and the lucky wheel, above the menu.
     BuildDailyPanels(world, canvas, refs.menu);
-    // The HUD and the result screen have woken (the HUD takes the kill feed); both start hidden.
+    refs.pause = &BuildPause(b, canvas, size, *refs.game);
+    refs.quit = &BuildQuit(b, canvas, size);
+    refs.menu->quitPanel = refs.quit;
+    // The HUD and the result screen have woken (the HUD takes the kill feed); all start hidden.
     refs.game->Hide(true);
     refs.end->Hide(true);
+    refs.pause->Hide(true);
+    refs.quit->Hide(true);
     return refs;
 }
 
@@ -453,6 +520,22 @@ void RegisterPanelScenarios() {
     RegisterDailyScenarios();
     Scenarios::Register({"menu", "the main menu on its battle view: title, badge, experience, car, start button",
                          [](World& w) { BuildScenarioGame(w); }, 40});
+    Scenarios::Register({"menu-focus", "the battle view played by keyboard: a key press puts the highlight on START",
+                         [](World& w) {
+                             PanelScenarioScript& script = BuildScenarioGame(w);
+                             script.steps.push_back({20, [] { Input::InjectKey(SDL_SCANCODE_DOWN, true); }});
+                             script.steps.push_back({22, [] { Input::InjectKey(SDL_SCANCODE_DOWN, false); }});
+                         },
+                         40});
+    Scenarios::Register({"pause", "a running match paused with P: the pause panel over the frozen match",
+                         [](World& w) {
+                             PanelScenarioScript& script = BuildScenarioGame(w);
+                             TapAt(script, kStartTap, StartButton);
+                             const int at = kStartTap + kCountdownFrames + 240;
+                             script.steps.push_back({at, [] { Input::InjectKey(SDL_SCANCODE_P, true); }});
+                             script.steps.push_back({at + 2, [] { Input::InjectKey(SDL_SCANCODE_P, false); }});
+                         },
+                         kStartTap + kCountdownFrames + 240 + 40});
     Scenarios::Register({"countdown", "the match countdown after a tap on the start button",
                          [](World& w) { BuildScenarioGame(w).TapAt(kStartTap, "StartButton"); }, kStartTap + 100});
     Scenarios::Register({"match", "a match in progress: cars left, kill feed, joystick",

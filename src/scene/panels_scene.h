@@ -10,11 +10,15 @@ class GameManager;
 class MenuPanel;
 class GamePanel;
 class EndPanel;
+class PausePanel;
+class QuitPanel;
 
 struct PanelRefs {
     MenuPanel* menu = nullptr;
     GamePanel* game = nullptr;
     EndPanel* end = nullptr;
+    PausePanel* pause = nullptr;
+    QuitPanel* quit = nullptr;
 };
 
 // Builds the three panels under `canvas` (a screen canvas root): the menu shown, the HUD and the

@@ -78,6 +78,11 @@ Routine GamePanel::LoadingGame() {
     UpdateLeftAINum((OpponentRoster::current ? OpponentRoster::current->AliveCount() : 0) + 1);
 }
 
+void GamePanel::StopCountdown() {
+    StopAllCoroutines();
+    if (loadingObj) loadingObj->SetActive(false);
+}
+
 void GamePanel::UpdateLeftAINum(int num) {
     if (!leftAINumLabel) return;
     leftAINumLabel->gameObject().SetActive(true);

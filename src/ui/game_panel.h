@@ -37,8 +37,10 @@ public:
 
     void UpdateLeftAINum(int num) override;
     void ShowkillRewardTip(const std::string& killerName, const std::string& killedName) override;
-    // The match has no pause.
+    // The HUD shows no pause button (Escape, P and pad Start open PausePanel), so this stays idle.
     void ButtonPause() {}
+    // Ends the countdown without starting the match (the player left during it).
+    void StopCountdown();
 
     // How to steer, in the words of the device the player used last.
     static const char* SteerHintFor(InputDevice device);

@@ -18,6 +18,7 @@
 #include "services/sound_manager.h"
 #include "ui/menu_gift_view.h"
 #include "ui/press_bt.h"
+#include "ui/quit_panel.h"
 #include "ui/ui_mode_car.h"
 
 namespace td {
@@ -179,6 +180,28 @@ void MenuPanel::GoToView(int target) {
     StartCoroutine(MoveToPoint(cycle_));
 }
 
+void MenuPanel::ButtonBack() {
+    if (indexSelect != kBattle) {
+        ButtonBattle();
+        return;
+    }
+    if (quitPanel) quitPanel->Show(false);
+}
+
+namespace {
+void (MenuPanel::*const kViewButtons[])() = {&MenuPanel::ButtonShop, &MenuPanel::ButtonGarage, &MenuPanel::ButtonBattle,
+                                             &MenuPanel::ButtonGift, &MenuPanel::ButtonSetting};
+}  // namespace
+
+void MenuPanel::ButtonPreviousView() {
+    if (indexSelect > 0 && indexSelect <= 4) (this->*kViewButtons[indexSelect - 1])();
+}
+
+void MenuPanel::ButtonNextView() {
+    if (indexSelect >= 0 && indexSelect < 4 && indexSelect + 1 < int(panelViews.size()))
+        (this->*kViewButtons[indexSelect + 1])();
+}
+
 void MenuPanel::StartCycle() {
     ++cycle_;
     StartCoroutine(WaitInput(cycle_));
@@ -209,6 +232,13 @@ Routine MenuPanel::SelectDirection(int cycle) {
         if (input || !waitInput || rewardShowing || nameShowing) {
             StartCoroutine(MoveToPoint(cycle));
             co_return;
+        }
+        // A press released in an earlier frame (a quick click, a touchpad tap) was a click: the
+        // pointer now only hovers, and hovering must never slide the strip.
+        if (!Input::pointer().held && !Input::GetPointerUpRaw()) {
+            waitInput = false;
+            input = true;
+            continue;
         }
         const float dx = Input::pointer().position.x - getMousePos.x;
         if (dx < -slideWidth && !Pressing(pressArea)) {
@@ -294,7 +324,14 @@ void MenuPanel::ShowEditNamePanel() {
         // The field opens empty, its placeholder showing the name in use.
         editNameInput->SetValue("");
         editNameInput->defaultText = DataManager::PlayerName();
+        // Typing goes straight into the field.
+        editNameInput->SetSelected(true);
     }
+}
+
+void MenuPanel::ButtonEditNameCancel() {
+    if (editNameInput) editNameInput->SetSelected(false);
+    if (editNamePanel) editNamePanel->SetActive(false);
 }
 
 void MenuPanel::ButtonEditNameClose() {

@@ -20,6 +20,7 @@ class UIModeCar;
 class MenuGiftView;
 class UICarItem;
 class UIWeaponItem;
+class QuitPanel;
 struct Prefab;
 
 class MenuPanel : public BasePanel {
@@ -55,6 +56,8 @@ public:
     GameObject* rewardResultPanel = nullptr;
     // The gift view, refreshed with the rest of the menu.
     MenuGiftView* giftView = nullptr;
+    // "Quit the game?", asked by Back on the battle view.
+    QuitPanel* quitPanel = nullptr;
 
     // Settings view: shown while sound, respectively haptic feedback, is on; the legal pages.
     GameObject* audioSpriteON = nullptr;
@@ -106,6 +109,11 @@ public:
     void ButtonGift() { GoToView(kGift); }
     void ButtonSetting() { GoToView(kSetting); }
     void ButtonStartGame();
+    // Keyboard and gamepad: Back goes to the battle view, and there asks whether to quit;
+    // Previous/Next move the strip one view through the navigation buttons' own handlers.
+    void ButtonBack();
+    void ButtonPreviousView();
+    void ButtonNextView();
 
     // Garage view.
     void InitGarage();
@@ -142,6 +150,8 @@ public:
     void ShowEditNamePanel();
     void ButtonEditNameShow() { ShowEditNamePanel(); }
     void ButtonEditNameClose();
+    // The dialog's Cancel (also Escape): closes it and keeps the name.
+    void ButtonEditNameCancel();
 
     // How often the battle view was refreshed onto the shown car (the car sound plays each time).
     int battleArrivals() const { return battleArrivals_; }

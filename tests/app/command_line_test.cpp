@@ -1,6 +1,7 @@
 // The command line as a player types it: the binary itself is run.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,8 +39,16 @@ GameRun RunGame(std::vector<std::string> args) {
         ::execv(TD_GAME_EXE, argv.data());
         _exit(127);
     }
+    // A run that never ends (a game window nobody sees) fails the test instead of hanging it.
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 600) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        ::usleep(100'000);
+    }
     auto slurp = [](const std::string& f) {
         std::string s;
         if (FILE* fp = std::fopen(f.c_str(), "r")) {
@@ -184,6 +193,21 @@ TEST(CommandLine, DumpSoundsWritesEveryClipAsWav) {
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("--dump-sounds"), std::string::npos) << bad.err;
     EXPECT_EQ(CommandLine::Parse({"--dump-sounds"}).ok(), false);
+}
+
+TEST(CommandLine, PlayingWithoutADisplayStopsAtOnceWithOneLine) {
+    for (const char* driver : {"offscreen", "dummy"}) {
+        const char* before = std::getenv("SDL_VIDEODRIVER");
+        const std::string saved = before ? before : "";
+        ::setenv("SDL_VIDEODRIVER", driver, 1);
+        GameRun play = RunGame({});
+        before ? ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1) : ::unsetenv("SDL_VIDEODRIVER");
+        EXPECT_EQ(play.code, 1) << driver;
+        EXPECT_EQ(std::count(play.err.begin(), play.err.end(), '\n'), 1) << play.err;
+        EXPECT_NE(play.err.find("no display"), std::string::npos) << play.err;
+        EXPECT_NE(play.err.find("--headless"), std::string::npos) << play.err;
+        EXPECT_NE(play.err.find("--screenshot"), std::string::npos) << play.err;
+    }
 }
 
 }  // namespace

@@ -365,6 +365,45 @@ TEST(MenuShell, SwipesPastAQuarterMoveOneViewAndStopAtTheEnds) {
     EXPECT_TRUE(f.m.waitInput);
 }
 
+// A click whose press and release fall in one frame (a touchpad tap, a quick click) ends the
+// gesture there: the pointer hovering afterwards never slides the strip.
+TEST(MenuShell, OnlyAHeldPointerSwipes) {
+    struct Case {
+        const char* what;
+        bool onPressArea;
+        bool releaseInPressFrame;
+        float dx;  // pointer travel after the press
+        int view;
+    };
+    const Case cases[] = {
+        {"click, then the mouse hovers half the screen to the right", false, true, 640.f, 2},
+        {"click, then the mouse hovers half the screen to the left", false, true, -640.f, 2},
+        {"drag of 40 % of the width to the left", false, false, -512.f, 3},
+        {"drag of 40 % of the width to the right", false, false, 512.f, 1},
+        {"drag that starts on the press area", true, false, -512.f, 2},
+    };
+    for (const Case& c : cases) {
+        Menu f;
+        f.m.pressArea->isPressing = c.onPressArea;
+        Input::InjectPointer({640.f, 300.f}, true);
+        if (c.releaseInPressFrame) Input::InjectPointer({640.f, 300.f}, false);
+        f.hw.StepFrame();
+        for (int i = 1; i <= 4; ++i) {
+            Input::InjectPointerMove({640.f + c.dx * float(i) / 4.f, 300.f});
+            f.hw.StepFrame();
+        }
+        if (!c.releaseInPressFrame) Input::InjectPointer({640.f + c.dx, 300.f}, false);
+        f.m.pressArea->isPressing = false;
+        f.Settle();
+        EXPECT_EQ(f.m.indexSelect, c.view) << c.what;
+        EXPECT_FLOAT_EQ(f.x(), f.m.points[size_t(c.view)].x) << c.what;
+        EXPECT_TRUE(f.m.waitInput) << c.what;
+        // And the strip keeps listening: a real swipe still works afterwards.
+        f.Swipe(-400.f);
+        EXPECT_EQ(f.m.indexSelect, std::min(c.view + 1, 4)) << c.what;
+    }
+}
+
 TEST(MenuShell, PressAreaAndDialogBlockSwipes) {
     Menu f;
     f.m.pressArea->isPressing = true;

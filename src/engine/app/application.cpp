@@ -179,7 +179,7 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
             code = quit_ ? exitCode_ : 0;
         } else {
             if (!runners.window) return Complain(setup, "this build has no window; use --headless", 1);
-            AudioEngine::OpenDevice();  // falls back to silence with one log line
+            // The window runner opens the sound device once it knows there is a display to play on.
             code = runners.window(world, options);
             if (code == 0 && !quit_) code = closeExitCode_;
         }

@@ -27,6 +27,10 @@ public:
     virtual void SetPitch(VoiceHandle v, float pitch) = 0;
     // The listener's gain: scales every voice, also those already sounding.
     virtual void SetMasterGain(float gain) = 0;
+    // Holds every voice sounding now where it is (they still read as playing), and lets exactly
+    // those go on from there. Voices started in between are not held.
+    virtual void PauseAll() {}
+    virtual void ResumeAll() {}
 };
 
 }  // namespace td

@@ -16,6 +16,7 @@ struct State {
     std::unique_ptr<AudioBackend> backend;
     uint32_t epoch = 1;
     float volume = 1.f;
+    bool paused = false;
     std::vector<const AudioListener*> alive, enabled;
 };
 
@@ -44,6 +45,7 @@ void AudioEngine::Install(std::unique_ptr<AudioBackend> backend) {
     State& s = S();
     s.backend.reset();  // the old device closes before a new one opens
     s.backend = std::move(backend);
+    s.paused = false;
     ++s.epoch;
     PushMasterGain();
 }
@@ -101,6 +103,21 @@ void AudioEngine::SetGain(VoiceHandle v, float gain) {
 void AudioEngine::SetPitch(VoiceHandle v, float pitch) {
     if (Current(v)) S().backend->SetPitch(v, std::max(pitch, 0.01f));
 }
+
+void AudioEngine::PauseAll() {
+    Ensure();
+    if (S().paused) return;
+    S().paused = true;
+    S().backend->PauseAll();
+}
+
+void AudioEngine::ResumeAll() {
+    if (!S().paused) return;
+    S().paused = false;
+    if (S().backend) S().backend->ResumeAll();
+}
+
+bool AudioEngine::paused() { return S().paused; }
 
 float AudioEngine::masterGain() {
     const State& s = S();

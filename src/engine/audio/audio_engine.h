@@ -37,6 +37,12 @@ public:
     static void SetGain(VoiceHandle v, float gain);
     static void SetPitch(VoiceHandle v, float pitch);
 
+    // Every voice sounding now holds where it is until ResumeAll (a paused match); sounds
+    // started meanwhile (the pause panel's clicks) play as usual.
+    static void PauseAll();
+    static void ResumeAll();
+    static bool paused();
+
     // What reaches the ears: global volume, silenced while every listener is disabled.
     static float masterGain();
     static float globalVolume();

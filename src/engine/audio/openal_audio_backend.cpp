@@ -155,6 +155,7 @@ VoiceHandle OpenALAudioBackend::Start(const AudioClipPtr& clip, float gain, floa
     slot->generation = nextGeneration_++;
     slot->startSerial = ++serial_;
     slot->loop = loop;
+    slot->held = false;
     return VoiceHandle{uint32_t(slot - slots_.data()), slot->generation, 0};
 }
 
@@ -183,6 +184,28 @@ void OpenALAudioBackend::SetPitch(VoiceHandle v, float pitch) {
 
 void OpenALAudioBackend::SetMasterGain(float gain) {
     if (MakeCurrent()) alListenerf(AL_GAIN, ClampGain(gain));
+}
+
+void OpenALAudioBackend::PauseAll() {
+    if (!MakeCurrent()) return;
+    for (auto& s : slots_) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING) continue;
+        alSourcePause(s.source);
+        s.held = true;
+    }
+}
+
+void OpenALAudioBackend::ResumeAll() {
+    if (!MakeCurrent()) return;
+    for (auto& s : slots_) {
+        if (!s.held) continue;
+        s.held = false;
+        ALint state = AL_STOPPED;
+        alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+        if (state == AL_PAUSED) alSourcePlay(s.source);
+    }
 }
 
 bool OpenALAudioBackend::Render(int16_t* out, int frames) {

@@ -31,6 +31,8 @@ public:
     void SetGain(VoiceHandle v, float gain) override;
     void SetPitch(VoiceHandle v, float pitch) override;
     void SetMasterGain(float gain) override;
+    void PauseAll() override;
+    void ResumeAll() override;
 
     // Loopback only: mixes `frames` samples of what is sounding into `out`.
     bool Render(int16_t* out, int frames);
@@ -44,6 +46,7 @@ private:
         uint32_t generation = 0;
         uint64_t startSerial = 0;
         bool loop = false;
+        bool held = false;  // paused by PauseAll
     };
     bool MakeCurrent();
     unsigned BufferFor(const AudioClip& clip);

@@ -28,7 +28,7 @@ RecordingAudioBackend::Voice* RecordingAudioBackend::Find(VoiceHandle h) {
 bool RecordingAudioBackend::Alive(const Voice& v) const {
     if (v.stopped || !v.clip) return false;
     if (v.loop) return true;
-    double consumed = v.playedSeconds + (Time::time - v.start) * double(v.pitch);
+    double consumed = v.playedSeconds + (v.held ? 0.0 : (Time::time - v.start) * double(v.pitch));
     return consumed < double(v.clip->length()) - 1e-9;
 }
 
@@ -48,9 +48,25 @@ void RecordingAudioBackend::SetGain(VoiceHandle h, float gain) {
 void RecordingAudioBackend::SetPitch(VoiceHandle h, float pitch) {
     Voice* v = Find(h);
     if (!v || v->pitch == pitch) return;
-    v->playedSeconds += (Time::time - v->start) * double(v->pitch);
+    if (!v->held) v->playedSeconds += (Time::time - v->start) * double(v->pitch);
     v->start = Time::time;
     v->pitch = pitch;
+}
+
+void RecordingAudioBackend::PauseAll() {
+    for (auto& v : voices_)
+        if (!v.held && Alive(v)) {
+            v.playedSeconds += (Time::time - v.start) * double(v.pitch);
+            v.held = true;
+        }
+}
+
+void RecordingAudioBackend::ResumeAll() {
+    for (auto& v : voices_)
+        if (v.held) {
+            v.held = false;
+            v.start = Time::time;
+        }
 }
 
 int RecordingAudioBackend::CountPlayed(const std::string& clip) const {
@@ -62,7 +78,7 @@ int RecordingAudioBackend::CountPlayed(const std::string& clip) const {
 std::vector<SoundingVoice> RecordingAudioBackend::Sounding() const {
     std::vector<const Voice*> alive;
     for (const auto& v : voices_)
-        if (Alive(v)) alive.push_back(&v);
+        if (!v.held && Alive(v)) alive.push_back(&v);
     std::sort(alive.begin(), alive.end(), [](const Voice* a, const Voice* b) { return a->generation < b->generation; });
     std::vector<SoundingVoice> out;
     for (const Voice* v : alive) out.push_back({v->clip->name(), v->gain, v->pitch, v->loop, v->gain * master_});

@@ -40,12 +40,14 @@ public:
     void SetGain(VoiceHandle v, float gain) override;
     void SetPitch(VoiceHandle v, float pitch) override;
     void SetMasterGain(float gain) override { master_ = gain; }
+    void PauseAll() override;
+    void ResumeAll() override;
 
     const std::vector<PlayedSound>& played() const { return played_; }
     void ClearPlayed() { played_.clear(); }
     // How many starts of the named clip were listed.
     int CountPlayed(const std::string& clip) const;
-    // Voices sounding now, in start order.
+    // Voices sounding now (not paused), in start order.
     std::vector<SoundingVoice> Sounding() const;
     float masterGain() const { return master_; }
 
@@ -58,6 +60,7 @@ private:
         double playedSeconds = 0.0;  // clip seconds consumed before the last pitch change
         uint32_t generation = 0;
         bool stopped = true;
+        bool held = false;  // paused: its clip time stands still and it is not heard
     };
     Voice* Find(VoiceHandle v);
     bool Alive(const Voice& v) const;

@@ -9,6 +9,9 @@ struct Time {
     // Seconds of the current frame (the fixed step's length inside FixedUpdate).
     static inline float deltaTime = 0.f;
     static inline float unscaledDeltaTime = 0.f;
+    // Game time runs at this rate: 0 freezes it (a paused match), so no fixed step, timed
+    // routine, invoke or tween that follows game time advances; 1 is normal speed.
+    static inline float timeScale = 1.f;
     // Game seconds since the world started, at the current frame.
     static inline double time = 0.0;
     static inline double fixedTime = 0.0;
@@ -26,6 +29,7 @@ struct Time {
 
     static void Reset() {
         deltaTime = unscaledDeltaTime = 0.f;
+        timeScale = 1.f;
         time = fixedTime = 0.0;
         fixedDeltaTime = 0.02f;
         maximumFixedStepsPerFrame = 5;

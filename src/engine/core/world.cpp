@@ -597,8 +597,9 @@ void World::Step(float dt) {
     current_ = this;
     Time::inFrame = true;
     Time::unscaledDeltaTime = dt;
-    Time::deltaTime = dt;
-    Time::time += double(dt);
+    const float scaled = Time::timeScale == 1.f ? dt : dt * std::max(Time::timeScale, 0.f);
+    Time::deltaTime = scaled;
+    Time::time += double(scaled);
 
     for (auto& s : systems_) s->BeginFrame();
 
@@ -618,7 +619,7 @@ void World::Step(float dt) {
         for (auto& s : systems_) s->FixedStep(Time::fixedDeltaTime);
         ResumeRoutines(RoutineWait::FixedUpdate);
         Time::inFixedTimeStep = false;
-        Time::deltaTime = dt;
+        Time::deltaTime = scaled;
     }
 
     RunPendingStarts();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
@@ -41,6 +42,18 @@ struct RendererInWorld {
 }  // namespace
 
 int RunWindow(World& world, const WindowRunConfig& config) {
+    // Without a display SDL falls back to a driver nobody can see: say so and stop at once.
+    if (SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && IsDisplaylessVideoDriver(driver)) {
+            std::fprintf(stderr,
+                         "turret-derby: no display to play on (SDL video driver '%s'); use --headless --matches N "
+                         "to simulate matches or --screenshot FILE to render a picture\n",
+                         driver);
+            return 1;
+        }
+    }
+    AudioEngine::OpenDevice();  // falls back to silence with one log line
     WindowOptions wo;
     wo.title = config.title;
     wo.width = config.width;

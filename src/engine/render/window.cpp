@@ -18,6 +18,8 @@ Window::SizeHandler& TheSizeHandler() {
 }
 }  // namespace
 
+bool IsDisplaylessVideoDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
 void Window::SetEventHandler(EventHandler handler) { TheEventHandler() = std::move(handler); }
 void Window::SetScreenSizeHandler(SizeHandler handler) { TheSizeHandler() = std::move(handler); }
 

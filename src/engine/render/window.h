@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace td {
 
@@ -19,6 +20,10 @@ struct WindowOptions {
     // Not shown on the desktop (screenshots and tests render into an offscreen target).
     bool hidden = false;
 };
+
+// SDL's drivers that open no visible window ("offscreen", "dummy"): a game started on one would
+// run where nobody can see it.
+bool IsDisplaylessVideoDriver(std::string_view driver);
 
 class Window {
 public:

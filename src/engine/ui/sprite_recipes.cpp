@@ -134,6 +134,11 @@ void RegisterBuiltinSprites() {
         c.StrokeRoundRect(5, 5, 91, 91, 26, 8, Paint::Solid(Shade(kYellow, 0.7f)));
         c.StrokeRoundRect(5, 5, 91, 91, 26, 4, Paint::Solid(Tint(kYellow, 0.3f)));
     });
+    // The keyboard and gamepad focus: a bright ring with a dark rim, readable on any panel.
+    Add("focus_ring", 96, 96, {36, 36, 36, 36}, [](SpriteCanvas& c) {
+        c.StrokeRoundRect(2, 2, 94, 94, 30, 20, Paint::Solid({0.04f, 0.07f, 0.16f, 0.85f}));
+        c.StrokeRoundRect(5, 5, 91, 91, 27, 12, Paint::Solid(Color::White()));
+    });
     Add("slot", 96, 96, {36, 36, 36, 36}, [](SpriteCanvas& c) {
         c.FillRoundRect(1, 1, 95, 95, 26, Paint::Solid(Color::Hex("#0f1a33b0")));
         c.StrokeRoundRect(4, 4, 92, 92, 23, 3, Paint::Solid({1, 1, 1, 0.35f}));

@@ -11,6 +11,7 @@
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/ui_focus.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui_root.h"
@@ -125,7 +126,8 @@ bool UINode::ToLocal(Vector2 pixel, Vector2& local) const {
 
 // ---- system
 
-UISystem::UISystem() : worldView_(std::make_unique<UIWorldView>()) {
+UISystem::UISystem()
+    : worldView_(std::make_unique<UIWorldView>()), navigator_(std::make_unique<UIFocusNavigator>()) {
     // Presses that land on a widget never reach the game or the joystick.
     Input::SetPointerClaimTest([this](Vector2 p) { return HitTest(p) != nullptr; });
     if (!gWatching && SDL_WasInit(SDL_INIT_EVENTS)) {
@@ -443,12 +445,15 @@ void UISystem::HandleKeys() {
 void UISystem::BeginFrame() {
     UIPointerFrame p = input().Pointer();
     // The layout is only needed to find what the pointer is over; with no pointer (headless,
-    // a lifted finger) nothing hovers or hits, and nothing of the layout is used.
+    // a lifted finger) nothing hovers or hits, and nothing of the layout is used. The focus
+    // lays it out for itself while keys or pads play the UI.
     if (p.present || dragging_)
         Layout();
     else
         nodes_.clear();
     HandlePointer(p);
+    // Before typed text: a field that has the keys keeps them, and Escape still closes its dialog.
+    navigator_->Update(*this);
     HandleKeys();
 }
 

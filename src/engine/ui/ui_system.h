@@ -24,6 +24,7 @@ class UIWidget;
 class UIInput;
 class UIRenderer;
 class UIEventReceiver;
+class UIFocusNavigator;
 struct UIWorldView;
 
 enum class UIKey { Backspace, Enter, Escape, Paste };
@@ -143,6 +144,9 @@ public:
 
     static constexpr float kDragThreshold = 10.f;  // pixels before a press becomes a drag
 
+    // Keyboard and gamepad focus over the buttons of the top-most panel (ui_focus.h).
+    UIFocusNavigator& navigator() { return *navigator_; }
+
 private:
     void LayoutRoot(UIRoot& root);
     void Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha, bool clipped, const UIRect& clip,
@@ -174,6 +178,7 @@ private:
     Vector2 pressPos_{0.f}, lastPos_{0.f};
     bool dragging_ = false, claimedThisPress_ = false, overUI_ = false;
     Ref<Behaviour> focus_;
+    std::unique_ptr<UIFocusNavigator> navigator_;
 };
 
 // Sends an event to every enabled receiver on the object.

@@ -78,7 +78,7 @@ void UITweener::Update() {
     if (!isActiveAndEnabled()) return;
     float speed = duration > 0.f ? 1.f / duration : 1000.f;
     amountPerDelta_ = amountPerDelta_ < 0.f ? -speed : speed;
-    double delta = Time::deltaTime;
+    double delta = ignoreTimeScale ? Time::unscaledDeltaTime : Time::deltaTime;
     if (!started_) {
         // The frame a play begins shows the start; time runs from the next frame.
         delta = 0.0;

@@ -25,6 +25,8 @@ public:
     std::function<float(float)> animationCurve;
     float delay = 0.f;
     float duration = 1.f;
+    // Plays on while game time is frozen (panels shown over a paused match).
+    bool ignoreTimeScale = false;
     int tweenGroup = 0;
 
     // The tween whose finish callbacks are running.

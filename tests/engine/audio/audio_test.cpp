@@ -192,6 +192,30 @@ TEST_F(AudioSourceTest, TheSilentStandInKeepsOnlyTheLatestStarts) {
         EXPECT_LT(bounded.played()[i - 1].volume, bounded.played()[i].volume);
 }
 
+// A paused match: what sounds holds where it is and goes on from there; the pause panel's own
+// clicks, started meanwhile, play as usual.
+TEST_F(AudioSourceTest, PauseAllHoldsWhatSoundsAndResumesItFromThere) {
+    AudioSource& s = NewSource();
+    s.clip = shot;  // 0.5 s
+    s.Play();
+    hw.StepSeconds(0.2);
+    AudioEngine::PauseAll();
+    EXPECT_TRUE(rec->Sounding().empty());
+    EXPECT_TRUE(s.isPlaying()) << "a held voice is not over: its source must not restart it";
+    VoiceHandle click = AudioEngine::Play(beep, 1.f, 1.f, false);
+    ASSERT_EQ(rec->Sounding().size(), 1u);
+    EXPECT_EQ(rec->Sounding()[0].volume, 1.f);
+    hw.StepSeconds(1.0);
+    EXPECT_FALSE(AudioEngine::IsPlaying(click));
+    EXPECT_TRUE(s.isPlaying());
+    AudioEngine::ResumeAll();
+    EXPECT_EQ(rec->Sounding().size(), 1u);
+    hw.StepSeconds(0.25);
+    EXPECT_TRUE(s.isPlaying()) << "0.3 s of the clip were left";
+    hw.StepSeconds(0.1);
+    EXPECT_FALSE(s.isPlaying());
+}
+
 TEST_F(AudioSourceTest, TwoOneShotsInTheSameFrameBothPlay) {
     struct Ui : Behaviour {
         AudioClipPtr a, b;
@@ -354,6 +378,33 @@ TEST(OpenALTest, LoopbackMixIsSilencedAtOnceByTheGlobalVolume) {
     loudness();
     EXPECT_LT(loudness(), 16);  // nothing but dither
     AudioListener::volume = 1.f;
+    loudness();
+    EXPECT_GT(loudness(), 8000);
+}
+
+TEST(OpenALTest, PauseAllSilencesTheMixAndResumeAllBringsItBack) {
+    HeadlessWorld hw;
+    std::string error;
+    auto loop = OpenALAudioBackend::OpenLoopback(22050, &error);
+    if (!loop) GTEST_SKIP() << error;
+    OpenALAudioBackend* al = loop.get();
+    AudioEngine::Install(std::move(loop));
+    AudioClipPtr tone = Synth(R"({"peak": 0.8, "layers": [{"wave": "sine", "freq": 441, "duration": 1.0}]})", 22050);
+    VoiceHandle v = AudioEngine::Play(tone, 1.f, 1.f, true);
+    auto loudness = [&] {
+        std::vector<int16_t> buf(2205);
+        al->Render(buf.data(), int(buf.size()));
+        int p = 0;
+        for (int16_t x : buf) p = std::max(p, std::abs(int(x)));
+        return p;
+    };
+    loudness();
+    EXPECT_GT(loudness(), 8000);
+    AudioEngine::PauseAll();
+    loudness();
+    EXPECT_LT(loudness(), 16);
+    EXPECT_TRUE(AudioEngine::IsPlaying(v)) << "held, not stopped";
+    AudioEngine::ResumeAll();
     loudness();
     EXPECT_GT(loudness(), 8000);
 }

@@ -1,0 +1,97 @@
+#include "ui/pause_panel.h"
+
+#include "engine/audio/audio_engine.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_label.h"
+#include "match/game_manager.h"
+#include "match/velo_game_manager.h"
+#include "ui/game_panel.h"
+#include "ui/setting_panel.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_health.h"
+
+namespace td {
+
+// P or Start went down: this frame, or since the last look (a script that pressed it during the
+// previous frame's updates).
+bool PauseKeyPress::Read() {
+    const bool down = Input::GetKeyDown(SDL_SCANCODE_P) || Input::GetGamepadButtonDown(SDL_CONTROLLER_BUTTON_START);
+    const bool held = Input::GetKey(SDL_SCANCODE_P) || Input::GetGamepadButton(SDL_CONTROLLER_BUTTON_START);
+    const bool pressed = down || (held && !wasHeld);
+    wasHeld = held;
+    return pressed;
+}
+
+bool PausePanel::CanPause() const {
+    const GameManager* gm = GameManager::Instance;
+    return gm && gm->mGameState != E_GameState::OverGame && gamePanel && gamePanel->gameObject().activeInHierarchy();
+}
+
+void PausePanel::Pause() {
+    // The frame a key resumed, the same key must not pause again.
+    if (paused_ || Time::currentFrame() == changedFrame_ || !CanPause()) return;
+    paused_ = true;
+    changedFrame_ = Time::currentFrame();
+    Time::timeScale = 0.f;
+    AudioEngine::PauseAll();
+    GameObject* stick = gamePanel ? gamePanel->JoystickUI : nullptr;
+    joystickWasOn_ = stick && stick->activeSelf();
+    if (stick) stick->SetActive(false);
+    Show(false);
+    RefreshSound();
+}
+
+void PausePanel::ButtonResume() {
+    if (!paused_) return;
+    paused_ = false;
+    changedFrame_ = Time::currentFrame();
+    Hide(false);
+    Time::timeScale = 1.f;
+    AudioEngine::ResumeAll();
+    if (joystickWasOn_ && gamePanel && gamePanel->JoystickUI) gamePanel->JoystickUI->SetActive(true);
+}
+
+void PausePanel::ButtonLeaveMatch() {
+    if (!paused_) return;
+    ButtonResume();
+    GameManager* gm = GameManager::Instance;
+    if (!gm) return;
+    // Left during the countdown: the match must not start running after it has ended.
+    if (gm->mGameState == E_GameState::ReadyGame && gamePanel) gamePanel->StopCountdown();
+    CarController* player = gm->mPlayer.get();
+    if (!player || player->isDead) return;
+    if (CarHealth* health = player->GetComponent<CarHealth>()) health->Hurt(health->health + 1.f, nullptr);
+}
+
+void PausePanel::ButtonSound() {
+    ToggleSoundSetting();
+    RefreshSound();
+}
+
+void PausePanel::RefreshSound() {
+    if (soundOnSprite) soundOnSprite->SetActive(!VeloGameManager::SoundOff);
+    if (soundOffSprite) soundOffSprite->SetActive(VeloGameManager::SoundOff);
+    if (soundLabel) soundLabel->SetText(VeloGameManager::SoundOff ? "SOUND OFF" : "SOUND ON");
+}
+
+void PausePanel::OnDestroy() {
+    // A scene torn down while paused must not leave the next one frozen.
+    if (paused_) {
+        Time::timeScale = 1.f;
+        AudioEngine::ResumeAll();
+    }
+}
+
+void PausePanel::PauseRunningMatch(World& world) {
+    if (PausePanel* panel = world.FindObjectOfType<PausePanel>(true)) panel->Pause();
+}
+
+void PauseKeys::Update() {
+    if (!key_.Read() || !pausePanel) return;
+    if (pausePanel->isPaused())
+        pausePanel->ButtonResume();
+    else
+        pausePanel->Pause();
+}
+
+}  // namespace td

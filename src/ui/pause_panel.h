@@ -1,0 +1,61 @@
+// The pause panel over a match: Resume, Leave match and the sound switch. While it is open the
+// match stands still: game time is frozen (no physics step, routine, invoke or tween of the match
+// advances), every sound holds where it was and the joystick is hidden. Resume lets all of it go
+// on from exactly where it stopped. Leaving wrecks the player's car as a death without a killer,
+// so the usual end of the match and result screen follow.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/base_panel.h"
+
+namespace td {
+
+class GamePanel;
+class UILabel;
+
+struct PauseKeyPress {
+    bool wasHeld = false;
+    bool Read();
+};
+
+class PausePanel : public BasePanel {
+public:
+    GamePanel* gamePanel = nullptr;
+    // Shown while sound is on, respectively off; the switch's caption.
+    GameObject* soundOnSprite = nullptr;
+    GameObject* soundOffSprite = nullptr;
+    UILabel* soundLabel = nullptr;
+
+    bool isPaused() const { return paused_; }
+    // Only while a match counts down or runs (the HUD is up and the match has not ended).
+    bool CanPause() const;
+    void Pause();
+    void ButtonResume();
+    void ButtonLeaveMatch();
+    void ButtonSound();
+
+    void OnDestroy() override;
+
+    // The window lost focus or was minimised: pauses the match of this world, if one runs.
+    static void PauseRunningMatch(World& world);
+
+private:
+    void RefreshSound();
+    bool paused_ = false;
+    bool joystickWasOn_ = false;
+    int64_t changedFrame_ = -1000;
+};
+
+// On the HUD, which stays up under the pause panel: P and the pad's Start pause and resume
+// (Escape and pad B do it through the focus scopes).
+class PauseKeys : public Behaviour {
+public:
+    PausePanel* pausePanel = nullptr;
+    void Update() override;
+
+private:
+    PauseKeyPress key_;
+};
+
+}  // namespace td

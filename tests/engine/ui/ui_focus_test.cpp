@@ -1,0 +1,251 @@
+// Keyboard and gamepad focus: the nearest button in a direction, pressing, Back on the top-most
+// panel only, the highlight's coming and going, typing, scrolling into view, held keys.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/ui/ui_focus.h"
+#include "ui_fixture.h"
+
+namespace td::testing {
+namespace {
+
+class FocusTest : public UITest {
+protected:
+    // A 3 × 2 grid of buttons "B<row><column>" in a panel that is a focus scope.
+    void SetUp() override {
+        UITest::SetUp();
+        GameObject& p = Make("Panel");
+        p.AddComponent<UIWidget>().SetDimensions(1280.f, 720.f);
+        panel = &p.AddComponent<UIFocusScope>();
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const std::string name = "B" + std::to_string(row) + std::to_string(col);
+                UIButton& b = Button(name, {-300.f + 300.f * col, 100.f - 200.f * row}, &p.transform());
+                b.onClick.push_back([this, name] { clicked += name + " "; });
+            }
+    }
+    UIButton& Button(const std::string& name, Vector2 pos, Transform* parent, Vector2 size = {200.f, 100.f}) {
+        UISprite& s = Sprite(name, pos, size, 1, parent);
+        return s.gameObject().AddComponent<UIButton>();
+    }
+    void Key(SDL_Scancode k) {
+        Input::InjectKey(k, true);
+        hw().StepFrame();
+        Input::InjectKey(k, false);
+        hw().StepFrame();
+    }
+    void Pad(SDL_GameControllerButton b) {
+        Input::InjectGamepadButton(0, b, true);
+        hw().StepFrame();
+        Input::InjectGamepadButton(0, b, false);
+        hw().StepFrame();
+    }
+    void Stick(float x, float y) {
+        Input::InjectGamepadAxis(0, SDL_CONTROLLER_AXIS_LEFTX, x);
+        Input::InjectGamepadAxis(0, SDL_CONTROLLER_AXIS_LEFTY, -y);
+        hw().StepFrame();
+        Input::InjectGamepadAxis(0, SDL_CONTROLLER_AXIS_LEFTX, 0.f);
+        Input::InjectGamepadAxis(0, SDL_CONTROLLER_AXIS_LEFTY, 0.f);
+        hw().StepFrame();
+    }
+    UIFocusNavigator& nav() { return ui->navigator(); }
+    std::string Focused() { return nav().focused() ? nav().focused()->name() : "(none)"; }
+
+    UIFocusScope* panel = nullptr;
+    std::string clicked;
+};
+
+TEST_F(FocusTest, EveryDeviceMovesToTheNearestButtonInItsDirection) {
+    EXPECT_FALSE(nav().highlightShown());
+    Key(SDL_SCANCODE_DOWN);
+    // The first key only shows where the focus is: the button nearest the middle.
+    EXPECT_TRUE(nav().highlightShown());
+    EXPECT_EQ(Focused(), "B01");
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* focus;
+    };
+    const Step steps[] = {
+        {"right arrow", [&] { Key(SDL_SCANCODE_RIGHT); }, "B02"},
+        {"right at the edge stays", [&] { Key(SDL_SCANCODE_D); }, "B02"},
+        {"S", [&] { Key(SDL_SCANCODE_S); }, "B12"},
+        {"A", [&] { Key(SDL_SCANCODE_A); }, "B11"},
+        {"d-pad left", [&] { Pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT); }, "B10"},
+        {"W", [&] { Key(SDL_SCANCODE_W); }, "B00"},
+        {"stick right", [&] { Stick(0.9f, 0.1f); }, "B01"},
+        {"stick down", [&] { Stick(-0.1f, -0.9f); }, "B11"},
+        {"a slight stick does nothing", [&] { Stick(0.3f, 0.f); }, "B11"},
+        {"d-pad up", [&] { Pad(SDL_CONTROLLER_BUTTON_DPAD_UP); }, "B01"},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(Focused(), s.focus) << s.what;
+    }
+    // The highlight rings the focused button (200 × 100 at canvas (0, 100)).
+    const UIRect r = nav().highlightRect();
+    EXPECT_FLOAT_EQ(r.x + r.width * 0.5f, 640.f);
+    EXPECT_FLOAT_EQ(r.y + r.height * 0.5f, 460.f);
+    EXPECT_FLOAT_EQ(r.width, 200.f);
+    EXPECT_TRUE(clicked.empty()) << "moving presses nothing";
+}
+
+TEST_F(FocusTest, EnterSpaceAndPadAPressTheFocusedButton) {
+    Key(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(clicked.empty()) << "the first key shows the focus, it does not press";
+    Key(SDL_SCANCODE_RETURN);
+    Key(SDL_SCANCODE_SPACE);
+    Key(SDL_SCANCODE_KP_ENTER);
+    Pad(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(clicked, "B01 B01 B01 B01 ");
+}
+
+TEST_F(FocusTest, BackGoesToTheTopPanelAndFocusComesBackWhenItCloses) {
+    int baseBacks = 0, pages = 0;
+    panel->onBack = [&] { ++baseBacks; };
+    panel->onNext = [&] { pages += 1; };
+    panel->onPrevious = [&] { pages -= 10; };
+    Key(SDL_SCANCODE_RIGHT);
+    Key(SDL_SCANCODE_RIGHT);
+    ASSERT_EQ(Focused(), "B02");
+
+    // A dialog drawn above the panel: its buttons only, its Back button closes it.
+    GameObject& dialog = Make("Dialog");
+    dialog.AddComponent<UIWidget>().depth = 5;
+    UIFocusScope& top = dialog.AddComponent<UIFocusScope>();
+    UIButton& ok = Button("Ok", {120.f, 0.f}, &dialog.transform());
+    UIButton& cancel = Button("Cancel", {-120.f, 0.f}, &dialog.transform());
+    ok.onClick.push_back([&] { clicked += "Ok "; });
+    cancel.onClick.push_back([&] { dialog.SetActive(false); });
+    top.backButtons.emplace_back(&cancel.gameObject());
+    top.defaultFocus = [&] { return &ok.gameObject(); };
+    hw().StepFrame();
+    Key(SDL_SCANCODE_LEFT);
+    EXPECT_EQ(Focused(), "Cancel") << "the dialog starts on its own default and keeps to its own buttons";
+    Key(SDL_SCANCODE_UP);
+    EXPECT_EQ(Focused(), "Cancel") << "nothing of the panel below is reachable";
+    Key(SDL_SCANCODE_E);
+    EXPECT_EQ(pages, 0) << "pages belong to the panel below";
+
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(dialog.activeSelf());
+    EXPECT_EQ(baseBacks, 0);
+    Key(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Focused(), "B12") << "back where the panel's focus was, then one down";
+
+    Key(SDL_SCANCODE_ESCAPE);
+    Key(SDL_SCANCODE_BACKSPACE);
+    Pad(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(baseBacks, 3);
+    Key(SDL_SCANCODE_E);
+    Pad(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    Key(SDL_SCANCODE_Q);
+    Pad(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    EXPECT_EQ(pages, -18);
+}
+
+TEST_F(FocusTest, TheHighlightHidesWhenTheMouseMovesOrAFingerTouches) {
+    Key(SDL_SCANCODE_DOWN);
+    ASSERT_TRUE(nav().highlightShown());
+    GameObject* ring = GameObject::Find("FocusHighlight");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->activeSelf());
+    Move({400.f, 300.f});
+    EXPECT_FALSE(nav().highlightShown());
+    EXPECT_FALSE(ring->activeSelf());
+    Key(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(nav().highlightShown());
+    EXPECT_TRUE(clicked.empty()) << "coming back, the first key only shows the focus again";
+    Input::InjectTouch(7, Px({400.f, -300.f}), TouchPhase::Began);
+    hw().StepFrame();
+    EXPECT_FALSE(nav().highlightShown());
+    Input::InjectTouch(7, Px({400.f, -300.f}), TouchPhase::Ended);
+    hw().StepFrame();
+}
+
+TEST_F(FocusTest, AFieldWithTheKeysKeepsLettersButEscapeStillGoesBack) {
+    int backs = 0;
+    panel->onBack = [&] { ++backs; };
+    UISprite& bg = Sprite("Field", {0.f, 280.f}, {400.f, 80.f}, 1, &panel->transform());
+    UILabel& text = Make("Text", &bg.transform()).AddComponent<UILabel>();
+    UIInput& field = bg.gameObject().AddComponent<UIInput>();
+    field.label = &text;
+    hw().StepFrame();
+    Key(SDL_SCANCODE_UP);
+    ASSERT_EQ(Focused(), "B01");
+    Key(SDL_SCANCODE_UP);
+    ASSERT_EQ(Focused(), "Field");
+    Key(SDL_SCANCODE_RETURN);  // pressing a field starts typing in it
+    ASSERT_EQ(ui->focusedInput(), &field);
+    for (auto [key, typed] : {std::pair{SDL_SCANCODE_S, "s"}, {SDL_SCANCODE_SPACE, " "}, {SDL_SCANCODE_E, "e"}}) {
+        UISystem::QueueText(typed);
+        Key(key);
+    }
+    EXPECT_EQ(field.value(), "s e");
+    EXPECT_EQ(Focused(), "Field");
+    EXPECT_TRUE(clicked.empty());
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(backs, 1);
+    // The arrows leave the field, and it stops taking the keys.
+    Key(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(ui->focusedInput(), &field);
+    Key(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Focused(), "B01");
+    EXPECT_EQ(ui->focusedInput(), nullptr);
+}
+
+TEST_F(FocusTest, MovingOntoAnItemScrolledOutOfItsViewScrollsItIn) {
+    panel->gameObject().SetActive(false);
+    GameObject& list = Make("List");
+    list.AddComponent<UIWidget>().SetDimensions(1280.f, 720.f);
+    list.AddComponent<UIFocusScope>();
+    UISprite& view = Sprite("View", {0.f, 0.f}, {300.f, 250.f}, 0, &list.transform());
+    auto& scroll = view.gameObject().AddComponent<UIScrollView>();
+    GameObject& content = Make("Content", &view.transform());
+    content.transform().SetLocalPosition({0.f, 60.f, 0.f});
+    for (int i = 0; i < 6; ++i) Button("Item" + std::to_string(i), {0.f, -120.f * i}, &content.transform(), {260.f, 100.f});
+    hw().StepFrame();
+    Key(SDL_SCANCODE_DOWN);
+    Key(SDL_SCANCODE_UP);
+    Key(SDL_SCANCODE_UP);
+    ASSERT_EQ(Focused(), "Item0");
+    for (int i = 0; i < 4; ++i) Key(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Focused(), "Item4");
+    // Item 4's rectangle is inside the view's: 250 high around the centre.
+    const Vector3 p = GameObject::Find("Item4")->transform().position();
+    const float y = p.y - view.transform().position().y;
+    EXPECT_LE(y + 50.f, 125.5f);
+    EXPECT_GE(y - 50.f, -125.5f);
+    EXPECT_FALSE(scroll.isDragging());
+}
+
+TEST_F(FocusTest, AHeldDirectionRepeatsButOneHeldIntoANewPanelWaitsForRelease) {
+    Key(SDL_SCANCODE_LEFT);  // shows the focus on B01
+    Input::InjectKey(SDL_SCANCODE_LEFT, true);
+    hw().StepFrame();
+    EXPECT_EQ(Focused(), "B00");
+    Input::InjectKey(SDL_SCANCODE_LEFT, false);
+    Input::InjectKey(SDL_SCANCODE_RIGHT, true);
+    hw().StepFrame();
+    EXPECT_EQ(Focused(), "B01");
+    hw().StepSeconds(UIFocusNavigator::kRepeatDelay + 0.05);
+    EXPECT_EQ(Focused(), "B02") << "held past the delay, the move repeats";
+
+    // Still holding: a panel opens on top; the held key must not walk through it.
+    GameObject& dialog = Make("Dialog");
+    dialog.AddComponent<UIWidget>().depth = 5;
+    dialog.AddComponent<UIFocusScope>();
+    Button("Left", {-150.f, 0.f}, &dialog.transform());
+    Button("Middle", {0.f, 0.f}, &dialog.transform());
+    Button("Right", {150.f, 0.f}, &dialog.transform());
+    hw().StepSeconds(1.0);
+    EXPECT_EQ(Focused(), "Middle");
+    Input::InjectKey(SDL_SCANCODE_RIGHT, false);
+    hw().StepFrame();
+    Key(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(Focused(), "Right");
+}
+
+}  // namespace
+}  // namespace td::testing
