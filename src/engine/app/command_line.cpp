@@ -104,7 +104,7 @@ std::string CommandLine::Usage(const std::vector<std::pair<std::string, std::str
     std::ostringstream os;
     os << "Turret Derby: car-combat in an arena. Your gun aims and fires by itself; you steer.\n\n"
           "usage:\n"
-          "  turret-derby                      play in a window (1280x720)\n"
+          "  turret-derby                      play in a window (1280x720; needs a display)\n"
           "  turret-derby --headless --matches N [--seed S] [--report FILE]\n"
           "                                    simulate N matches with the player's car on autopilot;\n"
           "                                    one line per match, a JSON report to FILE\n"
@@ -120,7 +120,17 @@ std::string CommandLine::Usage(const std::vector<std::pair<std::string, std::str
           "  --size WxH        window size in pixels\n"
           "  --fullscreen      start in fullscreen (F11 or Alt+Enter toggles)\n"
           "  --seed S          seed the game's random generator, for reproducible runs\n"
-          "  --help            this text\n";
+          "  --help            this text\n"
+          "\n"
+          "controls in the window:\n"
+          "  drive             WASD or arrows, gamepad left stick, or drag the on-screen joystick\n"
+          "  menus             arrows, WASD, d-pad or left stick move the highlight; Enter, Space or\n"
+          "                    pad A press it; Escape, Backspace or pad B go back or close a dialog;\n"
+          "                    Q/E or the shoulder buttons change view; or click, tap and swipe\n"
+          "  pause             Escape, P or pad Start during a match; leaving the window pauses too\n"
+          "  quit              Escape (pad B) on the battle view, then Yes; or close the window\n"
+          "                    (the game is saved either way)\n"
+          "  fullscreen        F11 or Alt+Enter\n";
     if (!scenarios.empty()) {
         os << "\nscenarios:\n";
         for (const auto& [name, what] : scenarios) {
