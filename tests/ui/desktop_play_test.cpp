@@ -114,6 +114,7 @@ struct Game {
         return hw.world().FindObjectOfType<T>(true);
     }
     std::string Top() {
+        ui->Layout();  // headless, the UI lays out only for a pointer
         UIFocusScope* s = ui->navigator().TopScope(ui->nodes());
         return s ? s->gameObject().name() : "(none)";
     }
