@@ -294,16 +294,11 @@ GamePanel& BuildHud(UIBuilder& b, Transform& canvas, Vector2 size) {
 GameObject& DialogCard(UIBuilder& b, GameObject& root, Vector2 size, Vector2 card, BasePanel& panel) {
     root.AddComponent<UIWidget>().depth = 60;
     b.Blocker(root.transform(), size, 0.55f, 0);
-    GameObject& anchor = b.Node("Anchor", root.transform());
-    anchor.AddComponent<UIWidget>().depth = 1;
-    TweenScale& pop = anchor.AddComponent<TweenScale>();
-    pop.from = Vector3(0.7f, 0.7f, 1.f);
-    pop.to = Vector3(1.f);
-    pop.duration = 0.22f;
-    pop.method = UITweener::Method::BackOut;
+    GameObject& anchor = b.Group("Anchor", root.transform(), {0.f, 0.f}, 1).gameObject();
+    TweenScale& pop = b.Pop(anchor, 0.7f, 0.22f);
     pop.ignoreTimeScale = true;
     panel.commonTweens.push_back(&pop);
-    b.Sprite("Card", anchor.transform(), "panel_blue", {0.f, 0.f}, card, 0, Color::White(), true);
+    b.Sliced("Card", anchor.transform(), "panel_blue", {0.f, 0.f}, card, 0);
     return anchor;
 }
 
@@ -312,7 +307,7 @@ PausePanel& BuildPause(UIBuilder& b, Transform& canvas, Vector2 size, GamePanel&
     PausePanel& pause = root.AddComponent<PausePanel>();
     pause.gamePanel = &hud;
     GameObject& anchor = DialogCard(b, root, size, {520.f, 500.f}, pause);
-    b.Sprite("Header", anchor.transform(), "panel_orange", {0.f, 230.f}, {380.f, 96.f}, 1, Color::White(), true);
+    b.Sliced("Header", anchor.transform(), "panel_orange", {0.f, 230.f}, {380.f, 96.f}, 1);
     b.Label("Title", anchor.transform(), "PAUSED", {0.f, 234.f}, {340.f, 70.f}, 56, Color::White(), 3);
     b.Button("ButtonResume", anchor.transform(), "button_green", "RESUME", {0.f, 90.f}, {360.f, 104.f}, 44,
              [&pause] { pause.ButtonResume(); }, 2);
@@ -522,18 +517,18 @@ void RegisterPanelScenarios() {
                          [](World& w) { BuildScenarioGame(w); }, 40});
     Scenarios::Register({"menu-focus", "the battle view played by keyboard: a key press puts the highlight on START",
                          [](World& w) {
-                             PanelScenarioScript& script = BuildScenarioGame(w);
-                             script.steps.push_back({20, [] { Input::InjectKey(SDL_SCANCODE_DOWN, true); }});
-                             script.steps.push_back({22, [] { Input::InjectKey(SDL_SCANCODE_DOWN, false); }});
+                             BuildScenarioGame(w)
+                                 .At(20, [] { Input::InjectKey(SDL_SCANCODE_DOWN, true); })
+                                 .At(22, [] { Input::InjectKey(SDL_SCANCODE_DOWN, false); });
                          },
                          40});
     Scenarios::Register({"pause", "a running match paused with P: the pause panel over the frozen match",
                          [](World& w) {
-                             PanelScenarioScript& script = BuildScenarioGame(w);
-                             TapAt(script, kStartTap, StartButton);
                              const int at = kStartTap + kCountdownFrames + 240;
-                             script.steps.push_back({at, [] { Input::InjectKey(SDL_SCANCODE_P, true); }});
-                             script.steps.push_back({at + 2, [] { Input::InjectKey(SDL_SCANCODE_P, false); }});
+                             BuildScenarioGame(w)
+                                 .TapAt(kStartTap, "StartButton")
+                                 .At(at, [] { Input::InjectKey(SDL_SCANCODE_P, true); })
+                                 .At(at + 2, [] { Input::InjectKey(SDL_SCANCODE_P, false); });
                          },
                          kStartTap + kCountdownFrames + 240 + 40});
     Scenarios::Register({"countdown", "the match countdown after a tap on the start button",

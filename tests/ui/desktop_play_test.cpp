@@ -45,6 +45,8 @@ struct Device {
     std::function<void(bool)> throttle;  // drive forward while true
 };
 
+void PrintTo(const Device& d, std::ostream* os) { *os << d.name; }
+
 void Tap(HeadlessWorld& hw, SDL_Scancode k) {
     Input::InjectKey(k, true);
     hw.StepFrame();
