@@ -36,7 +36,7 @@ LoadingPanel& BuildLoadingScreen(World& world) {
     UILabel& percent = ui.Label("Percent", group.transform(), "0%", {0.f, 0.f}, {200.f, 40.f}, 30, Color::White(), 4);
     ui.Label("Caption", group.transform(), "Loading the arenas...", {0.f, 62.f}, {760.f, 44.f}, 32,
              Color::Hex("#cfe0ff"), 3);
-    ui.Label("Tip", group.transform(), "Steer with the joystick: your gun aims and fires by itself.", {0.f, -74.f},
+    ui.Label("Tip", group.transform(), "Your car always drives: steer with the keys, a gamepad or the on-screen stick; your gun fires by itself.", {0.f, -74.f},
              {1000.f, 40.f}, 26, Color::Hex("#9fb4dc"), 3);
 
     // Shown instead of the bar when the game cannot be loaded.
