@@ -1,5 +1,9 @@
 #include "scene/services_scene.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "progress/data_manager.h"
@@ -33,7 +37,24 @@ void CheckTemplateReferences() {
     }
     need(catalogue["bloodUI"]);
     DataNode pools = DataFiles::Load("pools.json")["pools"];
-    for (size_t i = 0; i < pools.Size(); ++i) need(pools[i]["name"]);
+    pools.RequireUniqueField("name");
+    std::vector<std::string> pooled;
+    for (size_t i = 0; i < pools.Size(); ++i) {
+        need(pools[i]["name"]);
+        pooled.push_back(pools[i]["name"].String());
+    }
+    // What the guns and the crash props take from the pools must have a pool, else no gun fires.
+    auto pooledAs = [&](const DataNode& name) {
+        if (std::find(pooled.begin(), pooled.end(), name.String()) == pooled.end())
+            pools.Fail(Concat("has no pool named \"", name.String(), "\", which ", name.file(), " ", name.path(), " uses"));
+    };
+    DataNode guns = DataFiles::Load("guns.json")["guns"];
+    for (size_t i = 0; i < guns.Size(); ++i) {
+        pooledAs(guns[i]["bullet"]["template"]);
+        pooledAs(guns[i]["hitEffect"]);
+    }
+    if (std::find(pooled.begin(), pooled.end(), "CrashBoom") == pooled.end())
+        pools.Fail("needs a pool named CrashBoom (the crash props' explosion)");
 }
 
 void BuildServices(World& world) {

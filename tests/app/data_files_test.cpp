@@ -97,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                },
                "pools[1].name"},
         Mutant{"pool_unknown", "pools.json", [](json& d) { d["pools"][4]["name"] = "NoSuchThing"; }, "pools[4].name"},
+        Mutant{"bullet_without_pool", "pools.json", [](json& d) { d["pools"].erase(0); },
+               "pools: has no pool named \"Bullet001\", which data/guns.json guns[0].bullet.template uses"},
         Mutant{"pool_huge", "pools.json", [](json& d) { d["pools"][0]["spawnNum"] = 100000; }, "pools[0].spawnNum"},
         Mutant{"car_template_twice", "catalogue.json",
                [](json& d) { d["cars"][4]["template"] = d["cars"][0]["template"]; }, "cars[4].template"},
