@@ -20,6 +20,9 @@
 #include "support/headless_world.h"
 #include "ui/daily_login_panel.h"
 #include "ui/end_panel.h"
+#include "ui/gift_package_panel.h"
+#include "ui/lucky_wheel_panel.h"
+#include "ui/setting_panel.h"
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
 #include "ui/pause_panel.h"
@@ -337,6 +340,42 @@ TEST(LeaveMatch, IsADeathWithoutAKillerFollowedByTheUsualResult) {
         EXPECT_EQ(killsAfter, killsBefore) << "nobody is credited: " << c.what;
         g.hw.StepSeconds(5.0);
         EXPECT_EQ(g.gm->mGameState, E_GameState::OverGame) << "the countdown never starts it: " << c.what;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every pop-up over the menu: it takes the focus (on its own buttons) and Back closes it
+
+TEST(Dialogs, EachTakesTheFocusAndBackClosesIt) {
+    struct Case {
+        const char* panel;
+        std::function<void(Game&)> open;
+        const char* focus;  // where the focus starts
+    };
+    const Case cases[] = {
+        {"DailyLoginPanel", [](Game&) {}, "ButtonGetDailyGift"},
+        {"GiftPackagePanel", [](Game& g) { g.Panel<GiftPackagePanel>()->Show(); }, nullptr},
+        {"LuckyWheelPanel", [](Game& g) { g.Panel<LuckyWheelPanel>()->Show(false); }, "ButtonSpin"},
+        {"SettingPanel", [](Game& g) { g.Panel<SettingPanel>()->Show(false); }, nullptr},
+        {"EditNamePanel", [](Game& g) { g.Panel<MenuPanel>()->ButtonEditNameShow(); }, "Input"},
+        {"QuitPanel", [](Game& g) { g.Panel<MenuPanel>()->ButtonBack(); }, "ButtonNo"},
+    };
+    for (const Case& c : cases) {
+        Game g(7, std::string(c.panel) == "DailyLoginPanel");
+        c.open(g);
+        g.Frames(20);
+        ASSERT_EQ(g.Top(), c.panel);
+        Tap(g.hw, SDL_SCANCODE_DOWN);
+        GameObject* focus = g.ui->navigator().focused();
+        ASSERT_NE(focus, nullptr) << c.panel;
+        if (c.focus) EXPECT_EQ(g.Focused(), c.focus) << c.panel;
+        bool inside = false;
+        for (Transform* t = &focus->transform(); t; t = t->parent()) inside |= t->gameObject().name() == c.panel;
+        EXPECT_TRUE(inside) << c.panel << ": the focus is on " << g.Focused();
+        Tap(g.hw, SDL_SCANCODE_ESCAPE);
+        g.Frames(20);
+        EXPECT_EQ(g.Top(), "MenuPanel") << c.panel << " closed by Back";
+        EXPECT_FALSE(Application::quitRequested()) << c.panel;
     }
 }
 
