@@ -1,9 +1,16 @@
-// The match budgets: a whole headless match against real time, and one match frame's cost and
-// heap allocations once the pools have grown.
+// The match budgets, from one run: whole headless matches against real time and the share of
+// their time spent inside Bullet and Detour; one match frame's cost and heap allocations once
+// the pools have grown; the draw calls of a rendered menu frame and match frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 
+#include "engine/core/library_time.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/render/window.h"
+#include "engine/ui/ui_system.h"
 #include "match/game_manager.h"
 #include "scene/game_scene.h"
 #include "scene/headless_match.h"
@@ -16,44 +23,104 @@ namespace {
 
 using namespace td;
 
+// Matches as `--headless --matches N --seed S` plays them. Run it pinned to one core for the
+// budget figure: taskset -c 2 build/bench/match_bench --benchmark_filter=HeadlessMatch
 void BM_HeadlessMatch(benchmark::State& state) {
-    double simulated = 0.0, wall = 0.0;
+    double simulated = 0.0, wall = 0.0, library = 0.0;
+    int64_t frames = 0;
     for (auto _ : state) {
         td::testing::HeadlessWorld hw;
         const GameSceneData data = GameSceneData::Load();
         hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
         MatchRunOptions options;
-        options.seed = 11;
+        options.matches = int(state.range(0));
+        options.seed = 1;
         options.printLines = false;
+        LibraryTime::Reset();
+        LibraryTime::Enable(true);
         auto start = std::chrono::steady_clock::now();
         std::vector<MatchRecord> records = PlayHeadlessMatches(hw.world(), options);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        for (const MatchRecord& r : records) simulated += r.simulatedSeconds;
+        LibraryTime::Enable(false);
+        library += LibraryTime::Seconds(LibraryTime::Bullet) + LibraryTime::Seconds(LibraryTime::Detour);
+        for (const MatchRecord& r : records) {
+            simulated += r.simulatedSeconds;
+            frames += r.frames;
+        }
     }
-    state.counters["speed_ratio"] = wall > 0.0 ? simulated / wall : 0.0;  // budget: at least 100
+    state.counters["speed_ratio"] = wall > 0.0 ? simulated / wall : 0.0;            // budget: at least 300
+    state.counters["bullet_detour_share"] = wall > 0.0 ? library / wall : 0.0;      // of the matches' time
+    state.counters["frame_over_libraries"] = library > 0.0 ? wall / library : 0.0;  // budget: at most 2.5
+    state.counters["frame_us"] = frames ? wall * 1e6 / double(frames) : 0.0;
 }
-BENCHMARK(BM_HeadlessMatch)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HeadlessMatch)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_MatchFrame(benchmark::State& state) {
-    td::testing::HeadlessWorld hw;
-    const GameSceneData data = GameSceneData::Load();
-    hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+void StartMatch(td::testing::HeadlessWorld& hw) {
     hw.Create("Autopilot").AddComponent<CarAutopilot>();
     hw.StepSeconds(1.0);
     Random::InitState(5);
     GameManager::Instance->menuPanel->ButtonStartGame();
     hw.StepSeconds(8.0);  // countdown, then the pools grow in the first seconds of the fight
+}
+
+void BM_MatchFrame(benchmark::State& state) {
+    td::testing::HeadlessWorld hw;
+    const GameSceneData data = GameSceneData::Load();
+    hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+    StartMatch(hw);
     size_t allocations = 0;
-    int frames = 0;
+    int frames = 0, allocatingFrames = 0;
     for (auto _ : state) {
         td::testing::AllocationCounter counter;
         hw.StepFrame();
         allocations += counter.count();
+        allocatingFrames += counter.count() > 0;
         ++frames;
     }
     state.counters["allocs_per_frame"] = frames ? double(allocations) / frames : 0.0;  // budget: 0
+    state.counters["allocating_frames"] = allocatingFrames;  // the arena's pickup drops, every 10 s
 }
 BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+
+// The game scene drawn offscreen: the menu's first steady frame, then a frame of the fight.
+void BM_RenderedFrames(benchmark::State& state) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto window = Window::Open({"bench", 1280, 720, false, true});
+    if (!window) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    auto renderer = Renderer::Create();
+    if (!renderer || !renderer->UseOffscreenTarget(1280, 720)) {
+        state.SkipWithError("no offscreen target");
+        return;
+    }
+    Renderer* r = renderer.get();
+    {
+        td::testing::HeadlessWorld hw;
+        Screen::SetSize(1280, 720);
+        hw.world().AddSystem(std::move(renderer));
+        const GameSceneData data = GameSceneData::Load();
+        hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+        hw.StepFrames(30);
+        UISystem* ui = UISystem::Find(hw.world());
+        int menu3d = r->drawCalls(), menuUi = ui ? ui->lastDrawCalls() : 0;
+        StartMatch(hw);
+        double worstMs = 0.0;
+        for (auto _ : state) {
+            auto start = std::chrono::steady_clock::now();
+            hw.StepFrame();
+            worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.counters["menu_3d_draws"] = menu3d;
+        state.counters["menu_ui_draws"] = menuUi;  // budget: at most 40
+        state.counters["match_3d_draws"] = r->drawCalls();
+        state.counters["match_shadow_draws"] = r->stats().shadowDrawCalls;
+        state.counters["match_ui_draws"] = ui ? ui->lastDrawCalls() : 0;
+        state.counters["match_worst_frame_ms"] = worstMs;
+    }
+}
+BENCHMARK(BM_RenderedFrames)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
 

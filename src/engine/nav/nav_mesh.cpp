@@ -3,6 +3,7 @@
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include "engine/core/library_time.h"
 #include "engine/core/log.h"
 
 namespace td {
@@ -25,6 +26,7 @@ NavMeshData::~NavMeshData() {
 }
 
 unsigned int NavMeshData::FindNearest(const Vector3& pos, const Vector3& extents, Vector3& nearest) const {
+    LibraryTime::Scope detour(LibraryTime::Detour);  // mostly Detour's own work
     dtPolyRef ref = 0;
     float p[3] = {pos.x, pos.y, pos.z}, e[3] = {extents.x, extents.y, extents.z}, out[3] = {0, 0, 0};
     if (dtStatusFailed(query_->findNearestPoly(p, e, filter_.get(), &ref, out)) || !ref) return 0;
@@ -106,6 +108,7 @@ NavMeshData* NavMesh::Active() {
 }
 
 bool NavMesh::SamplePosition(const Vector3& pos, NavMeshHit& hit, float maxDistance) {
+    LibraryTime::Scope detour(LibraryTime::Detour);  // mostly Detour's own work
     hit = {};
     NavMeshData* m = Active();
     if (!m || !(maxDistance > 0.f)) return false;
@@ -118,6 +121,7 @@ bool NavMesh::SamplePosition(const Vector3& pos, NavMeshHit& hit, float maxDista
 }
 
 bool NavMesh::CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath& path) {
+    LibraryTime::Scope detour(LibraryTime::Detour);  // mostly Detour's own work
     path.corners.clear();
     path.complete = false;
     NavMeshData* m = Active();

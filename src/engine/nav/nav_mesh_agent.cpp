@@ -3,6 +3,7 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourPathCorridor.h>
 
+#include "engine/core/library_time.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/nav/nav_mesh.h"
@@ -48,6 +49,7 @@ bool NavMeshAgent::hasPath() {
 }
 
 Vector3 NavMeshAgent::desiredVelocity() {
+    LibraryTime::Scope detour(LibraryTime::Detour);  // mostly Detour's own work
     Refresh();
     return desired_;
 }
@@ -58,6 +60,7 @@ Vector3 NavMeshAgent::steeringTarget() {
 }
 
 float NavMeshAgent::remainingDistance() {
+    LibraryTime::Scope detour(LibraryTime::Detour);  // mostly Detour's own work
     Refresh();
     if (!hasCorridor_) return 0.f;
     float corners[kMaxCorners * 3];
@@ -75,6 +78,7 @@ float NavMeshAgent::remainingDistance() {
 }
 
 int NavMeshAgent::GetCorners(std::vector<Vector3>& out, int max) {
+    LibraryTime::Scope detour(LibraryTime::Detour);  // mostly Detour's own work
     out.clear();
     Refresh();
     if (!hasCorridor_) return 0;
@@ -88,6 +92,7 @@ int NavMeshAgent::GetCorners(std::vector<Vector3>& out, int max) {
 }
 
 bool NavMeshAgent::Plan(unsigned int startRef, const Vector3& start) {
+    LibraryTime::Scope detour(LibraryTime::Detour);  // mostly Detour's own work
     hasCorridor_ = false;
     ++planCount_;
     Vector3 ext(std::max(radius, 1.f) * 2.f, std::max(height, 1.f) * 2.f, std::max(radius, 1.f) * 2.f);
@@ -109,6 +114,7 @@ bool NavMeshAgent::Plan(unsigned int startRef, const Vector3& start) {
 }
 
 void NavMeshAgent::Refresh() {
+    LibraryTime::Scope detour(LibraryTime::Detour);  // mostly Detour's own work
     NavMeshData* mesh = NavMesh::Active();
     if (mesh != mesh_) {
         mesh_ = mesh;

@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/game_object.h"
+#include "engine/core/library_time.h"
 #include "engine/core/log.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
@@ -106,7 +107,9 @@ void PhysicsSystem::SetGravity(const Vector3& g) {
 }
 
 void PhysicsSystem::RefreshAabb(btCollisionObject* obj) {
-    if (obj && obj->getBroadphaseHandle()) world_->updateSingleAabb(obj);
+    if (!obj || !obj->getBroadphaseHandle()) return;
+    LibraryTime::Scope bullet(LibraryTime::Bullet);
+    world_->updateSingleAabb(obj);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -299,7 +302,7 @@ void PhysicsSystem::SyncTransforms() {
         if (!c->object_ || !c->object_->getBroadphaseHandle()) continue;
         if (c->transform().HierarchyPoseVersion() == c->seenPose_) continue;
         PlaceOwnObject(*c);
-        world_->updateSingleAabb(c->object_.get());
+        RefreshAabb(c->object_.get());
     }
 }
 
@@ -316,7 +319,7 @@ void PhysicsSystem::WriteBackBodies() {
         for (Collider* c : b->triggers_)
             if (c->object_ && c->object_->getBroadphaseHandle()) {
                 PlaceOwnObject(*c);
-                world_->updateSingleAabb(c->object_.get());
+                RefreshAabb(c->object_.get());
             }
     }
 }
@@ -325,7 +328,10 @@ void PhysicsSystem::FixedStep(float dt) {
     if (delivering_) return;
     SyncTransforms();
     for (size_t i = 0; i < wheels_.size(); ++i) wheels_[i]->StepWheel(dt);
-    world_->stepSimulation(dt, 0);
+    {
+        LibraryTime::Scope bullet(LibraryTime::Bullet);
+        world_->stepSimulation(dt, 0);
+    }
     ++stepCount_;
     WriteBackBodies();
     GatherContacts();
@@ -576,7 +582,10 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
     cb.mask = layerMask;
     cb.ignore = ignore;
     cb.triggers = triggers;
-    world_->rayTest(from, to, cb);
+    {
+        LibraryTime::Scope bullet(LibraryTime::Bullet);
+        world_->rayTest(from, to, cb);
+    }
     if (!cb.hasHit() || !cb.found) return false;
     if (hit) {
         hit->point = FromBt(cb.m_hitPointWorld);
@@ -629,7 +638,10 @@ void PhysicsSystem::OverlapSphere(const Vector3& center, float radius, int layer
     cb.ignore = ignore;
     cb.triggers = triggers;
     cb.out = &out;
-    world_->contactTest(&probe, cb);
+    {
+        LibraryTime::Scope bullet(LibraryTime::Bullet);
+        world_->contactTest(&probe, cb);
+    }
     std::sort(out.begin(), out.end(), [](const Collider* x, const Collider* y) { return x->order() < y->order(); });
 }
 

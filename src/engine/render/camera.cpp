@@ -26,27 +26,44 @@ float Camera::pixelWidth() const { return std::max(1.f, rect.width * float(Scree
 float Camera::pixelHeight() const { return std::max(1.f, rect.height * float(Screen::height)); }
 float Camera::aspect() const { return pixelWidth() / pixelHeight(); }
 
-Matrix4x4 Camera::worldToCameraMatrix() const {
+const Camera::Cache& Camera::Matrices() const {
     const Transform& t = transform();
+    const uint64_t pose = t.HierarchyPoseVersion();
+    const float a = aspect();
+    Cache& c = cache_;
+    if (c.pose == pose && c.fov == fieldOfView && c.orthographic == orthographic && c.orthoSize == orthographicSize &&
+        c.nearClip == nearClipPlane && c.farClip == farClipPlane && c.aspect == a)
+        return c;
+    c.pose = pose;
+    c.fov = fieldOfView;
+    c.orthographic = orthographic;
+    c.orthoSize = orthographicSize;
+    c.nearClip = nearClipPlane;
+    c.farClip = farClipPlane;
+    c.aspect = a;
     Matrix4x4 rt = glm::translate(Matrix4x4(1.f), t.position()) * glm::mat4_cast(t.rotation());
     Matrix4x4 flip = glm::scale(Matrix4x4(1.f), Vector3(1.f, 1.f, -1.f));
-    return flip * glm::inverse(rt);
-}
-
-Matrix4x4 Camera::projectionMatrix() const {
+    c.view = flip * glm::inverse(rt);
     float n = std::max(nearClipPlane, 1e-4f);
     float f = std::max(farClipPlane, n + 1e-3f);
     if (orthographic) {
-        float h = orthographicSize, w = h * aspect();
-        return glm::ortho(-w, w, -h, h, n, f);
+        float h = orthographicSize, w = h * a;
+        c.projection = glm::ortho(-w, w, -h, h, n, f);
+    } else {
+        float fov = Mathf::Clamp(fieldOfView, 0.01f, 179.f) * Mathf::Deg2Rad;
+        c.projection = glm::perspective(fov, a, n, f);
     }
-    float fov = Mathf::Clamp(fieldOfView, 0.01f, 179.f) * Mathf::Deg2Rad;
-    return glm::perspective(fov, aspect(), n, f);
+    return c;
 }
 
+Matrix4x4 Camera::worldToCameraMatrix() const { return Matrices().view; }
+
+Matrix4x4 Camera::projectionMatrix() const { return Matrices().projection; }
+
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-    Vector4 view = worldToCameraMatrix() * Vector4(world, 1.f);
-    Vector4 clip = projectionMatrix() * view;
+    const Cache& m = Matrices();
+    Vector4 view = m.view * Vector4(world, 1.f);
+    Vector4 clip = m.projection * view;
     float w = clip.w;
     // A point exactly in the camera's plane has no projection; nudge it rather than divide by 0.
     if (std::fabs(w) < 1e-7f) w = w < 0.f ? -1e-7f : 1e-7f;

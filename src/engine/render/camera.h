@@ -75,6 +75,18 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    // The matrices are worked out once per change of pose or lens, not once per point: the
+    // world-space bars project every vertex through them.
+    struct Cache {
+        uint64_t pose = ~uint64_t(0);
+        float fov = 0.f, orthoSize = 0.f, nearClip = 0.f, farClip = 0.f, aspect = 0.f;
+        bool orthographic = false;
+        Matrix4x4 view{1.f}, projection{1.f};
+    };
+    const Cache& Matrices() const;
+    mutable Cache cache_;
 };
 
 }  // namespace td

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_font.h"
 
+#include <cstdint>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -33,6 +35,11 @@ namespace td {
 struct UIFont::Impl {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
+    // Kerning of printable ASCII pairs in font units, looked up once (the font's kerning tables
+    // are slow to search, and every glyph of every label asks). kUnknown: not yet looked up.
+    static constexpr int kFirst = 32, kCount = 95;
+    static constexpr int16_t kUnknown = INT16_MIN;
+    std::vector<int16_t> asciiKerning = std::vector<int16_t>(size_t(kCount) * kCount, kUnknown);
 };
 
 namespace {
@@ -132,7 +139,13 @@ UIFontSize::UIFontSize(UIFont& font, int px) : font_(font), px_(px) {
 
 float UIFontSize::Kerning(uint32_t a, uint32_t b) const {
     if (!a) return 0.f;
-    return stbtt_GetCodepointKernAdvance(&font_.impl_->info, int(a), int(b)) * scale_;
+    UIFont::Impl& font = *font_.impl_;
+    const uint32_t ia = a - UIFont::Impl::kFirst, ib = b - UIFont::Impl::kFirst;
+    if (ia >= uint32_t(UIFont::Impl::kCount) || ib >= uint32_t(UIFont::Impl::kCount))
+        return float(stbtt_GetCodepointKernAdvance(&font.info, int(a), int(b))) * scale_;
+    int16_t& k = font.asciiKerning[size_t(ia) * UIFont::Impl::kCount + ib];
+    if (k == UIFont::Impl::kUnknown) k = int16_t(stbtt_GetCodepointKernAdvance(&font.info, int(a), int(b)));
+    return float(k) * scale_;
 }
 
 const UIGlyph& UIFontSize::Glyph(uint32_t cp) {

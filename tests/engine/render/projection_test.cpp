@@ -2,6 +2,8 @@
 // go back through them, and culling keeps what the camera can see.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "support/headless_world.h"
@@ -27,6 +29,39 @@ struct CameraFixture : ::testing::Test {
         cam = &go.AddComponent<Camera>();
     }
 };
+
+TEST_F(CameraFixture, ProjectionFollowsEveryChangeOfPoseLensAndScreen) {
+    // The matrices are kept between calls: each change must still show in the next projection.
+    cam->transform().SetPosition({0.f, 0.f, 0.f});
+    const Vector3 p{2.f, 1.f, 10.f};
+    Vector3 before = cam->WorldToScreenPoint(p);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"moved", [&] { cam->transform().SetPosition({1.f, 0.f, 0.f}); }},
+        {"turned", [&] { cam->transform().SetEulerAngles({0.f, 5.f, 0.f}); }},
+        {"zoomed", [&] { cam->fieldOfView = 40.f; }},
+        {"window resized", [&] { Screen::SetSize(800, 800); }},
+        {"orthographic", [&] { cam->orthographic = true; }},
+        {"ortho size", [&] { cam->orthographicSize = 9.f; }},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        Vector3 now = cam->WorldToScreenPoint(p);
+        EXPECT_NE(now, before) << s.what;
+        before = now;
+    }
+    Matrix4x4 projection = cam->projectionMatrix();
+    cam->nearClipPlane = 1.f;
+    EXPECT_NE(cam->projectionMatrix(), projection) << "near plane";
+    // A parent's move reaches a child camera too.
+    GameObject& rig = hw.Create("rig");
+    cam->transform().SetParent(&rig.transform(), false);
+    before = cam->WorldToScreenPoint(p);
+    rig.transform().SetPosition({0.f, 3.f, 0.f});
+    EXPECT_NE(cam->WorldToScreenPoint(p), before) << "rig moved";
+}
 
 TEST_F(CameraFixture, PerspectiveKnownPoints) {
     cam->fieldOfView = 90.f;  // tan(45°) = 1: the top edge at depth d is d above the axis
