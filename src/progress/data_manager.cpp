@@ -183,6 +183,11 @@ void CheckString(const std::string& key, Valid valid, std::string_view what) {
     if (!valid(Prefs().GetString(key))) ResetKey(key, what);
 }
 
+// Only the type: what is inside is read (and named when it does not read) by its own reader.
+void CheckIsText(const std::string& key) {
+    CheckString(key, [](const std::string&) { return true; }, "");
+}
+
 bool IsDecimalCount(const std::string& text) {
     long long n = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -234,9 +239,9 @@ void DataManager::CheckStoredProfile() const {
     }
     for (const char* id : CarAIPrefabID) CheckInt(std::string("CarChipData_") + id, 0, MaxCurrency);
 
-    CheckString("CarLevelData", [](const std::string&) { return true; }, "");
-    CheckString("WeaponLevelData", [](const std::string&) { return true; }, "");
-    CheckString("PlayerTreasures", [](const std::string&) { return true; }, "");
+    CheckIsText("CarLevelData");
+    CheckIsText("WeaponLevelData");
+    CheckIsText("PlayerTreasures");
     CheckString("GetDailyGiftDay", [](const std::string& t) { return VeloGameManager::ParseShortDate(t).has_value(); },
                 "not a date the clock can hold");
     CheckString("TotalSpinsCount", IsDecimalCount, Concat("not a count 0 … ", MaxCurrency));
@@ -245,13 +250,13 @@ void DataManager::CheckStoredProfile() const {
                 "not a time the clock can hold");
 
     // The name goes through the rules a typed name does; what is left of it is kept.
-    CheckString("PlayerName", [](const std::string&) { return true; }, "");
+    CheckIsText("PlayerName");
     if (Prefs().TypeOf("PlayerName") == platform::PreferenceStore::Type::String) {
         const std::string stored = Prefs().GetString("PlayerName");
         const std::string clean = CleanName(stored);
         if (clean != stored) {
             Debug::LogWarning(Concat("saved \"PlayerName\" is ", ShownValue("PlayerName"), " (more than ", MaxNameLength,
-                                     " characters, control characters or broken text); keeping ",
+                                     " characters, control characters, broken text or characters no font draws); keeping ",
                                      clean.empty() ? std::string("nothing, a new one is made") : "\"" + clean + "\""));
             if (clean.empty())
                 Prefs().DeleteKey("PlayerName");
