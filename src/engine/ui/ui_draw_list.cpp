@@ -6,20 +6,17 @@ namespace td {
 
 namespace {
 uint8_t Byte(float v) { return uint8_t(std::lround(Mathf::Clamp01(v) * 255.f)); }
-bool SameClip(const UIDrawCommand& c, bool clipped, const UIRect& r) {
-    if (c.clipped != clipped) return false;
-    return !clipped || (c.clip.x == r.x && c.clip.y == r.y && c.clip.width == r.width && c.clip.height == r.height);
-}
 }  // namespace
 
 void UIDrawList::AddQuad(const UITexturePage* page, const Vector2 pos[4], const Vector2 uv[4], Color color,
                          UIChannel channel, bool clipped, const UIRect& clip) {
-    if (commands.empty() || commands.back().page != page || !SameClip(commands.back(), clipped, clip)) {
+    if (commands.empty() || commands.back().page != page || !commands.back().SameClip(clipped, clip)) {
         UIDrawCommand cmd;
         cmd.page = page;
         cmd.clipped = clipped;
         cmd.clip = clip;
         cmd.firstIndex = uint32_t(indices.size());
+        cmd.firstVertex = uint32_t(vertices.size());
         commands.push_back(cmd);
     }
     uint32_t base = uint32_t(vertices.size());
@@ -27,6 +24,7 @@ void UIDrawList::AddQuad(const UITexturePage* page, const Vector2 pos[4], const 
     for (int i = 0; i < 4; ++i) vertices.push_back({pos[i].x, pos[i].y, uv[i].x, uv[i].y, r, g, b, a, float(channel)});
     for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
     commands.back().indexCount += 6;
+    commands.back().vertexCount += 4;
 }
 
 }  // namespace td

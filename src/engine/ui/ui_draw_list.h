@@ -25,6 +25,12 @@ struct UIDrawCommand {
     bool clipped = false;
     UIRect clip;  // screen pixels
     uint32_t firstIndex = 0, indexCount = 0;
+    uint32_t firstVertex = 0, vertexCount = 0;  // the vertices its indices use
+
+    bool SameClip(bool otherClipped, const UIRect& r) const {
+        if (clipped != otherClipped) return false;
+        return !clipped || (clip.x == r.x && clip.y == r.y && clip.width == r.width && clip.height == r.height);
+    }
 };
 
 class UIDrawList {

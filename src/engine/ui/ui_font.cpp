@@ -123,6 +123,7 @@ bool UIFont::CanDraw(uint32_t cp) {
 
 void UIFont::ClearAtlases() {
     sizes_.clear();
+    packers_.clear();
     pages_.clear();
 }
 
@@ -161,18 +162,21 @@ const UIGlyph& UIFontSize::Glyph(uint32_t cp) {
 }
 
 bool UIFontSize::Place(int w, int h, int& x, int& y, UITexturePage*& page) {
-    for (size_t i = 0; i < packers_.size(); ++i)
-        if (packers_[i].Pack(w, h, x, y)) {
-            page = pages_[i];
+    // Every size packs into the font's shared pages, so a screen's text needs a page or two, not one
+    // per size.
+    std::vector<std::unique_ptr<UITexturePage>>& pages = font_.pages_;
+    std::vector<UIShelfPacker>& packers = font_.packers_;
+    for (size_t i = 0; i < packers.size(); ++i)
+        if (packers[i].Pack(w, h, x, y)) {
+            page = pages[i].get();
             return true;
         }
-    int dim = px_ <= 40 ? 512 : 1024;
+    constexpr int dim = UIFont::kPageSize;
     if (w + 4 > dim || h + 4 > dim) return false;
-    font_.pages_.push_back(std::make_unique<UITexturePage>(dim, dim));
-    pages_.push_back(font_.pages_.back().get());
-    packers_.emplace_back(dim, dim, 1);
-    page = pages_.back();
-    return packers_.back().Pack(w, h, x, y);
+    pages.push_back(std::make_unique<UITexturePage>(dim, dim));
+    packers.emplace_back(dim, dim, 1);
+    page = pages.back().get();
+    return packers.back().Pack(w, h, x, y);
 }
 
 UIGlyph UIFontSize::Rasterize(uint32_t cp, const UIFont& from) {

@@ -1,6 +1,6 @@
-// Fonts through stb_truetype. Each pixel size has its own glyph atlas, rasterised on first use,
-// so text is crisp at the size it is shown. A glyph stores its fill in the red channel and a
-// dilated copy for the outline in green. Code points the font lacks come from its fallback font
+// Fonts through stb_truetype. Each pixel size has its own glyphs, rasterised on first use (so
+// text is crisp at the size it is shown) into pages all sizes share. A glyph stores its fill in
+// the red channel and a dilated copy for the outline in green. Code points the font lacks come from its fallback font
 // (emoji and symbols); those neither has draw a visible box.
 #pragma once
 
@@ -50,8 +50,6 @@ private:
     float scale_ = 1.f, ascent_ = 0.f, descent_ = 0.f, lineHeight_ = 0.f;
     int outline_ = 1;
     std::unordered_map<uint32_t, UIGlyph> glyphs_;
-    std::vector<UIShelfPacker> packers_;
-    std::vector<UITexturePage*> pages_;
 };
 
 class UIFont {
@@ -79,6 +77,7 @@ public:
     static bool CanDraw(uint32_t cp);
 
     const std::vector<std::unique_ptr<UITexturePage>>& pages() const { return pages_; }
+    static constexpr int kPageSize = 1024;  // glyphs of every size share these pages
     // Frees every atlas (they are rebuilt on demand).
     void ClearAtlases();
 
@@ -90,6 +89,7 @@ private:
     std::unique_ptr<UIFont> fallback_;
     std::unordered_map<int, std::unique_ptr<UIFontSize>> sizes_;
     std::vector<std::unique_ptr<UITexturePage>> pages_;
+    std::vector<UIShelfPacker> packers_;
 };
 
 // Lines of a text laid out in one font size: where each line starts and how wide it is.

@@ -19,14 +19,17 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aChannel;
+layout(location = 4) in vec3 aLayer;
 uniform vec2 uViewport;
 out vec2 vUv;
 out vec4 vColor;
 out float vChannel;
+flat out float vLayer;
 void main() {
-    vUv = aUv;
+    vUv = aUv * aLayer.yz;
     vColor = aColor;
     vChannel = aChannel;
+    vLayer = aLayer.x;
     gl_Position = vec4(aPos / uViewport * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -35,10 +38,12 @@ const char* kFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 in float vChannel;
-uniform sampler2D uTex;
+flat in float vLayer;
+uniform sampler2DArray uTex;
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uTex, vUv);
+    vec4 t = texture(uTex, vec3(vUv, max(vLayer, 0.0)));
+    if (vLayer < -0.5) t = vec4(1.0);
     if (vChannel > 1.5) fragColor = vec4(vColor.rgb, vColor.a * t.g);
     else if (vChannel > 0.5) fragColor = vec4(vColor.rgb, vColor.a * t.r);
     else fragColor = t * vColor;
@@ -66,8 +71,8 @@ GLuint Compile(GLenum kind, const char* src) {
 UIRenderer::~UIRenderer() {
     // Once the window (and its context) is gone, the driver has freed everything already.
     if (!ready_ || !SDL_GL_GetCurrentContext()) return;
-    for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
-    if (white_) glDeleteTextures(1, &white_);
+    if (array_) glDeleteTextures(1, &array_);
+    if (layerVbo_) glDeleteBuffers(1, &layerVbo_);
     if (ebo_) glDeleteBuffers(1, &ebo_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -92,10 +97,12 @@ bool UIRenderer::Init() {
     }
     uViewport_ = glGetUniformLocation(program_, "uViewport");
     uTex_ = glGetUniformLocation(program_, "uTex");
+    glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers_);
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ebo_);
+    glGenBuffers(1, &layerVbo_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
@@ -108,57 +115,85 @@ bool UIRenderer::Init() {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UIVertex, r)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, channel)));
+    glBindBuffer(GL_ARRAY_BUFFER, layerVbo_);
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
     glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenTextures(1, &array_);
     ready_ = true;
     return true;
 }
 
-unsigned UIRenderer::TextureFor(const UITexturePage& page) {
-    Tex& t = textures_[page.id()];
-    if (!t.id) {
-        glGenTextures(1, &t.id);
-        glBindTexture(GL_TEXTURE_2D, t.id);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    } else {
-        glBindTexture(GL_TEXTURE_2D, t.id);
-    }
-    auto pagesLock = SpriteAtlas::Instance().LockPages();
-    if (t.version != page.version()) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        // A new glyph or sprite sends only its own rectangle; a new or wholly changed page all of it.
-        const bool partial = t.version != 0 && page.ForEachDirtySince(t.version, [&](const UITexturePage::DirtyRect& d) {
-            if (d.width <= 0 || d.height <= 0) return;
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, page.width());
-            glTexSubImage2D(GL_TEXTURE_2D, 0, d.x, d.y, d.width, d.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                            page.pixels() + (size_t(d.y) * size_t(page.width()) + size_t(d.x)) * 4);
-            ++uploads_.rects;
-        });
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        if (!partial) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width(), page.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         page.pixels());
-            ++uploads_.pages;
+bool UIRenderer::GrowLayers(int needed) {
+    if (needed > maxLayers_) return false;
+    // A little room ahead, so a screen that opens a page or two does not copy every page again.
+    const int layers = std::min(maxLayers_, std::max(4, needed + 2));
+    glBindTexture(GL_TEXTURE_2D_ARRAY, array_);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kLayerSize, kLayerSize, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    layerOwner_.resize(size_t(layers), 0);
+    // The new storage starts empty: every page goes up again, whole, when next drawn.
+    for (auto& [id, t] : textures_) t.version = 0;
+    return true;
+}
+
+int UIRenderer::AssignLayer(const UITexturePage& page) {
+    if (page.width() > kLayerSize || page.height() > kLayerSize) return -1;
+    if (auto found = textures_.find(page.id()); found != textures_.end()) return found->second.layer;
+    auto free = std::find(layerOwner_.begin(), layerOwner_.end(), 0);
+    if (free == layerOwner_.end()) {
+        if (!GrowLayers(int(layerOwner_.size()) + 1)) {
+            if (!warnedFull_) Debug::LogError("UI: more atlas pages than the GPU holds; some UI will not show");
+            warnedFull_ = true;
+            return -1;
         }
-        t.version = page.version();
+        free = std::find(layerOwner_.begin(), layerOwner_.end(), 0);
     }
-    return t.id;
+    *free = page.id();
+    return textures_.emplace(page.id(), Tex{int(free - layerOwner_.begin()), 0}).first->second.layer;
+}
+
+int UIRenderer::LayerFor(const UITexturePage& page) {
+    auto found = textures_.find(page.id());
+    if (found == textures_.end()) return -1;
+    Tex& t = found->second;
+    if (t.version == page.version()) return t.layer;
+
+    auto pagesLock = SpriteAtlas::Instance().LockPages();
+    glBindTexture(GL_TEXTURE_2D_ARRAY, array_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, page.width());
+    auto send = [&](int x, int y, int w, int h) {
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, x, y, t.layer, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        page.pixels() + (size_t(y) * size_t(page.width()) + size_t(x)) * 4);
+    };
+    // A new glyph or sprite sends only its own rectangle; a new or wholly changed page all of it.
+    const bool partial = t.version != 0 && page.ForEachDirtySince(t.version, [&](const UITexturePage::DirtyRect& d) {
+        if (d.width <= 0 || d.height <= 0) return;
+        send(d.x, d.y, d.width, d.height);
+        ++uploads_.rects;
+    });
+    if (!partial) {
+        send(0, 0, page.width(), page.height());
+        ++uploads_.pages;
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    t.version = page.version();
+    return t.layer;
 }
 
 void UIRenderer::Release(const std::vector<uint64_t>& pageIds) {
     for (uint64_t id : pageIds) {
         auto it = textures_.find(id);
         if (it == textures_.end()) continue;
-        if (ready_) glDeleteTextures(1, &it->second.id);
+        if (it->second.layer >= 0 && size_t(it->second.layer) < layerOwner_.size())
+            layerOwner_[size_t(it->second.layer)] = 0;
         textures_.erase(it);
     }
 }
@@ -168,6 +203,31 @@ bool UIRenderer::Draw(const UIDrawList& list, Vector2 viewport) {
     if (!initTried_) Init();
     if (!ready_) return false;
     if (list.commands.empty()) return true;
+
+    // Every page gets its layer first: growing the storage empties it, and then each page must
+    // go up again before this pass samples it.
+    for (const UIDrawCommand& cmd : list.commands)
+        if (cmd.page && cmd.indexCount) AssignLayer(*cmd.page);
+    // Which layer each vertex samples: set per command, so pages never split a draw.
+    layerAttrib_.resize(list.vertices.size() * 3);
+    for (const UIDrawCommand& cmd : list.commands) {
+        if (cmd.indexCount == 0) continue;
+        float layer = -1.f, su = 1.f, sv = 1.f;
+        if (cmd.page) {
+            const int l = LayerFor(*cmd.page);
+            // A page that cannot be kept draws nothing rather than the wrong pixels.
+            layer = l >= 0 ? float(l) : -1.f;
+            su = float(cmd.page->width()) / kLayerSize;
+            sv = float(cmd.page->height()) / kLayerSize;
+            if (l < 0) su = sv = 0.f;
+        }
+        const size_t end = std::min<size_t>(size_t(cmd.firstVertex) + cmd.vertexCount, list.vertices.size());
+        for (size_t v = cmd.firstVertex; v < end; ++v) {
+            layerAttrib_[v * 3] = layer;
+            layerAttrib_[v * 3 + 1] = su;
+            layerAttrib_[v * 3 + 2] = sv;
+        }
+    }
 
     glViewport(0, 0, GLsizei(viewport.x), GLsizei(viewport.y));
     glDisable(GL_DEPTH_TEST);
@@ -180,17 +240,32 @@ bool UIRenderer::Draw(const UIDrawList& list, Vector2 viewport) {
     glUniform2f(uViewport_, viewport.x, viewport.y);
     glUniform1i(uTex_, 0);
     glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, array_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UIVertex)), list.vertices.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, layerVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(layerAttrib_.size() * sizeof(float)), layerAttrib_.data(),
                  GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)), list.indices.data(),
                  GL_STREAM_DRAW);
 
+    // Commands follow each other in the index buffer, so a run under one clip is one draw.
     bool scissor = false;
-    for (const UIDrawCommand& cmd : list.commands) {
-        if (cmd.indexCount == 0) continue;
+    const auto& cmds = list.commands;
+    for (size_t i = 0; i < cmds.size();) {
+        size_t j = i + 1;
+        uint32_t count = cmds[i].indexCount;
+        while (j < cmds.size() && cmds[j].SameClip(cmds[i].clipped, cmds[i].clip) &&
+               cmds[j].firstIndex == cmds[i].firstIndex + count) {
+            count += cmds[j].indexCount;
+            ++j;
+        }
+        const UIDrawCommand& cmd = cmds[i];
+        i = j;
+        if (count == 0) continue;
         if (cmd.clipped) {
             if (!scissor) glEnable(GL_SCISSOR_TEST);
             scissor = true;
@@ -200,13 +275,13 @@ bool UIRenderer::Draw(const UIDrawList& list, Vector2 viewport) {
             glDisable(GL_SCISSOR_TEST);
             scissor = false;
         }
-        glBindTexture(GL_TEXTURE_2D, cmd.page ? TextureFor(*cmd.page) : white_);
-        glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(size_t(cmd.firstIndex) * sizeof(uint32_t)));
         ++drawCalls_;
     }
     if (scissor) glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);

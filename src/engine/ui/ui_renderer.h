@@ -1,5 +1,6 @@
-// The GL side of the UI pass: uploads atlas pages as textures and draws a UIDrawList over
-// whatever is in the framebuffer. Only used while a GL context is current.
+// The GL side of the UI pass: keeps every atlas page (sprites and glyphs alike) as one layer of a
+// single array texture and draws a UIDrawList over whatever is in the framebuffer, one draw per
+// run of commands that share a clip rectangle. Only used while a GL context is current.
 #pragma once
 
 #include <cstdint>
@@ -29,18 +30,29 @@ public:
     };
     Uploads uploads() const { return uploads_; }
 
+    // Every page is stored in a layer this big (smaller pages use its top-left corner).
+    static constexpr int kLayerSize = 1024;
+
 private:
     bool Init();
-    unsigned TextureFor(const UITexturePage& page);
+    // A layer for `page` (kept until the page is released); -1 when it cannot be kept.
+    int AssignLayer(const UITexturePage& page);
+    // The page's layer with its pixels brought up to date; -1 when it has none.
+    int LayerFor(const UITexturePage& page);
+    bool GrowLayers(int needed);
 
     struct Tex {
-        unsigned id = 0;
-        uint64_t version = 0;
+        int layer = -1;
+        uint64_t version = 0;  // 0: nothing of the page is on the GPU yet
     };
     bool initTried_ = false, ready_ = false;
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0, white_ = 0;
+    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0, layerVbo_ = 0, array_ = 0;
     int uViewport_ = -1, uTex_ = -1;
+    int maxLayers_ = 0;
     std::unordered_map<uint64_t, Tex> textures_;
+    std::vector<uint64_t> layerOwner_;  // page id per layer, 0 when free
+    std::vector<float> layerAttrib_;     // per vertex: layer (-1 untextured), u and v scale
+    bool warnedFull_ = false;
     int drawCalls_ = 0;
     Uploads uploads_;
 };

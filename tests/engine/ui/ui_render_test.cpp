@@ -2,12 +2,16 @@
 // change. Skips only when this machine cannot make a GL context at all.
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
+
+#include <array>
 #include <cstdlib>
 
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_renderer.h"
 #include "support/headless_world.h"
 
 namespace td {
@@ -97,6 +101,84 @@ TEST(UIRenderPass, ANewGlyphUploadsOnlyItsRectangleAndShows) {
         EXPECT_EQ(ui.rectangleUploads(), after) << "nothing new, nothing sent";
         hw.world().RemoveSystem(renderer);
     }
+}
+
+// A colour target of its own, so the pass can be read back without the 3D renderer.
+class UIPassTarget {
+public:
+    static constexpr int kW = 200, kH = 40;
+    UIPassTarget() {
+        glGenFramebuffers(1, &fbo_);
+        glGenRenderbuffers(1, &color_);
+        glBindRenderbuffer(GL_RENDERBUFFER, color_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+        ok_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    ~UIPassTarget() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteRenderbuffers(1, &color_);
+    }
+    bool ok() const { return ok_; }
+    // RGB at a pixel, origin bottom-left.
+    std::array<int, 3> At(int x, int y) const {
+        unsigned char p[4] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+
+private:
+    GLuint fbo_ = 0, color_ = 0;
+    bool ok_ = false;
+};
+
+TEST(UIRenderPass, PagesOfAnyNumberShareOneDrawPerClip) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    auto window = Window::Open({"test", 64, 64, false, true}, &error);
+    if (!window) GTEST_SKIP() << "no GL context on this machine: " << error;
+    UIPassTarget target;
+    ASSERT_TRUE(target.ok());
+
+    // Seven pages of two sizes, each one flat colour: more than the first storage holds, so it
+    // grows mid-pass and every page must still land on its own layer.
+    const std::array<int, 3> colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0},
+                                          {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
+    std::vector<std::unique_ptr<UITexturePage>> pages;
+    for (int i = 0; i < 7; ++i) {
+        const int size = i % 2 ? 512 : 1024;
+        auto page = std::make_unique<UITexturePage>(size, size);
+        for (int p = 0; p < size * size; ++p) {
+            uint8_t* px = page->pixels() + size_t(p) * 4;
+            px[0] = uint8_t(colours[i][0]), px[1] = uint8_t(colours[i][1]), px[2] = uint8_t(colours[i][2]), px[3] = 255;
+        }
+        page->MarkDirty();
+        pages.push_back(std::move(page));
+    }
+    UIDrawList list;
+    const Vector2 uv[4] = {{0.1f, 0.9f}, {0.9f, 0.9f}, {0.9f, 0.1f}, {0.1f, 0.1f}};
+    auto quad = [&](const UITexturePage* page, float x, bool clipped) {
+        const Vector2 pos[4] = {{x, 0.f}, {x + 20.f, 0.f}, {x + 20.f, 40.f}, {x, 40.f}};
+        list.AddQuad(page, pos, uv, Color::White(), UIChannel::Rgba, clipped, UIRect{0.f, 0.f, 200.f, 40.f});
+    };
+    for (int i = 0; i < 7; ++i) quad(pages[size_t(i)].get(), float(i) * 20.f, false);
+    quad(nullptr, 140.f, false);  // untextured: the vertex colour alone
+    quad(pages[0].get(), 160.f, true);
+    quad(pages[1].get(), 180.f, true);
+    ASSERT_EQ(list.commands.size(), 10u);
+
+    UIRenderer pass;
+    ASSERT_TRUE(pass.Draw(list, {float(UIPassTarget::kW), float(UIPassTarget::kH)}));
+    EXPECT_EQ(pass.lastDrawCalls(), 2) << "one draw outside the clip, one inside";
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(target.At(i * 20 + 10, 20), colours[i]) << "page " << i;
+    EXPECT_EQ(target.At(150, 20), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(target.At(170, 20), colours[0]);
+    EXPECT_EQ(target.At(190, 20), colours[1]);
 }
 
 }  // namespace
