@@ -3,6 +3,8 @@
 // the pools have grown; the draw calls of a rendered menu frame and match frame.
 #include <benchmark/benchmark.h>
 
+#include <epoxy/gl.h>
+
 #include <chrono>
 #include <cstdlib>
 
@@ -102,7 +104,11 @@ void BM_RenderedFrames(benchmark::State& state) {
         hw.world().AddSystem(std::move(renderer));
         const GameSceneData data = GameSceneData::Load();
         hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
-        hw.StepFrames(30);
+        auto first = std::chrono::steady_clock::now();
+        hw.StepFrame();
+        glFinish();
+        const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
+        hw.StepFrames(29);
         UISystem* ui = UISystem::Find(hw.world());
         int menu3d = r->drawCalls(), menuUi = ui ? ui->lastDrawCalls() : 0;
         StartMatch(hw);
@@ -112,6 +118,7 @@ void BM_RenderedFrames(benchmark::State& state) {
             hw.StepFrame();
             worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
+        state.counters["menu_first_frame_ms"] = firstMs;  // budget: at most 50
         state.counters["menu_3d_draws"] = menu3d;
         state.counters["menu_ui_draws"] = menuUi;  // budget: at most 40
         state.counters["match_3d_draws"] = r->drawCalls();

@@ -4,7 +4,6 @@
 
 #include <epoxy/gl.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "engine/render/camera.h"
@@ -13,11 +12,8 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/primitives.h"
 #include "engine/render/renderer.h"
-#include "engine/render/scenario.h"
 #include "engine/render/screen.h"
 #include "engine/render/window.h"
-#include "engine/ui/ui_system.h"
-#include "scene/panels_scene.h"
 #include "support/headless_world.h"
 
 namespace {
@@ -93,57 +89,6 @@ void BM_CullAndDraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CullAndDraw)->Arg(120)->Unit(benchmark::kMillisecond);
-
-// A game screen drawn offscreen at 1280x720 as the screenshots draw it: its scenario stepped to
-// where the picture would be taken, then frame after frame of it. Reports the 3D and UI draw calls
-// of the last frame and how long the very first frame took.
-void RenderScenarioFrames(benchmark::State& state, const char* name) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    auto window = Window::Open({"bench", 1280, 720, false, true});
-    if (!window) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    RegisterPanelScenarios();
-    const Scenario* scenario = Scenarios::Find(name);
-    if (!scenario) {
-        state.SkipWithError("no such scenario");
-        return;
-    }
-    auto renderer = Renderer::Create();
-    renderer->UseOffscreenTarget(1280, 720);
-    Renderer* r = renderer.get();
-    {
-        td::testing::HeadlessWorld hw;
-        Screen::SetSize(1280, 720);
-        hw.world().AddSystem(std::move(renderer));
-        {
-            World::LifecycleBatch batch(hw.world());
-            scenario->build(hw.world());
-        }
-        auto start = std::chrono::steady_clock::now();
-        hw.StepFrame();
-        glFinish();
-        const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        hw.StepFrames(scenario->defaultFrames - 1);
-        for (auto _ : state) {
-            hw.StepFrame();
-            glFinish();
-        }
-        UISystem* ui = hw.world().GetSystem<UISystem>();
-        state.counters["drawCalls"] = r->drawCalls();
-        state.counters["shadowDrawCalls"] = r->stats().shadowDrawCalls;
-        state.counters["uiDrawCalls"] = ui ? ui->lastDrawCalls() : 0;
-        state.counters["firstFrameMs"] = firstMs;
-        hw.world().RemoveSystem(r);
-    }
-}
-
-void BM_MenuFrame(benchmark::State& state) { RenderScenarioFrames(state, "menu"); }
-BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond);
-
-void BM_RenderedMatchFrame(benchmark::State& state) { RenderScenarioFrames(state, "match"); }
-BENCHMARK(BM_RenderedMatchFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
