@@ -1,5 +1,7 @@
 #include "engine/input/virtual_joystick.h"
 
+#include <algorithm>
+
 namespace td {
 
 Vector2 VirtualJoystick::value() const {
@@ -9,16 +11,22 @@ Vector2 VirtualJoystick::value() const {
     return m > 1.f ? v / m : v;
 }
 
+namespace {
+// The height the 1280x720 design takes on this screen: the whole height on windows at least
+// 16:9, less on narrower ones (a portrait window would otherwise get a stick half its width).
+float DesignHeight(int w, int h) { return std::min(float(h), float(w) * 9.f / 16.f); }
+}  // namespace
+
 Vector2 VirtualJoystick::RestCentre(int w, int h) {
     // Lower left, a thumb's reach in from the edges.
-    float r = 0.11f * float(h);
+    float r = 0.11f * DesignHeight(w, h);
     return {std::max(r * 1.6f, 0.16f * float(w)), r * 1.8f};
 }
 
 void VirtualJoystick::Resize(int w, int h) {
     screenW_ = w;
     screenH_ = h;
-    radius = std::max(8.f, radiusFraction * float(h));
+    radius = std::max(8.f, radiusFraction * DesignHeight(w, h));
     if (!active) centre = RestCentre(w, h);
 }
 

@@ -14,7 +14,8 @@ struct VirtualJoystick {
     bool enabled = true;
     // Presses with x below this fraction of the screen width grab the stick.
     float zoneWidthFraction = 0.5f;
-    // Knob travel as a fraction of the screen height (pixels follow the window size).
+    // Knob travel as a fraction of the design's height on screen (the window's height unless it
+    // is narrower than 16:9), so pixels follow the window size.
     float radiusFraction = 0.11f;
 
     // Live state, in screen pixels (origin bottom-left, y up).

@@ -30,12 +30,13 @@ const Camera::Cache& Camera::Matrices() const {
     const Transform& t = transform();
     const uint64_t pose = t.HierarchyPoseVersion();
     const float a = aspect();
+    const float fov = EffectiveFieldOfView();
     Cache& c = cache_;
-    if (c.pose == pose && c.fov == fieldOfView && c.orthographic == orthographic && c.orthoSize == orthographicSize &&
+    if (c.pose == pose && c.fov == fov && c.orthographic == orthographic && c.orthoSize == orthographicSize &&
         c.nearClip == nearClipPlane && c.farClip == farClipPlane && c.aspect == a)
         return c;
     c.pose = pose;
-    c.fov = fieldOfView;
+    c.fov = fov;
     c.orthographic = orthographic;
     c.orthoSize = orthographicSize;
     c.nearClip = nearClipPlane;
@@ -50,8 +51,7 @@ const Camera::Cache& Camera::Matrices() const {
         float h = orthographicSize, w = h * a;
         c.projection = glm::ortho(-w, w, -h, h, n, f);
     } else {
-        float fov = Mathf::Clamp(fieldOfView, 0.01f, 179.f) * Mathf::Deg2Rad;
-        c.projection = glm::perspective(fov, a, n, f);
+        c.projection = glm::perspective(fov * Mathf::Deg2Rad, a, n, f);
     }
     return c;
 }
@@ -59,6 +59,15 @@ const Camera::Cache& Camera::Matrices() const {
 Matrix4x4 Camera::worldToCameraMatrix() const { return Matrices().view; }
 
 Matrix4x4 Camera::projectionMatrix() const { return Matrices().projection; }
+
+float Camera::EffectiveFieldOfView() const {
+    const float fov = Mathf::Clamp(fieldOfView, 0.01f, 179.f);
+    const float a = aspect();
+    if (keepWidthOfAspect <= 0.f || a >= keepWidthOfAspect) return fov;
+    // Same horizontal half-angle as at the kept aspect: tan(h) = tan(v/2) * aspect.
+    const float halfWidth = std::tan(fov * 0.5f * Mathf::Deg2Rad) * keepWidthOfAspect;
+    return Mathf::Clamp(2.f * std::atan(halfWidth / a) * Mathf::Rad2Deg, 0.01f, 179.f);
+}
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
     const Cache& m = Matrices();

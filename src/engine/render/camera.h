@@ -39,6 +39,11 @@ struct ViewRect {
 class Camera final : public Behaviour {
 public:
     float fieldOfView = 60.f;  // vertical, degrees
+    // When set (> 0), a view narrower than this aspect widens its vertical angle so it sees as
+    // much across as `fieldOfView` shows at this aspect (a 4:3 window sees what a 16:9 one does).
+    float keepWidthOfAspect = 0.f;
+    // The vertical angle actually used, in degrees.
+    float EffectiveFieldOfView() const;
     bool orthographic = false;
     float orthographicSize = 5.f;  // half the view's height in world units
     float nearClipPlane = 0.3f;

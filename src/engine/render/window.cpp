@@ -23,6 +23,12 @@ bool IsDisplaylessVideoDriver(std::string_view driver) { return driver == "offsc
 void Window::SetEventHandler(EventHandler handler) { TheEventHandler() = std::move(handler); }
 void Window::SetScreenSizeHandler(SizeHandler handler) { TheSizeHandler() = std::move(handler); }
 
+void Window::MinimumSizeFor(int width, int height, int& minWidth, int& minHeight) {
+    const bool standing = height > width;
+    minWidth = standing ? kMinShort : kMinLong;
+    minHeight = standing ? kMinLong : kMinShort;
+}
+
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error) {
     auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
         if (error) *error = what;
@@ -43,9 +49,20 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::max(o.width, 1), std::max(o.height, 1), flags);
+    // A window on the desktop keeps the minimum; a hidden one (pictures, tests) renders the exact
+    // size asked for.
+    int minW = 1, minH = 1;
+    if (!o.hidden) MinimumSizeFor(o.width, o.height, minW, minH);
+    const int width = std::max(o.width, minW), height = std::max(o.height, minH);
+    if (width != o.width || height != o.height)
+        Debug::LogWarning("window " + std::to_string(o.width) + "x" + std::to_string(o.height) + " is below the " +
+                          std::to_string(minW) + "x" + std::to_string(minH) + " minimum; opening " +
+                          std::to_string(width) + "x" + std::to_string(height));
+    w->window_ =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w->window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    w->keepMinimum_ = !o.hidden;
+    if (w->keepMinimum_) SDL_SetWindowMinimumSize(w->window_, minW, minH);
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) return fail(std::string("cannot make a GL 3.3 core context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(w->window_, w->context_);
@@ -65,6 +82,13 @@ Window::~Window() {
 }
 
 void Window::RefreshSize() {
+    // A window stood up (taller than wide) keeps the standing minimum, a lying one the lying.
+    if (keepMinimum_) {
+        int ww = 0, wh = 0, minW = 0, minH = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        MinimumSizeFor(ww, wh, minW, minH);
+        SDL_SetWindowMinimumSize(window_, minW, minH);
+    }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);

@@ -33,6 +33,10 @@ public:
     // Opens the window and makes its context current; nullptr with `error` filled when SDL or
     // GL could not be set up.
     static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
+    // The smallest window the game lays out well: 960x540 lying, 540x960 standing (portrait).
+    // A smaller size asked for is raised to it and resizing stops there (shown windows only).
+    static constexpr int kMinLong = 960, kMinShort = 540;
+    static void MinimumSizeFor(int width, int height, int& minWidth, int& minHeight);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -60,6 +64,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool fullscreen_ = false;
+    bool keepMinimum_ = false;
     bool closed_ = false;
     int width_ = 0, height_ = 0;
 };

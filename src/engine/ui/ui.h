@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/ui/sprite_atlas.h"
+#include "engine/ui/ui_anchor.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_font.h"

@@ -87,7 +87,33 @@ UISlider& UIBuilder::Bar(const std::string& name, Transform& parent, const std::
 UISprite& UIBuilder::Blocker(Transform& parent, Vector2 size, float alpha, int depth) {
     UISprite& s = Sprite("Blocker", parent, "white", {0.f, 0.f}, size, depth, Color(0.02f, 0.05f, 0.12f, alpha));
     s.raycastTarget = true;
+    s.hidesWorldSpace = true;
     return s;
+}
+
+UIAnchor& UIBuilder::Pin(GameObject& go, Vector2 point, Vector2 offset, UIAnchor::Relative to) {
+    UIAnchor* a = go.GetComponent<UIAnchor>();
+    if (!a) a = &go.AddComponent<UIAnchor>();
+    a->relativeTo = to;
+    a->point = point;
+    a->offset = offset;
+    return *a;
+}
+
+UIAnchor& UIBuilder::Pin(GameObject& go, Vector2 point, UIAnchor::Relative to) {
+    const Vector3 at = go.transform().localPosition();
+    return Pin(go, point, {at.x, at.y}, to);
+}
+
+UIAnchor& UIBuilder::Pin(Component& widget, Vector2 point, UIAnchor::Relative to) {
+    return Pin(widget.gameObject(), point, to);
+}
+
+UIAnchor& UIBuilder::Fill(GameObject& go, Vector2 inset, UIAnchor::Relative to) {
+    UIAnchor& a = Pin(go, kCenter, {0.f, 0.f}, to);
+    a.stretchWidth = a.stretchHeight = true;
+    a.inset = inset;
+    return a;
 }
 
 TweenScale& UIBuilder::Pop(GameObject& go, float from, float duration) {

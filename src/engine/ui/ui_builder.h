@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/ui/ui_anchor.h"
 #include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_sprite.h"
@@ -52,8 +53,24 @@ struct UIBuilder {
     // A bar: sliced trough, a fill growing from the left, and the slider that drives it.
     static UISlider& Bar(const std::string& name, Transform& parent, const std::string& fill, Vector2 pos, Vector2 size,
                          int depth = 0, UISprite** fillOut = nullptr);
-    // A shade over `size` that also keeps the pointer from whatever lies under it.
+    // A shade over `size` that keeps the pointer from whatever lies under it and, while it shows,
+    // hides world-space UI (bars over cars).
     static UISprite& Blocker(Transform& parent, Vector2 size, float alpha, int depth = 0);
+    // Where a widget sits on any window: `point` of its parent's rectangle ((0,0) bottom-left,
+    // (1,1) top-right) plus `offset` units; see UIAnchor. Without an offset, the object's
+    // position as built is its offset from that point.
+    static UIAnchor& Pin(GameObject& go, Vector2 point, Vector2 offset,
+                         UIAnchor::Relative to = UIAnchor::Relative::Parent);
+    static UIAnchor& Pin(GameObject& go, Vector2 point, UIAnchor::Relative to = UIAnchor::Relative::Parent);
+    static UIAnchor& Pin(Component& widget, Vector2 point, UIAnchor::Relative to = UIAnchor::Relative::Parent);
+    // The widget on `go` fills its parent (or the canvas) less `inset`, centred.
+    static UIAnchor& Fill(GameObject& go, Vector2 inset = {0.f, 0.f},
+                          UIAnchor::Relative to = UIAnchor::Relative::Parent);
+    // Anchor points by name.
+    static constexpr Vector2 kTopLeft{0.f, 1.f}, kTop{0.5f, 1.f}, kTopRight{1.f, 1.f};
+    static constexpr Vector2 kLeft{0.f, 0.5f}, kCenter{0.5f, 0.5f}, kRight{1.f, 0.5f};
+    static constexpr Vector2 kBottomLeft{0.f, 0.f}, kBottom{0.5f, 0.f}, kBottomRight{1.f, 0.f};
+
     // A pop-in: scales from `from` to full size with a little overshoot when enabled.
     static TweenScale& Pop(GameObject& go, float from = 0.7f, float duration = 0.3f);
 };

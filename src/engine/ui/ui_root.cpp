@@ -54,13 +54,15 @@ bool UIRoot::GetWorldView(UIWorldView& out) {
 
 Vector2 UIRoot::size() const {
     Vector2 s = UIScreen::Size();
-    if (mode == Mode::Canvas) return {virtualHeight * s.x / s.y, virtualHeight};
+    if (mode == Mode::Canvas) return s / pixelsPerUnit();
     return s;
 }
 
 float UIRoot::pixelsPerUnit() const {
-    if (mode == Mode::Canvas) return UIScreen::Size().y / std::max(1.f, virtualHeight);
-    return 1.f;
+    if (mode != Mode::Canvas) return 1.f;
+    // The scale at which the whole design fits: height-bound on wide windows, width-bound on narrow.
+    const Vector2 s = UIScreen::Size();
+    return std::min(s.y / std::max(1.f, virtualHeight), s.x / std::max(1.f, designWidth));
 }
 
 Vector2 UIRoot::ScreenToRoot(Vector2 pixel) const {

@@ -1,6 +1,7 @@
 // The top of a UI hierarchy and how its units map to the screen:
-//  - Canvas: a virtual canvas `virtualHeight` (720) units high, as wide as the window's aspect,
-//    origin at the centre;
+//  - Canvas: the design (`designWidth` x `virtualHeight`, 1280 x 720) always fits: the canvas is
+//    720 units high on windows at least 16:9 and 1280 wide on narrower ones, the extra room
+//    going to the margins; origin at the centre;
 //  - ScreenPixels: one unit per pixel, origin bottom-left (edge arrows write pixels directly);
 //  - WorldSpace: each direct child is placed at its world position, faces the camera, and is
 //    `worldScale` × its scale metres per unit (health bars over cars). It can follow a transform.
@@ -36,6 +37,7 @@ public:
 
     Mode mode = Mode::Canvas;
     float virtualHeight = 720.f;
+    float designWidth = 1280.f;
     float worldScale = 1.f;
     // World space: when set, the root sits at the target's position plus the offset every frame.
     Ref<Transform> followTarget;
@@ -44,8 +46,12 @@ public:
     bool billboardChildren = true;
     // Roots draw in this order (then in the order they were enabled); hits go the other way.
     int sortingOrder = 0;
+    // Drawn beneath every other root and hidden while a widget with hidesWorldSpace shows (a
+    // full-screen panel), like world-space UI always is: marks over the 3D scene (edge arrows).
+    bool beneathPanels = false;
+    bool drawsBeneathPanels() const { return beneathPanels || mode == Mode::WorldSpace; }
 
-    // Size of the root's space in its own units (Canvas: 720 × aspect by 720).
+    // Size of the root's space in its own units (Canvas: at least the design, matching the aspect).
     Vector2 size() const;
     // Screen pixels per unit (not meaningful for world space).
     float pixelsPerUnit() const;

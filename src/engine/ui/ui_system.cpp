@@ -12,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_focus.h"
+#include "engine/ui/ui_anchor.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui_root.h"
@@ -150,7 +151,52 @@ UISystem& UISystem::Get(World& world) {
     return ref;
 }
 
+namespace {
+int HierarchyDepth(const Transform& t) {
+    int d = 0;
+    for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+}  // namespace
+
+// Parents before children; insertion sort keeps equal depths in the order they came.
+void UISystem::SortByDepth(std::vector<UIAnchor*>& list) {
+    for (UIAnchor* a : list) a->order_ = HierarchyDepth(a->transform());
+    for (size_t i = 1; i < list.size(); ++i)
+        for (size_t j = i; j > 0 && list[j]->order_ < list[j - 1]->order_; --j) std::swap(list[j], list[j - 1]);
+}
+
+void UISystem::AddAnchor(UIAnchor& anchor) {
+    if (std::find(anchors_.begin(), anchors_.end(), &anchor) == anchors_.end()) anchors_.push_back(&anchor);
+    if (std::find(pendingAnchors_.begin(), pendingAnchors_.end(), &anchor) == pendingAnchors_.end())
+        pendingAnchors_.push_back(&anchor);
+}
+
+void UISystem::RemoveAnchor(UIAnchor& anchor) {
+    anchors_.erase(std::remove(anchors_.begin(), anchors_.end(), &anchor), anchors_.end());
+    pendingAnchors_.erase(std::remove(pendingAnchors_.begin(), pendingAnchors_.end(), &anchor), pendingAnchors_.end());
+}
+
+void UISystem::ApplyAnchors() {
+    const Vector2 screen = UIScreen::Size();
+    if (screen != anchorScreen_) {
+        anchorScreen_ = screen;
+        pendingAnchors_.clear();
+        SortByDepth(anchors_);
+        // Indexed: a callback may enable more anchors (they wait for the next call).
+        for (size_t i = 0; i < anchors_.size(); ++i) anchors_[i]->Apply();
+        return;
+    }
+    if (pendingAnchors_.empty()) return;
+    std::vector<UIAnchor*> due;
+    due.swap(pendingAnchors_);
+    SortByDepth(due);
+    for (UIAnchor* a : due)
+        if (std::find(anchors_.begin(), anchors_.end(), a) != anchors_.end()) a->Apply();
+}
+
 void UISystem::Layout() {
+    ApplyAnchors();
     nodes_.clear();
     worldViewValid_ = UIRoot::GetWorldView(*worldView_);
     std::vector<UIRoot*>& roots = rootOrder_;
@@ -163,8 +209,17 @@ void UISystem::Layout() {
     for (size_t i = 1; i < roots.size(); ++i)
         for (size_t j = i; j > 0 && before(roots[j], roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
     visitDepth_ = 0;
+    // World-space UI (names and bars over cars) and the roots marked beneathPanels draw beneath
+    // every screen panel, whatever the roots' orders, and not at all while a panel covers the
+    // whole screen.
+    worldCovered_ = false;
     for (UIRoot* r : roots)
-        if (r->isActiveAndEnabled()) LayoutRoot(*r);
+        if (r->isActiveAndEnabled() && !r->drawsBeneathPanels()) LayoutRoot(*r);
+    const size_t flat = nodes_.size();
+    if (!worldCovered_)
+        for (UIRoot* r : roots)
+            if (r->isActiveAndEnabled() && r->drawsBeneathPanels()) LayoutRoot(*r);
+    std::rotate(nodes_.begin(), nodes_.begin() + std::ptrdiff_t(flat), nodes_.end());
 }
 
 const std::vector<Transform*>& UISystem::ChildrenInOrder(const Transform& t) {
@@ -251,6 +306,7 @@ void UISystem::Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha
             n.pixelsPerUnit = tmpl->pixelsPerUnit * sx;
         }
         w->UpdateLayout(n.pixelsPerUnit);
+        if (w->hidesWorldSpace && n.alpha > 0.f) worldCovered_ = true;
         nodes_.push_back(n);
         if (first) {
             childAlpha = n.alpha;
@@ -443,6 +499,8 @@ void UISystem::HandleKeys() {
 }
 
 void UISystem::BeginFrame() {
+    // Places follow the window even in frames that lay nothing out (headless).
+    ApplyAnchors();
     UIPointerFrame p = input().Pointer();
     // The layout is only needed to find what the pointer is over; with no pointer (headless,
     // a lifted finger) nothing hovers or hits, and nothing of the layout is used. The focus

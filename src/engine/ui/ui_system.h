@@ -23,6 +23,7 @@ class UIRoot;
 class UIWidget;
 class UIInput;
 class UIRenderer;
+class UIAnchor;
 class UIEventReceiver;
 class UIFocusNavigator;
 struct UIWorldView;
@@ -147,8 +148,18 @@ public:
     // Keyboard and gamepad focus over the buttons of the top-most panel (ui_focus.h).
     UIFocusNavigator& navigator() { return *navigator_; }
 
+    // Anchors enabled in this world: a new one is applied at the start of the next frame (or
+    // layout), all of them again whenever the screen changes size (parents before children).
+    void AddAnchor(UIAnchor& anchor);
+    void RemoveAnchor(UIAnchor& anchor);
+    void ApplyAnchors();
+
 private:
     void LayoutRoot(UIRoot& root);
+    static void SortByDepth(std::vector<UIAnchor*>& list);
+    std::vector<UIAnchor*> anchors_, pendingAnchors_;
+    Vector2 anchorScreen_{0.f};
+    bool worldCovered_ = false;  // a shown widget hides world-space UI this layout
     void Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha, bool clipped, const UIRect& clip,
                const UINode* anchorTemplate);
     void HandlePointer(const UIPointerFrame& p);

@@ -64,6 +64,8 @@ public:
     float visualScale = 1.f;
     // Children are cut to this widget's rectangle (scroll views).
     bool clipChildren = false;
+    // A shade over the whole screen: while it shows, world-space UI (bars over cars) is hidden.
+    bool hidesWorldSpace = false;
 
     float alpha() const { return color.a; }
     void SetAlpha(float a) { color.a = a; }

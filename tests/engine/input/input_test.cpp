@@ -124,7 +124,8 @@ TEST_F(InputTest, PressesTheUiTakesNeverReachTheGameNorTheJoystick) {
 TEST_F(InputTest, JoystickGrabsOnlyOnTheLeftAndClampsTheKnob) {
     VirtualJoystick& j = Input::joystick();
     const float r = j.radius;
-    EXPECT_NEAR(r, 0.11f * 600.f, 1e-3f);
+    // 0.11 of the design's height on screen: on this 5:3 screen, the height 16:9 takes of 1000 px.
+    EXPECT_NEAR(r, 0.11f * 1000.f * 9.f / 16.f, 1e-3f);
     Input::InjectPointer({800.f, 300.f}, true);  // right half: not the stick
     EXPECT_FALSE(j.active);
     Input::InjectPointer({800.f, 300.f}, false);
