@@ -64,9 +64,10 @@ Vector2 Clockwise(float cx, float cy, float r, float deg) {
 DailyLoginPanel& BuildDaily(UIBuilder& ui, Transform& canvas, Vector2 size, MenuPanel* menu) {
     GameObject& root = ui.Group("DailyLoginPanel", canvas, {0.f, 0.f}, kPopupDepth).gameObject();
     root.GetComponent<UIWidget>()->SetDimensions(size.x, size.y);
+    ui.Fill(root, {0.f, 0.f}, UIAnchor::Relative::Canvas);
     DailyLoginPanel& panel = root.AddComponent<DailyLoginPanel>();
     panel.menuPanel = menu;
-    ui.Blocker(root.transform(), size, 0.72f);
+    ui.Fill(ui.Blocker(root.transform(), size, 0.72f).gameObject());
 
     GameObject& card = ui.Group("Card", root.transform(), {0.f, 10.f}, 1).gameObject();
     panel.commonTweens.push_back(&ui.Pop(card));
@@ -136,8 +137,9 @@ DailyLoginPanel& BuildDaily(UIBuilder& ui, Transform& canvas, Vector2 size, Menu
 GiftPackagePanel& BuildGiftPackage(UIBuilder& ui, Transform& canvas, Vector2 size, LuckyWheelPanel& wheel) {
     GameObject& root = ui.Group("GiftPackagePanel", canvas, {0.f, 0.f}, kPopupDepth).gameObject();
     root.GetComponent<UIWidget>()->SetDimensions(size.x, size.y);
+    ui.Fill(root, {0.f, 0.f}, UIAnchor::Relative::Canvas);
     GiftPackagePanel& panel = root.AddComponent<GiftPackagePanel>();
-    ui.Blocker(root.transform(), size, 0.72f);
+    ui.Fill(ui.Blocker(root.transform(), size, 0.72f).gameObject());
     GameObject& card = ui.Group("Card", root.transform(), {0.f, 0.f}, 1).gameObject();
     ui.Sliced("Bg", card.transform(), "panel_blue", {0.f, 0.f}, {1000.f, 520.f}, 0);
     ui.Sliced("Header", card.transform(), "panel_orange", {0.f, 240.f}, {400.f, 96.f}, 1);
@@ -178,12 +180,13 @@ GiftPackagePanel& BuildGiftPackage(UIBuilder& ui, Transform& canvas, Vector2 siz
 LuckyWheelPanel& BuildWheel(UIBuilder& ui, Transform& canvas, Vector2 size, MenuPanel* menu) {
     GameObject& root = ui.Group("LuckyWheelPanel", canvas, {0.f, 0.f}, kPopupDepth).gameObject();
     root.GetComponent<UIWidget>()->SetDimensions(size.x, size.y);
+    ui.Fill(root, {0.f, 0.f}, UIAnchor::Relative::Canvas);
     LuckyWheelPanel& panel = root.AddComponent<LuckyWheelPanel>();
     panel.menuPanel = menu;
     panel.freeSpinHours = kFreeSpinHours;
     for (int i = 0; i < 8; ++i) panel.segmentRewards[size_t(i)] = kSegments[i].reward;
     panel.fullSlotsGold = {0, MenuGiftView::kGreenPrice, MenuGiftView::kPurplePrice, MenuGiftView::kOrangePrice};
-    ui.Blocker(root.transform(), size, 0.7f);
+    ui.Fill(ui.Blocker(root.transform(), size, 0.7f).gameObject());
 
     // The wheel: its own object turns; segment i sits 45·i degrees clockwise from the top, so a
     // stop with the wheel turned counter-clockwise by 45·i brings it under the pointer.
@@ -229,7 +232,8 @@ LuckyWheelPanel& BuildWheel(UIBuilder& ui, Transform& canvas, Vector2 size, Menu
     // What was won, over the side card.
     GameObject& result = ui.Group("Result", side.transform(), {0.f, 0.f}, 5).gameObject();
     ui.Pop(result, 0.5f);
-    ui.Sliced("Bg", result.transform(), "panel_orange", {0.f, -10.f}, {440.f, 470.f}, 0);
+    // The prize card takes the taps that land on it: the spin button lies under it.
+    ui.Sliced("Bg", result.transform(), "panel_orange", {0.f, -10.f}, {440.f, 470.f}, 0).raycastTarget = true;
     ui.Label("Won", result.transform(), "YOU WON", {0.f, 170.f}, {380.f, 60.f}, 48, Color::White(), 2);
     ui.Sprite("Glow", result.transform(), "circle", {0.f, 50.f}, {200.f, 200.f}, 1, Color(1.f, 0.95f, 0.6f, 0.45f));
     panel.resultIcon = &ui.Sprite("Icon", result.transform(), "coin", {0.f, 50.f}, {140.f, 124.f}, 2);
@@ -245,7 +249,7 @@ LuckyWheelPanel& BuildWheel(UIBuilder& ui, Transform& canvas, Vector2 size, Menu
 }
 
 // The battle view's round buttons: the wheel and the gifts pop-up.
-void BuildBattleButtons(UIBuilder& ui, MenuPanel& menu, Vector2 size, const DailyRefs& refs) {
+void BuildBattleButtons(UIBuilder& ui, MenuPanel& menu, Vector2, const DailyRefs& refs) {
     if (menu.panelViews.size() <= size_t(MenuPanel::kBattle) || !menu.panelViews[MenuPanel::kBattle]) return;
     Transform& battle = menu.panelViews[MenuPanel::kBattle]->transform();
     struct Entry {
@@ -255,8 +259,9 @@ void BuildBattleButtons(UIBuilder& ui, MenuPanel& menu, Vector2 size, const Dail
         const char* caption;
         float x;
     };
-    const Entry entries[] = {{"ButtonLuckyWheel", "button_purple", "icon_wheel", "WHEEL", -size.x * 0.5f + 110.f},
-                             {"ButtonGifts", "button_orange", "icon_gift", "GIFTS", -size.x * 0.5f + 260.f}};
+    // From the view's left edge, under the level card.
+    const Entry entries[] = {{"ButtonLuckyWheel", "button_purple", "icon_wheel", "WHEEL", 110.f},
+                             {"ButtonGifts", "button_orange", "icon_gift", "GIFTS", 260.f}};
     for (const Entry& e : entries) {
         LuckyWheelPanel* wheel = refs.wheel;
         GiftPackagePanel* gifts = refs.giftPackage;
@@ -277,6 +282,7 @@ void BuildBattleButtons(UIBuilder& ui, MenuPanel& menu, Vector2 size, const Dail
                                         gifts->Show();
                                 },
                                 3);
+        ui.Pin(b, UIBuilder::kLeft);
         ui.Sprite("Icon", b.transform(), e.icon, {0.f, 14.f}, {66.f, 66.f}, 1);
         ui.Label("Caption", b.transform(), e.caption, {0.f, -38.f}, {120.f, 30.f}, 24, Color::White(), 2);
     }

@@ -54,6 +54,8 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     Camera& cam = camGo.AddComponent<Camera>();
     camGo.AddComponent<AudioListener>();
     cam.fieldOfView = 45.f;
+    // A window narrower than 16:9 sees as much of the arena across, with more above and below.
+    cam.keepWidthOfAspect = 16.f / 9.f;
     cam.farClipPlane = 400.f;
     cam.backgroundColor = Color(0.56f, 0.83f, 1.f, 1.f);
     camGo.transform().SetPosition({12.f, 35.f, -16.f});
@@ -94,10 +96,9 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     // UI roots: the screen canvas (gold counter, and later the panels), the pixel canvas of the
     // off-screen arrows, and the world-space canvas of the health bars.
     GameObject& uiGo = world.CreateGameObject("UI Root");
-    UIRoot& ui = uiGo.AddComponent<UIRoot>();
+    uiGo.AddComponent<UIRoot>();
     GameObject& goldGo = world.CreateGameObject("GoldLabel", &uiGo.transform());
-    const Vector2 canvas = ui.size();
-    goldGo.transform().SetLocalPosition({canvas.x * 0.5f - 110.f, canvas.y * 0.5f - 40.f, 0.f});
+    UIBuilder::Pin(goldGo, UIBuilder::kTopRight, {-110.f, -40.f});
     UILabel& gold = goldGo.AddComponent<UILabel>();
     gold.width = 180.f;
     gold.height = 48.f;
@@ -113,7 +114,10 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     pulse.SetEnabled(false);
 
     GameObject& arrowsGo = world.CreateGameObject("EdgeArrows");
-    arrowsGo.AddComponent<UIRoot>().mode = UIRoot::Mode::ScreenPixels;
+    UIRoot& arrows = arrowsGo.AddComponent<UIRoot>();
+    arrows.mode = UIRoot::Mode::ScreenPixels;
+    // Marks on the arena: under the panels, gone while the result or a reveal covers the screen.
+    arrows.beneathPanels = true;
     GameObject& barsGo = world.CreateGameObject("BloodUI");
     UIRoot& bars = barsGo.AddComponent<UIRoot>();
     bars.mode = UIRoot::Mode::WorldSpace;

@@ -145,7 +145,8 @@ private:
     float start_ = 0.f;
 };
 
-// A tab: its bright look (shown while chosen) and its dim, tappable look.
+// A tab: its bright look (shown while chosen) and its dim, tappable look; `pos` is from the
+// right edge of the parent.
 void Tab(Transform& parent, const std::string& name, const std::string& text, const std::string& icon, Vector2 pos,
          GameObject*& select, GameObject*& unselect, std::function<void()> onClick) {
     UISprite& on = ui.Sliced(name + "Select", parent, "button_orange", pos, {230, 74}, 2);
@@ -157,13 +158,15 @@ void Tab(Transform& parent, const std::string& name, const std::string& text, co
     ui.Label("Label", off.transform(), text, {22, 3}, {140, 44}, 34, Color::Hex("#dfe8ff"), 6);
     select = &on.gameObject();
     unselect = &off.gameObject();
+    ui.Pin(on, UIBuilder::kRight);
+    ui.Pin(off, UIBuilder::kRight);
 }
 
-// A grid's scroll view; returns the items' anchor.
+// A grid's scroll view, `pos` from the right edge of the parent; returns the items' anchor.
 Transform& Grid(Transform& parent, const std::string& name, Vector2 pos, Vector2 size, GameObject*& content,
                 MenuPanel& menu, bool pressArea) {
-    GameObject& root = ui.Node(name, parent, pos);
-    root.AddComponent<UIWidget>().SetDimensions(size.x, size.y);
+    GameObject& root = ui.Group(name, parent, pos, 0, size).gameObject();
+    ui.Pin(root, UIBuilder::kRight);
     content = &root;
     GameObject& viewGo = ui.Node("ScrollView", root.transform());
     UIWidget& port = viewGo.AddComponent<UIWidget>();
@@ -276,26 +279,32 @@ UIModeCar* BuildShowroom(World& world, Transform& spot, const std::string& name)
 
 void BuildGarageView(World& world, Transform& view, MenuPanel& menu, Vector2 canvas) {
     RegisterGarageSprites(world);
-    const float W = canvas.x;
-    const float gridX = W * 0.5f - 396.f;
-    const float leftX = (-W * 0.5f + gridX - 344.f) * 0.5f;
-    GameObject& root = ui.Node("GarageView", view);
+    // The stage and its card keep to the left of the view, the tabs and grids to the right; a
+    // wider window opens the room between them, up to a block 1440 wide (beyond that the stage
+    // would sit where the camera's perspective stretches it).
+    const float gridX = -396.f;  // from the right edge
+    const float leftX = 275.f;   // from the left edge
+    GameObject& root = ui.Group("GarageView", view, {0.f, 0.f}, 0, canvas).gameObject();
+    ui.Fill(root).maxSize = {1440.f, 0.f};
     Transform& t = root.transform();
 
     // The showroom: the car on its stage, turned while a turn button is held.
     GameObject& spot = ui.Node("GarageModeCar", t, {leftX, 70.f});
+    ui.Pin(spot, UIBuilder::kLeft);
     menu.garageModeCar = BuildShowroom(world, spot.transform(), "GarageShowroom");
     for (int side = 0; side < 2; ++side) {
         const bool left = side == 0;
         UIButton& b = ui.Button(left ? "TurnLeft" : "TurnRight", t, "button_round", "",
-                                {leftX + (left ? -230.f : 230.f), 70.f}, {84, 84}, 0, nullptr, 3);
+                                {leftX + (left ? -210.f : 210.f), 70.f}, {84, 84}, 0, nullptr, 3);
         b.GetComponent<UISprite>()->type = UISprite::Type::Simple;
+        ui.Pin(b, UIBuilder::kLeft);
         ui.Sprite("Arrow", b.transform(), left ? "chevron_left" : "chevron_right", {0, 0}, {44, 44}, 1);
         b.gameObject().AddComponent<TrunBt>().isLeft = left;
     }
 
     // The current car's class and stats.
     UISprite& card = ui.Sliced("Attributes", t, "panel_dark", {leftX, -168.f}, {470, 128}, 1);
+    ui.Pin(card, UIBuilder::kLeft);
     ui.Label("ClassCaption", card.transform(), "CLASS", {-150, 36}, {120, 30}, 24, Color::Hex("#9fb4e0"), 3,
              UILabel::Alignment::Left);
     menu.carModeLabel =

@@ -282,7 +282,9 @@ MenuGiftView& BuildGiftView(Transform& view, Transform& overlay, MenuPanel* menu
     UISprite& dim =
         ui.Sprite("RewardResultPanel", overlay, "white", {0.f, 0.f}, {4000.f, 2000.f}, 100, {0.02f, 0.04f, 0.1f, 0.9f});
     dim.raycastTarget = true;  // the menu underneath takes no taps while it shows
+    dim.hidesWorldSpace = true;
     GameObject& panel = dim.gameObject();
+    ui.Fill(panel);
     ui.Label("Label", panel.transform(), "YOU GOT", {0, 320}, {500, 56}, 44, Color::Hex("#ffd21f"), 5);
     GameObject& boxes = ui.Node("Boxes", panel.transform());
     for (const BoxKind& kind : kBoxKinds) gift.treasureBoxes.push_back(&BuildBoxModel(boxes.transform(), kind));

@@ -46,6 +46,10 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
     GameObject& root = b.Node("MenuPanel", canvas);
     root.AddComponent<UIWidget>().SetDimensions(W, H);
     MenuPanel& menu = root.AddComponent<MenuPanel>();
+    // The menu fills the canvas; its views take the canvas's size and space out with its width.
+    b.Fill(root, {0.f, 0.f}, UIAnchor::Relative::Canvas).onApplied = [&menu](Vector2 canvasSize) {
+        menu.FitViews(canvasSize);
+    };
 
     // The strip: view i sits at (i − 2) × gap, so moving the strip to point i centres view i.
     GameObject& strip = b.Node("CharacterAnchor", root.transform());
@@ -56,7 +60,8 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
     for (int i = 0; i < 5; ++i) {
         GameObject& view = b.Node(std::string("View_") + titles[i], strip.transform(), {(i - 2) * menu.charGap, 0.f});
         view.AddComponent<UIWidget>().SetDimensions(W, H);
-        b.Label("Title", view.transform(), titles[i], {0.f, H * 0.5f - 52.f}, {460.f, 76.f}, 58, Color::White(), 4);
+        b.Pin(b.Label("Title", view.transform(), titles[i], {0.f, -52.f}, {460.f, 76.f}, 58, Color::White(), 4),
+              b.kTop);
         views.push_back(&view);
         if (i == MenuPanel::kBattle || i == MenuPanel::kGift || i == MenuPanel::kShop || i == MenuPanel::kGarage) continue;
         // Views still to be furnished show their title over a card with their icon.
@@ -78,15 +83,16 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
     // Battle view.
     Transform& battle = views[MenuPanel::kBattle]->transform();
     {
-        UISprite& plate =
-            b.Sliced("NamePlate", battle, "panel_dark", {-W * 0.5f + 250.f, H * 0.5f - 64.f}, {440.f, 84.f}, 1);
+        // Name plate and level card at the top left.
+        UISprite& plate = b.Sliced("NamePlate", battle, "panel_dark", {250.f, -64.f}, {440.f, 84.f}, 1);
+        b.Pin(plate, b.kTopLeft);
         menu.playerNameLabel = &b.Label("PlayerName", plate.transform(), "Player", {-40.f, 2.f}, {300.f, 52.f}, 36,
                                         Color::White(), 2, UILabel::Alignment::Left);
         b.Button("EditName", plate.transform(), "button_orange", "EDIT", {160.f, 0.f}, {104.f, 70.f}, 22,
                  [&menu] { menu.ButtonEditNameShow(); }, 2);
 
-        UISprite& levelCard =
-            b.Sliced("LevelCard", battle, "panel_dark", {-W * 0.5f + 250.f, H * 0.5f - 196.f}, {440.f, 160.f}, 1);
+        UISprite& levelCard = b.Sliced("LevelCard", battle, "panel_dark", {250.f, -196.f}, {440.f, 160.f}, 1);
+        b.Pin(levelCard, b.kTopLeft);
         menu.playerLevelSprite = &b.Sprite("LevelBadge", levelCard.transform(), "Amateur", {-150.f, 0.f},
                                            {104.f, 117.f}, 2);
         menu.playerLevelLabel = &b.Label("LevelTitle", levelCard.transform(), "Amateur", {50.f, 36.f},
@@ -100,14 +106,21 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         GameObject& spot = b.Node("BattleModeCar", battle, {0.f, -10.f});
         menu.battleModeCar = BuildShowroom(world, spot.transform(), "BattleShowroom");
 
-        b.Button("StartButton", battle, "button_green", "START", {W * 0.5f - 210.f, -H * 0.5f + 200.f},
-                 {340.f, 128.f}, 62, [&menu] { menu.ButtonStartGame(); }, 3);
+        b.Pin(b.Button(
+                  "StartButton", battle, "button_green", "START", {-210.f, 200.f}, {340.f, 128.f}, 62,
+                  [&menu] { menu.ButtonStartGame(); }, 3),
+              b.kBottomRight);
     }
 
     // Navigation bar: one button per view, with its highlight.
     {
-        GameObject& bar = b.Node("NavBar", root.transform(), {0.f, -H * 0.5f + 62.f});
-        b.Sliced("BarBg", bar.transform(), "panel_dark", {0.f, -10.f}, {W + 40.f, 124.f}, 0);
+        // Along the bottom, its band as wide as the canvas.
+        GameObject& bar = b.Group("NavBar", root.transform(), {0.f, 62.f}, 0, {W, 124.f}).gameObject();
+        b.Pin(bar, b.kBottom).stretchWidth = true;
+        UIAnchor& band =
+            b.Pin(b.Sliced("BarBg", bar.transform(), "panel_dark", {0.f, -10.f}, {W + 40.f, 124.f}, 0), b.kCenter);
+        band.stretchWidth = true;
+        band.inset = {-40.f, 0.f};
         std::vector<UISprite*> highlights;
         for (int i = 0; i < 5; ++i) {
             const float x = (i - 2) * 168.f;
@@ -144,8 +157,8 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
             menu.ShowMenuToast(text);
         };
         GameObject& toast =
-            b.Sliced("Toast", toastRoot.transform(), "panel_dark", {0.f, -H * 0.5f + 190.f}, {640.f, 84.f}, 20)
-                .gameObject();
+            b.Sliced("Toast", toastRoot.transform(), "panel_dark", {0.f, 190.f}, {640.f, 84.f}, 20).gameObject();
+        b.Pin(toast, b.kBottom);
         // Short messages sit on one line; a long one (a page address) wraps onto a second.
         menu.toastLabel = &b.Label("Text", toast.transform(), "", {0.f, 2.f}, {604.f, 66.f}, 32, Color::White(), 1);
         menu.toastLabel->multiLine = true;
@@ -160,8 +173,9 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         // Why progress is not being saved, for as long as the menu shows; on the same canvas.
         // Between the level card and the settings button, clear of the title.
         GameObject& notice =
-            b.Sliced("ProfileNotice", toastRoot.transform(), "panel_dark", {215.f, H * 0.5f - 128.f}, {600.f, 84.f}, 18)
+            b.Sliced("ProfileNotice", toastRoot.transform(), "panel_dark", {215.f, -128.f}, {600.f, 84.f}, 18)
                 .gameObject();
+        b.Pin(notice, b.kTop);
         menu.profileNoticeLabel =
             &b.Label("Text", notice.transform(), "", {0.f, 1.f}, {570.f, 68.f}, 24, Color(1.f, 0.85f, 0.3f, 1.f), 1);
         menu.profileNoticeLabel->multiLine = true;
@@ -172,7 +186,7 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
     // The edit-name dialog.
     {
         GameObject& dialog = b.Group("EditNamePanel", root.transform(), {0.f, 0.f}, 30).gameObject();
-        b.Blocker(dialog.transform(), size, 0.6f, 0);
+        b.Fill(b.Blocker(dialog.transform(), size, 0.6f, 0).gameObject(), {0.f, 0.f}, UIAnchor::Relative::Canvas);
         GameObject& anchor = b.Group("Anchor", dialog.transform(), {0.f, 0.f}, 1).gameObject();
         b.Pop(anchor, 0.6f, 0.25f);
         b.Sliced("Card", anchor.transform(), "panel_blue", {0.f, 0.f}, {620.f, 340.f}, 0);
@@ -240,17 +254,19 @@ GamePanel& BuildHud(UIBuilder& b, Transform& canvas, Vector2 size) {
     const float W = size.x, H = size.y;
     GameObject& root = b.Node("GamePanel", canvas);
     root.AddComponent<UIWidget>().SetDimensions(W, H);
+    b.Fill(root, {0.f, 0.f}, UIAnchor::Relative::Canvas);
     GamePanel& hud = root.AddComponent<GamePanel>();
 
     // Cars left, top left.
-    UISprite& plate =
-        b.Sliced("CarsLeft", root.transform(), "panel_dark", {-W * 0.5f + 150.f, H * 0.5f - 56.f}, {260.f, 84.f}, 1);
+    UISprite& plate = b.Sliced("CarsLeft", root.transform(), "panel_dark", {150.f, -56.f}, {260.f, 84.f}, 1);
+    b.Pin(plate, b.kTopLeft);
     b.Sprite("Icon", plate.transform(), "flag", {-90.f, 0.f}, {52.f, 52.f}, 1);
     b.Label("Caption", plate.transform(), "LEFT", {-10.f, 0.f}, {90.f, 34.f}, 26, Color::White(), 2);
     hud.leftAINumLabel = &b.Label("LeftNum", plate.transform(), "1", {80.f, 2.f}, {90.f, 64.f}, 54, kGold, 2);
 
     // Kill feed, top centre: the newest line at the anchor's y + 55.
-    GameObject& tips = b.Group("TopTipAnchor", root.transform(), {0.f, H * 0.5f - 110.f}, 5).gameObject();
+    GameObject& tips = b.Group("TopTipAnchor", root.transform(), {0.f, -110.f}, 5).gameObject();
+    b.Pin(tips, b.kTop);
     hud.topTipAnchor = &tips.transform();
     hud.killRecordPrefab = KillRecordPrefab();
 
@@ -263,7 +279,10 @@ GamePanel& BuildHud(UIBuilder& b, Transform& canvas, Vector2 size) {
 
     // The countdown overlay.
     GameObject& loading = b.Group("LoadingObj", root.transform(), {0.f, 0.f}, 10).gameObject();
-    b.Sprite("Band", loading.transform(), "white", {0.f, 20.f}, {W, 230.f}, 0, Color(0.02f, 0.05f, 0.12f, 0.45f));
+    UIAnchor& band = b.Pin(
+        b.Sprite("Band", loading.transform(), "white", {0.f, 20.f}, {W, 230.f}, 0, Color(0.02f, 0.05f, 0.12f, 0.45f)),
+        b.kCenter, UIAnchor::Relative::Canvas);
+    band.stretchWidth = true;
     b.Label("Ready", loading.transform(), "GET READY", {0.f, 150.f}, {600.f, 56.f}, 40, Color::White(), 1);
     UILabel& num = b.Label("LoadingNum", loading.transform(), "3", {0.f, 10.f}, {520.f, 220.f}, 190, kGold, 2);
     num.outlineColor = Color::Hex("#7a2e00");
@@ -344,8 +363,9 @@ QuitPanel& BuildQuit(UIBuilder& b, Transform& canvas, Vector2 size) {
 EndPanel& BuildResult(UIBuilder& b, Transform& canvas, Vector2 size) {
     GameObject& root = b.Node("EndPanel", canvas);
     root.AddComponent<UIWidget>().SetDimensions(size.x, size.y);
+    b.Fill(root, {0.f, 0.f}, UIAnchor::Relative::Canvas);
     EndPanel& end = root.AddComponent<EndPanel>();
-    b.Blocker(root.transform(), size, 0.55f, 0);
+    b.Fill(b.Blocker(root.transform(), size, 0.55f, 0).gameObject());
 
     GameObject& card = b.Group("Card", root.transform(), {0.f, 20.f}, 1).gameObject();
     TweenScale& pop = b.Pop(card, 0.7f, 0.3f);

@@ -94,6 +94,8 @@ SettingPanel& BuildSettingPanel(World&, Transform& canvas, MenuPanel* menu, cons
     UISprite& dim =
         b.Sprite("Dim", go.transform(), "white", {0.f, 0.f}, {4000.f, 4000.f}, 0, Color(0.02f, 0.04f, 0.1f, 0.6f));
     dim.raycastTarget = true;
+    dim.hidesWorldSpace = true;
+    b.Fill(dim.gameObject(), {0.f, 0.f}, UIAnchor::Relative::Canvas);
     GameObject& anchor = b.Node("Anchor", go.transform(), {0.f, -10.f});
     b.Box(anchor.transform(), {620.f, 440.f}, "SETTINGS");
     panel.SoundIcon = &b.SwitchRow("Sound", anchor.transform(), 118.f, "icon_sound_on", "Sound",
@@ -129,16 +131,15 @@ SettingPanel& BuildSettings(World& world, Transform& canvas, MenuPanel& menu) {
     if (menu.panelViews.size() > size_t(MenuPanel::kBattle) && menu.panelViews[MenuPanel::kBattle]) {
         // The gear sits at the top right under the gold counter, clear of the name plate and title.
         Builder b;
-        UIRoot* root = canvas.gameObject().GetComponent<UIRoot>();
-        const Vector2 size = root ? root->size() : Vector2(1280.f, 720.f);
         UIButton& gear = b.Button(
-            "ButtonSettingPanel", menu.panelViews[MenuPanel::kBattle]->transform(), "button_round", "",
-            {size.x * 0.5f - 60.f, size.y * 0.5f - 125.f}, {80.f, 80.f}, 30,
+            "ButtonSettingPanel", menu.panelViews[MenuPanel::kBattle]->transform(), "button_round", "", {-60.f, -125.f},
+            {80.f, 80.f}, 30,
             [&menu, &panel] {
                 menu.Hide(false);
                 panel.Show(false);
             },
             20);
+        b.Pin(gear, b.kTopRight);
         b.Sprite("Icon", gear.transform(), "icon_gear", {0.f, 0.f}, {48.f, 48.f}, 1);
     }
     return panel;

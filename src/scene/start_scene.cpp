@@ -23,8 +23,14 @@ LoadingPanel& BuildLoadingScreen(World& world) {
     Transform& rt = rootGo.transform();
     const Vector2 canvas = root.size();
 
-    ui.Sprite("Background", rt, "white", {0.f, 0.f}, {canvas.x + 4.f, canvas.y + 4.f}, 0, Color::Hex("#1b2a4a"));
-    ui.Sprite("Band", rt, "white", {0.f, 120.f}, {canvas.x + 4.f, 230.f}, 1, Color::Hex("#24396a"));
+    ui.Fill(ui.Sprite("Background", rt, "white", {0.f, 0.f}, {canvas.x + 4.f, canvas.y + 4.f}, 0, Color::Hex("#1b2a4a"))
+                .gameObject(),
+            {-4.f, -4.f});
+    UIAnchor& band =
+        ui.Pin(ui.Sprite("Band", rt, "white", {0.f, 120.f}, {canvas.x + 4.f, 230.f}, 1, Color::Hex("#24396a")),
+               UIBuilder::kCenter);
+    band.stretchWidth = true;
+    band.inset = {-4.f, 0.f};
     ui.Sprite("Emblem", rt, "icon_battle", {0.f, 178.f}, {96.f, 96.f}, 2);
     ui.Label("Title", rt, "TURRET DERBY", {0.f, 80.f}, {900.f, 110.f}, 92, Color::Hex("#ffd23a"), 3);
 

@@ -112,6 +112,25 @@ void MenuPanel::RefreshProfileNotice() {
     if (profileNoticeObj) profileNoticeObj->SetActive(!problem.empty());
 }
 
+void MenuPanel::FitViews(Vector2 canvasSize) {
+    constexpr float kDesignWidth = 1280.f, kDesignGap = 1500.f;
+    charGap = kDesignGap * std::max(canvasSize.x, kDesignWidth) / kDesignWidth;
+    slideWidth = UIScreen::Size().x * 0.25f;
+    for (size_t i = 0; i < panelViews.size(); ++i) {
+        GameObject* view = panelViews[i];
+        if (!view) continue;
+        if (UIWidget* w = view->GetComponent<UIWidget>()) w->SetDimensions(canvasSize.x, canvasSize.y);
+        Vector3 at = view->transform().localPosition();
+        at.x = (float(i) - 2.f) * charGap;
+        view->transform().SetLocalPosition(at);
+    }
+    if (points.size() != panelViews.size()) return;  // InitUI has not run yet; it reads charGap
+    for (size_t i = 0; i < points.size(); ++i) points[i] = Vector3((2.f - float(i)) * charGap, 0.f, 0.f);
+    // At rest the strip snaps to its view; a slide under way heads for the new point by itself.
+    if (waitInput && characterAnchor && size_t(indexSelect) < points.size())
+        characterAnchor->SetLocalPosition(points[size_t(indexSelect)]);
+}
+
 void MenuPanel::Show(bool direct) {
     RefreshProfileNotice();
     BasePanel::Show(direct);

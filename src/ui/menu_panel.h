@@ -97,6 +97,9 @@ public:
     void Start() override;
 
     void InitUI();
+    // The canvas took a new shape: every view takes its size, and the views space out with its
+    // width (charGap 1500 at the 1280 design, more on wider canvases) so no neighbour shows.
+    void FitViews(Vector2 canvasSize);
     void Show(bool direct) override;
     void Hide(bool direct) override;
     void ChangeUIState();
