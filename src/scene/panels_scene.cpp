@@ -312,7 +312,7 @@ GamePanel& BuildHud(UIBuilder& b, Transform& canvas, Vector2 size) {
 // A card over a shade, popping in on real time so it also plays over a frozen match.
 GameObject& DialogCard(UIBuilder& b, GameObject& root, Vector2 size, Vector2 card, BasePanel& panel) {
     root.AddComponent<UIWidget>().depth = 60;
-    b.Blocker(root.transform(), size, 0.55f, 0);
+    b.Fill(b.Blocker(root.transform(), size, 0.55f, 0).gameObject(), {0.f, 0.f}, UIAnchor::Relative::Canvas);
     GameObject& anchor = b.Group("Anchor", root.transform(), {0.f, 0.f}, 1).gameObject();
     TweenScale& pop = b.Pop(anchor, 0.7f, 0.22f);
     pop.ignoreTimeScale = true;

@@ -26,6 +26,8 @@
 #include "ui/lucky_wheel_panel.h"
 #include "ui/menu_gift_view.h"
 #include "ui/menu_panel.h"
+#include "ui/pause_panel.h"
+#include "ui/quit_panel.h"
 #include "ui/setting_panel.h"
 
 namespace td {
@@ -284,6 +286,11 @@ TEST_P(Layout, EveryScreenFitsTheWindow) {
     s.p.game->JoystickUI->SetActive(true);
     s.hw.StepFrames(2);
     s.Check("match");
+    ASSERT_NE(s.p.pause, nullptr);
+    s.p.pause->Show(false);
+    s.hw.StepFrames(30);
+    s.Check("pause");
+    s.p.pause->Hide(true);
     s.p.game->Hide(true);
 
     for (int rank : {1, 5}) {
@@ -299,6 +306,12 @@ TEST_P(Layout, EveryScreenFitsTheWindow) {
     }
 
     menu.Show(true);
+    ASSERT_NE(s.p.quit, nullptr);
+    s.p.quit->Show(false);
+    s.hw.StepFrames(30);
+    s.Check("quit question");
+    s.p.quit->ButtonNo();
+    s.hw.StepFrames(2);
     s.GoToView(MenuPanel::kGift);
     menu.giftView->ButtonTreasureBox("Slot2");
     menu.giftView->ButtonOpenTreasureBox();
