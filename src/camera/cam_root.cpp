@@ -1,7 +1,7 @@
 #include "camera/cam_root.h"
 
 #include "engine/render/camera.h"
-#include "match/game_manager.h"
+#include "state/match_state.h"
 
 namespace td {
 
@@ -9,13 +9,13 @@ TD_STATIC_RESET([] { CamRoot::Instance = nullptr; });
 
 void CamRoot::Start() {
     Instance = this;
-    if (GameManager::Instance && GameManager::Instance->mPlayer) player = GameManager::Instance->mPlayer;
+    if (MatchState::current && MatchState::current->mPlayer) player = MatchState::current->mPlayer;
     currentSize = targetSize = startSize;
     if (Camera* cam = Camera::main()) cam->orthographicSize = currentSize;
 }
 
 void CamRoot::LateUpdate() {
-    GameManager* gm = GameManager::Instance;
+    MatchState* gm = MatchState::current;
     if (!gm || gm->mGameState != E_GameState::RunGame) return;
     if (Camera* cam = Camera::main()) {
         currentSize = cam->orthographicSize;

@@ -2,7 +2,7 @@
 
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
-#include "match/game_manager.h"
+#include "state/match_state.h"
 #include "vehicles/car_controller.h"
 
 namespace td {
@@ -56,7 +56,7 @@ void CameraManager::UpdateCameraInMenu() {
 }
 
 void CameraManager::OnUpdateCamera() {
-    GameManager* gm = GameManager::Instance;
+    MatchState* gm = MatchState::current;
     if (!mCamera || !gm || !gm->mPlayer) return;
     if (!target) target = &gm->mPlayer->transform();
     targetPosition = target->position();
@@ -69,7 +69,7 @@ void CameraManager::OnUpdateCamera() {
 }
 
 void CameraManager::LateUpdate() {
-    GameManager* gm = GameManager::Instance;
+    MatchState* gm = MatchState::current;
     E_GameState state = gm ? gm->mGameState : E_GameState::ReadyGame;
     // Back in the menu after a match: head for the menu view rather than the spot where the
     // player's car last stood.

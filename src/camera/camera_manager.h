@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/engine.h"
-#include "match/velo_game_manager.h"
+#include "state/match_state.h"
 
 namespace td {
 

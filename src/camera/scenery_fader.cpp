@@ -7,7 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/registry.h"
-#include "match/game_manager.h"
+#include "state/match_state.h"
 #include "vehicles/car_controller.h"
 
 namespace td {
@@ -56,7 +56,7 @@ bool SceneryFader::Covers(const Vector3& from, const Vector3& to, const Vector3&
 
 void SceneryFader::LateUpdate() {
     Camera* cam = mCamera ? mCamera : Camera::main();
-    GameManager* gm = GameManager::Instance;
+    MatchState* gm = MatchState::current;
     const CarController* car = gm ? gm->mPlayer.get() : nullptr;
     const bool looking = cam && car && cam->isActiveAndEnabled();
     Vector3 eye{0.f}, carCentre{0.f}, carHalf{0.f};

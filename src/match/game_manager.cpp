@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "camera/camera_manager.h"
 #include "engine/app/application.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_tweener.h"
@@ -13,10 +12,6 @@
 #include "services/prefab_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
-#include "ui/end_panel.h"
-#include "ui/game_panel.h"
-#include "ui/menu_panel.h"
-#include "vehicles/car_ai_manager.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
 #include "vehicles/under_attack.h"
@@ -30,6 +25,8 @@ TD_STATIC_RESET([] { GameManager::Instance = nullptr; });
 
 void GameManager::Awake() {
     Instance = this;
+    MatchState::current = this;
+    DeathReferee::current = &referee;
     // The window never waits for vsync; the frame rate alone paces it.
     Application::targetFrameRate = 60;
     Debug::Log("--------StartLoadingGame---------");
@@ -44,6 +41,8 @@ void GameManager::Start() {
 
 void GameManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    if (MatchState::current == this) MatchState::current = nullptr;
+    if (DeathReferee::current == &referee) DeathReferee::current = nullptr;
 }
 
 void GameManager::SendStartupEvents() {
@@ -89,13 +88,11 @@ void GameManager::Initialize() {
 // A match
 
 void GameManager::StartNewGame() {
-    if (gamePanel) gamePanel->Show(false);
+    onMatchStarting.Emit();
     carsInGame.clear();
     InitLevelData();
     InitPlayer();
-    if (CameraManager* cam = CameraManager::instance)
-        if (CarController* player = mPlayer.get()) cam->SwitchToGame(player->transform().position(), true);
-    if (CarAIManager::Instance) CarAIManager::Instance->InitAICar();
+    onMatchStarted.Emit();
     if (currentGameWorld) currentGameWorld->StartSpawnHealth();
 }
 
@@ -137,6 +134,7 @@ void GameManager::InitPlayer() {
 void GameManager::StartNewGameRun() {
     mGameState = E_GameState::RunGame;
     SDKManager::Instance().UmengGameEvent("GameMatchSuccess");
+    onMatchRunning.Emit();
 }
 
 void GameManager::GamePreOver(bool success) {
@@ -144,39 +142,28 @@ void GameManager::GamePreOver(bool success) {
     // and pay the result screen a second time.
     if (mGameState == E_GameState::OverGame) return;
     mGameState = E_GameState::OverGame;
+    onMatchPreOver.Emit(success);
     DelayActoin(0.8f, [this, success] { GameOver(success); });
 }
 
 void GameManager::GameOver(bool success) {
     lastResultSuccess_ = success;
     ++resultsShown_;
-    if (gamePanel) gamePanel->Hide(false);
-    if (endPanel) endPanel->Show(success, false);
+    onMatchOver.Emit(success);
 }
 
 void GameManager::GameReset() {
-    if (endPanel) endPanel->Hide(false);
+    onResetStarting.Emit();
     mGameState = E_GameState::ReadyGame;
     if (CarController* player = mPlayer.get())
         if (auto* health = player->GetComponent<CarHealth>()) health->DestroySelf();
     if (currentGameWorld) currentGameWorld->ResetAllSpawnItems();
-    if (CarAIManager::Instance) CarAIManager::Instance->ResetAICars();
-    if (menuPanel) menuPanel->Show(false);
+    onMatchReset.Emit();
     UpdateGold(0);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Records
-
-GameCarData* GameManager::GetGameCarDataByID(const std::string& gameCarID) {
-    for (GameCarData& d : carsInGame)
-        if (d.gameCarId == gameCarID) return &d;
-    return nullptr;
-}
-
-void GameManager::GameCarAddKillNumByID(const std::string& gameCarID) {
-    if (GameCarData* d = GetGameCarDataByID(gameCarID)) ++d->killNum;
-}
+// The drawn arena
 
 Vector3 GameManager::UseGameWorldSpawn() { return currentGameWorld ? currentGameWorld->UseSpawnItem() : kVec3Zero; }
 
@@ -184,9 +171,12 @@ void GameManager::ResetGameWorldAllSpawn() {
     if (currentGameWorld) currentGameWorld->ResetAllSpawnItems();
 }
 
+const std::vector<SpawnItem*>& GameManager::GetGameWorldSpawnItems() const {
+    return currentGameWorld ? currentGameWorld->spawnItems : MatchState::GetGameWorldSpawnItems();
+}
+
 const std::vector<WayPoint*>& GameManager::GetGameWorldPoint() const {
-    static const std::vector<WayPoint*> none;
-    return currentGameWorld ? currentGameWorld->wayPointItems : none;
+    return currentGameWorld ? currentGameWorld->wayPointItems : MatchState::GetGameWorldPoint();
 }
 
 // ---------------------------------------------------------------------------------------------

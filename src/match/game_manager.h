@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "match/velo_game_manager.h"
+#include "match/match_referee.h"
+#include "state/match_state.h"
 
 namespace td {
 
@@ -20,27 +21,13 @@ class GamePanel;
 class EndPanel;
 class UILabel;
 
-enum class E_GameStyle { StyleGrass = 0, StyleSnow = 1, StyleDesert = 2 };
-
-// One car of the current match.
-struct GameCarData {
-    std::string gameCarId = "000";
-    std::string gameCarName = "Player";
-    int killNum = 0;
-    Ref<CarController> controller;
-};
-
-class GameManager : public VeloGameManager {
+class GameManager : public MatchState {
 public:
     static inline GameManager* Instance = nullptr;
 
-    E_GameStyle gameStyle = E_GameStyle::StyleGrass;
     // When set, every match plays this arena (the draw still happens, so the rest of a seeded
     // run is the same); headless runs set it from the command line.
     std::optional<E_GameStyle> fixedGameStyle;
-    Transform* bloodUITrans = nullptr;
-    Ref<CarController> mPlayer;
-    Transform* gameWorldTrans = nullptr;
     std::vector<GameWorld*> gameWorlds;
     std::vector<GameObject*> gameWorldLights;
     GameWorld* currentGameWorld = nullptr;
@@ -48,11 +35,10 @@ public:
     GamePanel* gamePanel = nullptr;
     EndPanel* endPanel = nullptr;
     UILabel* goldLabel = nullptr;
-    Transform* edgeArrowTrans = nullptr;
     bool isTurnLeft = false;
     bool isTurnRight = false;
-    std::vector<GameCarData> carsInGame;
-    int playerInGameRank = 1;
+    // Rank, podium and the end of the match as cars die.
+    MatchReferee referee{*this};
 
     void Awake() override;
     void Start() override;
@@ -65,14 +51,10 @@ public:
     void GameReset();
     void UpdateGold(int add);
 
-    // First record with exactly this id; nullptr when none.
-    GameCarData* GetGameCarDataByID(const std::string& gameCarID);
-    void GameCarAddKillNumByID(const std::string& gameCarID);
-
-    Vector3 UseGameWorldSpawn();
+    Vector3 UseGameWorldSpawn() override;
     void ResetGameWorldAllSpawn();
-    // The drawn arena's list itself (no copy: drivers ask on every re-targeting).
-    const std::vector<WayPoint*>& GetGameWorldPoint() const;
+    const std::vector<SpawnItem*>& GetGameWorldSpawnItems() const override;
+    const std::vector<WayPoint*>& GetGameWorldPoint() const override;
 
     void HandheldVibrate(int vibrate);
     void InitUI();

@@ -1,7 +1,7 @@
 #include "match/game_world.h"
 
 #include "match/game_manager.h"
-#include "match/spawn_item.h"
+#include "state/spawn_item.h"
 
 namespace td {
 

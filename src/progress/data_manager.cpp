@@ -8,7 +8,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/ui/ui_font.h"
 #include "engine/ui/utf8.h"
-#include "match/velo_game_manager.h"
+#include "state/velo_game_manager.h"
 #include "platform/memory_preference_store.h"
 #include "platform/services.h"
 #include "services/prefab_manager.h"

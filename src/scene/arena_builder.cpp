@@ -16,8 +16,8 @@
 #include "engine/render/primitives.h"
 #include "match/game_world.h"
 #include "match/health.h"
-#include "match/spawn_item.h"
-#include "match/way_point.h"
+#include "state/spawn_item.h"
+#include "state/way_point.h"
 #include "scene/arena_parts.h"
 
 namespace td {

@@ -12,6 +12,8 @@
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
 #include "match/game_world.h"
+#include "vehicles/car_ai_manager.h"
+#include "vehicles/car_controller.h"
 #include "weapons/effects_manager.h"
 #include "scene/arena_builder.h"
 #include "scene/car_templates.h"
@@ -136,7 +138,19 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     gm.goldLabel = &gold;
     gm.edgeArrowTrans = &arrowsGo.transform();
     // The opponents are parented under it, at the world's origin.
-    BuildCarAIManager(world);
+    CarAIManager& opponents = BuildCarAIManager(world);
+    // The camera turns to the match and the opponents take the arena once the player's car
+    // stands on it; the opponents leave as the match is cleared away, before the menu shows.
+    const Ref<CameraManager> directorRef = &director;
+    const Ref<CarAIManager> opponentsRef = &opponents;
+    gm.onMatchStarted.Connect([&gm, directorRef, opponentsRef] {
+        if (directorRef)
+            if (CarController* player = gm.mPlayer.get()) directorRef->SwitchToGame(player->transform().position(), true);
+        if (opponentsRef) opponentsRef->InitAICar();
+    });
+    gm.onMatchReset.Connect([opponentsRef] {
+        if (opponentsRef) opponentsRef->ResetAICars();
+    });
     // The screens: menu, HUD and result, on the screen canvas.
     const PanelRefs panels = BuildPanels(world, uiGo.transform());
     WirePanels(gm, panels);

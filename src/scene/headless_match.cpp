@@ -13,7 +13,7 @@
 #include "platform/services.h"
 #include "ui/end_panel.h"
 #include "ui/menu_panel.h"
-#include "vehicles/car_autopilot.h"
+#include "match/car_autopilot.h"
 #include "vehicles/car_controller.h"
 
 namespace td {

@@ -506,6 +506,24 @@ void WirePanels(GameManager& gm, const PanelRefs& panels) {
     gm.menuPanel = panels.menu;
     gm.gamePanel = panels.game;
     gm.endPanel = panels.end;
+    // The screens follow the match: the HUD with its countdown as a match begins, the result
+    // screen in its place when the result is due, the menu once the match is cleared away.
+    const Ref<GamePanel> hud = panels.game;
+    const Ref<EndPanel> result = panels.end;
+    const Ref<MenuPanel> menu = panels.menu;
+    gm.onMatchStarting.Connect([hud] {
+        if (hud) hud->Show(false);
+    });
+    gm.onMatchOver.Connect([hud, result](bool success) {
+        if (hud) hud->Hide(false);
+        if (result) result->Show(success, false);
+    });
+    gm.onResetStarting.Connect([result] {
+        if (result) result->Hide(false);
+    });
+    gm.onMatchReset.Connect([menu] {
+        if (menu) menu->Show(false);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

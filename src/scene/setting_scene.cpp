@@ -7,7 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/scenario.h"
 #include "engine/ui/ui.h"
-#include "match/velo_game_manager.h"
+#include "state/velo_game_manager.h"
 #include "scene/scenes.h"
 #include "ui/menu_panel.h"
 #include "ui/setting_panel.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "match/velo_game_manager.h"
+#include "state/velo_game_manager.h"
 #include "progress/data_manager.h"
 #include "ui/base_panel.h"
 

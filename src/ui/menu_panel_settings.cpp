@@ -1,6 +1,6 @@
 // The menu's settings view: the same switches and links as the settings panel.
-#include "match/velo_game_manager.h"
 #include "services/sdk_manager.h"
+#include "state/velo_game_manager.h"
 #include "ui/menu_panel.h"
 #include "ui/setting_panel.h"
 

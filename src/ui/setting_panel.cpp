@@ -3,7 +3,7 @@
 #include "engine/core/json_data.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui_sprite.h"
-#include "match/velo_game_manager.h"
+#include "state/velo_game_manager.h"
 #include "platform/services.h"
 #include "platform/xdg_browser.h"
 #include "progress/data_manager.h"

@@ -7,8 +7,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/ui/ui_widget.h"
-#include "match/game_manager.h"
-#include "match/way_point.h"
+#include "state/match_state.h"
+#include "state/way_point.h"
 #include "vehicles/car_ai_manager.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
@@ -22,10 +22,10 @@ namespace {
 
 // The match state as the drivers see it: no match manager means nothing is running.
 bool MatchIdle() {
-    return !GameManager::Instance || GameManager::Instance->mGameState == E_GameState::ReadyGame;
+    return !MatchState::current || MatchState::current->mGameState == E_GameState::ReadyGame;
 }
 
-CarController* PlayerCar() { return GameManager::Instance ? GameManager::Instance->mPlayer.get() : nullptr; }
+CarController* PlayerCar() { return MatchState::current ? MatchState::current->mPlayer.get() : nullptr; }
 
 // One ray of the sensing fan.
 struct SenseRay {
@@ -132,8 +132,8 @@ bool CarAIControl::IsNearPlayer() {
 }
 
 Transform* CarAIControl::GetTheSafeWayPoint() {
-    if (!GameManager::Instance) return nullptr;
-    const std::vector<WayPoint*>& points = GameManager::Instance->GetGameWorldPoint();
+    if (!MatchState::current) return nullptr;
+    const std::vector<WayPoint*>& points = MatchState::current->GetGameWorldPoint();
     const Vector3 here = transform().position();
     // Counted first, then drawn, so the draw needs no list of its own.
     int far = 0;
@@ -275,7 +275,7 @@ void CarAIControl::SetEdgeTip(const Color& color) {
     GameObject* tip = Instantiate(*edgeTipPrefab);
     if (!tip) return;
     edgeTipObj = tip;
-    Transform* container = GameManager::Instance ? GameManager::Instance->edgeArrowTrans : nullptr;
+    Transform* container = MatchState::current ? MatchState::current->edgeArrowTrans : nullptr;
     tip->transform().SetParent(container, false);
     if (UIWidget* image = tip->GetComponent<UIWidget>()) image->color = color;
 }

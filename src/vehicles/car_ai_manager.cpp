@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "match/game_manager.h"
+#include "state/match_state.h"
 #include "progress/data_manager.h"
 #include "services/prefab_manager.h"
 #include "vehicles/car_ai_control.h"
@@ -33,7 +33,7 @@ void CarAIManager::InitAICar() {
     const int start = Random::Range(0, nameCount);
     gameCarRankId.clear();
 
-    GameManager* gm = GameManager::Instance;
+    MatchState* gm = MatchState::current;
     for (int i = 0; i < carAIMaxNums; ++i) {
         const std::string name = names[size_t((start + i) % nameCount)];
         const std::string id = models[size_t(Random::Range(0, int(models.size())))];
@@ -105,7 +105,7 @@ void CarAIManager::ResetAICars() {
 }
 
 int CarAIManager::NavigatePlayerNum() const {
-    GameManager* gm = GameManager::Instance;
+    MatchState* gm = MatchState::current;
     CarController* player = gm ? gm->mPlayer.get() : nullptr;
     if (!player) return 0;
     const Transform* target = &player->transform();

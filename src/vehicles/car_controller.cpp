@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/physics/physics.h"
-#include "match/game_manager.h"
+#include "state/match_state.h"
 #include "progress/data_manager.h"
 #include "vehicles/car_health.h"
 
@@ -26,8 +26,8 @@ void CarController::Start() {
     m_CurrentTorque = m_FullTorqueOverAllWheels - (m_TractionControl * m_FullTorqueOverAllWheels);
 
     // Without a match manager (a bare test scene) the template's own switches stand.
-    if (GameManager::Instance) {
-        const int style = int(GameManager::Instance->gameStyle);
+    if (MatchState::current) {
+        const int style = int(MatchState::current->gameStyle);
         for (size_t i = 0; i < trailEffects.size(); ++i)
             if (trailEffects[i]) trailEffects[i]->SetActive(int(i) == style);
     }

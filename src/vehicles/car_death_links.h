@@ -1,6 +1,7 @@
-// What a car's death handling needs from classes that live elsewhere: the opponent manager
-// (computer cars still alive, the podium order), the match HUD (kill feed, cars-left count) and
-// the effects manager (the wreck explosion). Each of those registers itself as `current` when it
+// What a car's death handling needs from classes that live elsewhere: the match's referee (the
+// podium, the player's rank, the end of the match), the opponent manager (computer cars still
+// alive, the podium order), the match HUD (kill feed, cars-left count) and the effects manager
+// (the wreck explosion). Each of those registers itself as `current` when it
 // wakes and clears it when destroyed; with none registered the death handling skips that part.
 #pragma once
 
@@ -13,6 +14,16 @@ namespace td {
 
 class CarController;
 struct Prefab;
+
+class DeathReferee {
+public:
+    static inline DeathReferee* current = nullptr;
+    virtual ~DeathReferee() = default;
+
+    // `car` has just been marked dead, its kill credited: the podium, the opponents still alive,
+    // the player's rank and the end of the match follow from it.
+    virtual void CarDestroyed(CarController& car) = 0;
+};
 
 class OpponentRoster {
 public:

@@ -1,5 +1,6 @@
 // A car's hit points: the floating health bar, damage from bullets, healing from pickups, and
-// the whole death of the car (kill credit, kill feed, podium order, end of the match, removal).
+// the car's death (kill credit, kill feed, removal); the match's referee hears of each death and
+// keeps the podium, the rank and the end of the match.
 #pragma once
 
 #include "engine/core/engine.h"

@@ -2,7 +2,7 @@
 
 #include "engine/input/input.h"
 #include "engine/physics/physics_types.h"
-#include "match/game_manager.h"
+#include "state/match_state.h"
 #include "vehicles/car_controller.h"
 
 namespace td {
@@ -21,7 +21,7 @@ float CarUserControl::SteeringFor(float horizontal, float vertical) const {
 
 void CarUserControl::FixedUpdate() {
     // Without a match manager (a bare driving scene) nothing holds the car back.
-    if (GameManager::Instance && GameManager::Instance->mGameState == E_GameState::ReadyGame) return;
+    if (MatchState::current && MatchState::current->mGameState == E_GameState::ReadyGame) return;
 
     horizontalInput = Input::GetAxis("Horizontal");
     verticalInput = Input::GetAxis("Vertical");

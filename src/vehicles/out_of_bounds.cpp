@@ -4,9 +4,8 @@
 
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
-#include "match/game_manager.h"
-#include "match/game_world.h"
-#include "match/spawn_item.h"
+#include "state/match_state.h"
+#include "state/spawn_item.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
 
@@ -36,12 +35,12 @@ void OutOfBounds::Update() {
 
 void OutOfBounds::Rescue() {
     stranded_ = 0.f;
-    GameManager* gm = GameManager::Instance;
-    if (!gm || !gm->currentGameWorld) return;
+    MatchState* gm = MatchState::current;
+    if (!gm) return;
     const Vector3 at = transform().position();
     SpawnItem* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
-    for (SpawnItem* spot : gm->currentGameWorld->spawnItems) {
+    for (SpawnItem* spot : gm->GetGameWorldSpawnItems()) {
         if (!spot) continue;
         float d = glm::length(spot->transform().position() - at);
         if (d < bestDistance) {

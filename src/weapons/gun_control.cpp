@@ -5,7 +5,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/physics.h"
 #include "engine/render/particle_system.h"
-#include "match/game_manager.h"
+#include "state/match_state.h"
 #include "progress/data_manager.h"
 #include "services/object_pooler.h"
 #include "vehicles/car_controller.h"
@@ -40,7 +40,7 @@ void GunControl::Awake() {
 }
 
 bool GunControl::MatchRunning() {
-    return GameManager::Instance && GameManager::Instance->mGameState == E_GameState::RunGame;
+    return MatchState::current && MatchState::current->mGameState == E_GameState::RunGame;
 }
 
 void GunControl::Update() {

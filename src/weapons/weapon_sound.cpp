@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "match/game_manager.h"
+#include "state/match_state.h"
 #include "vehicles/car_controller.h"
 
 namespace td {
 
 float DistanceFromPlayer(const Vector3& at) {
-    GameManager* gm = GameManager::Instance;
+    MatchState* gm = MatchState::current;
     CarController* player = gm ? gm->mPlayer.get() : nullptr;
     if (!player) return 0.f;
     return Vec3::Distance(player->transform().position(), at);

@@ -1,7 +1,7 @@
 // The daily gift's due check and the free-spin stamp, on a clock the test sets.
 #include <gtest/gtest.h>
 
-#include "match/velo_game_manager.h"
+#include "state/velo_game_manager.h"
 #include "support/fake_clock.h"
 #include "support/headless_world.h"
 

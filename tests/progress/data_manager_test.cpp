@@ -6,8 +6,8 @@
 #include <locale>
 
 #include "engine/audio/audio_listener.h"
-#include "match/velo_game_manager.h"
 #include "platform/file_preference_store.h"
+#include "state/velo_game_manager.h"
 #include "progress/data_manager.h"
 #include "services/prefab_manager.h"
 #include "support/headless_world.h"

@@ -13,7 +13,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "match/game_manager.h"
 #include "match/game_world.h"
-#include "match/spawn_item.h"
+#include "state/spawn_item.h"
 #include "progress/data_manager.h"
 #include "scene/arena_builder.h"
 #include "scene/arena_parts.h"

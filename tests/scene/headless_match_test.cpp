@@ -4,7 +4,7 @@
 
 #include "match/game_manager.h"
 #include "match/game_world.h"
-#include "match/spawn_item.h"
+#include "state/spawn_item.h"
 #include "scene/game_scene.h"
 #include "scene/headless_match.h"
 #include "support/headless_world.h"

@@ -9,7 +9,7 @@
 #include "engine/core/json_data.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui.h"
-#include "match/velo_game_manager.h"
+#include "state/velo_game_manager.h"
 #include "platform/file_preference_store.h"
 #include "platform/xdg_browser.h"
 #include "progress/data_manager.h"

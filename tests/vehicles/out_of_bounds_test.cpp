@@ -7,7 +7,7 @@
 #include "engine/physics/wheel_collider.h"
 #include "match/game_manager.h"
 #include "match/game_world.h"
-#include "match/spawn_item.h"
+#include "state/spawn_item.h"
 #include "support/headless_world.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"

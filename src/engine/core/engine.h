@@ -12,6 +12,7 @@
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/signal.h"
 #include "engine/core/static_reset.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"

@@ -1,4 +1,4 @@
-#include "match/velo_game_manager.h"
+#include "state/velo_game_manager.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "vehicles/car_autopilot.h"
+#include "match/car_autopilot.h"
 
 #include <cmath>
 #include <limits>
@@ -10,7 +10,7 @@
 #include "match/game_manager.h"
 #include "match/game_world.h"
 #include "match/health.h"
-#include "match/spawn_item.h"
+#include "state/spawn_item.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
 

@@ -1,0 +1,64 @@
+// What the match manager tells the rest of the game: the match state (from its base), the arena
+// drawn, the player's car, the match records, the drawn arena's spawn points and waypoints, the
+// containers new cars, bars and arrows hang under, and the signals it raises at each step of a
+// match. Cars, guns and the camera read it; only the match manager writes it, and the scene
+// connects the screens, the camera and the opponents to its signals.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "state/velo_game_manager.h"
+
+namespace td {
+
+class CarController;
+class SpawnItem;
+class WayPoint;
+
+enum class E_GameStyle { StyleGrass = 0, StyleSnow = 1, StyleDesert = 2 };
+
+// One car of the current match.
+struct GameCarData {
+    std::string gameCarId = "000";
+    std::string gameCarName = "Player";
+    int killNum = 0;
+    Ref<CarController> controller;
+};
+
+class MatchState : public VeloGameManager {
+public:
+    // The match of the running scene; set while its match manager is awake.
+    static inline MatchState* current = nullptr;
+
+    E_GameStyle gameStyle = E_GameStyle::StyleGrass;
+    Ref<CarController> mPlayer;
+    Transform* bloodUITrans = nullptr;
+    Transform* gameWorldTrans = nullptr;
+    Transform* edgeArrowTrans = nullptr;
+    std::vector<GameCarData> carsInGame;
+    int playerInGameRank = 1;
+
+    // Raised by the match manager at its steps, in this order through a match.
+    Signal<> onMatchStarting;      // a match begins, before anything of it is drawn (the HUD)
+    Signal<> onMatchStarted;       // arena drawn, the player's car placed (camera, opponents)
+    Signal<> onMatchRunning;       // the countdown is over
+    Signal<bool> onMatchPreOver;   // the match has ended (won or lost), the result is on its way
+    Signal<bool> onMatchOver;      // the result is due (HUD off, result screen)
+    Signal<> onResetStarting;      // back to the menu, before anything is removed (result screen)
+    Signal<> onMatchReset;         // the player's car gone, spawn points free (opponents, menu)
+
+    // First record with exactly this id; nullptr when none.
+    GameCarData* GetGameCarDataByID(const std::string& gameCarID);
+    void GameCarAddKillNumByID(const std::string& gameCarID);
+
+    // The drawn arena's spawn points and waypoints (no copies: drivers ask on every
+    // re-targeting); empty lists when no arena is drawn.
+    virtual const std::vector<SpawnItem*>& GetGameWorldSpawnItems() const;
+    virtual const std::vector<WayPoint*>& GetGameWorldPoint() const;
+    // A free spawn point's world position, now marked used; the origin when none is free.
+    virtual Vector3 UseGameWorldSpawn();
+};
+
+}  // namespace td
