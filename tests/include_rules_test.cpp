@@ -1,0 +1,150 @@
+// Which folder of src/ may include which is written in each folder's README, on its line
+// "May include: ...". This reads those lines and every `#include "folder/..."` under src/, and
+// fails on an include the rules do not allow, on a folder without a rule, and on any circle
+// between folders (in the rules as in the includes).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace td {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Graph = std::map<std::string, std::set<std::string>>;
+
+fs::path SourceRoot() { return fs::path(TD_SOURCE_DIR) / "src"; }
+
+std::vector<std::string> Folders() {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(SourceRoot()))
+        if (entry.is_directory()) out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The folders named on the README's "May include:" line; nullopt-like flag when there is none.
+bool ReadRule(const std::string& folder, std::set<std::string>& allowed) {
+    std::ifstream in(SourceRoot() / folder / "README.md");
+    std::string line;
+    const std::regex name(R"(`([a-z_]+)/`)");
+    while (std::getline(in, line)) {
+        if (line.rfind("May include:", 0) != 0) continue;
+        for (std::sregex_iterator it(line.begin(), line.end(), name), end; it != end; ++it)
+            allowed.insert((*it)[1].str());
+        return true;
+    }
+    return false;
+}
+
+struct Include {
+    std::string file;
+    int line = 0;
+    std::string target;  // the folder named first in the include path
+    std::string path;
+};
+
+std::vector<Include> IncludesOf(const std::string& folder) {
+    std::vector<Include> out;
+    const std::regex include(R"(^\s*#\s*include\s*"(([a-z_]+)/[^"]+)\")");
+    for (const auto& entry : fs::recursive_directory_iterator(SourceRoot() / folder)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+        std::ifstream in(entry.path());
+        std::string text;
+        int n = 0;
+        while (std::getline(in, text)) {
+            ++n;
+            std::smatch m;
+            if (std::regex_search(text, m, include))
+                out.push_back({fs::relative(entry.path(), SourceRoot()).string(), n, m[2].str(), m[1].str()});
+        }
+    }
+    return out;
+}
+
+// One circle of `g` as "a -> b -> a", or empty when there is none.
+std::string FindCircle(const Graph& g) {
+    std::map<std::string, int> mark;  // 1 on the current path, 2 done
+    std::vector<std::string> path;
+    std::string circle;
+    std::function<bool(const std::string&)> visit = [&](const std::string& at) {
+        mark[at] = 1;
+        path.push_back(at);
+        auto it = g.find(at);
+        if (it != g.end())
+            for (const std::string& next : it->second) {
+                if (mark[next] == 1) {
+                    auto from = std::find(path.begin(), path.end(), next);
+                    for (; from != path.end(); ++from) circle += *from + " -> ";
+                    circle += next;
+                    return true;
+                }
+                if (mark[next] == 0 && visit(next)) return true;
+            }
+        path.pop_back();
+        mark[at] = 2;
+        return false;
+    };
+    for (const auto& [folder, _] : g)
+        if (mark[folder] == 0 && visit(folder)) return circle;
+    return {};
+}
+
+std::string Join(const std::set<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out.empty() ? "no other folder" : out;
+}
+
+TEST(IncludeRules, EveryFolderIncludesOnlyWhatItsReadmeAllowsAndNoFoldersFormACircle) {
+    const std::vector<std::string> folders = Folders();
+    ASSERT_FALSE(folders.empty()) << SourceRoot();
+    const std::set<std::string> known(folders.begin(), folders.end());
+    Graph rules, actual;
+    for (const std::string& folder : folders) {
+        std::set<std::string> allowed;
+        if (!ReadRule(folder, allowed)) {
+            ADD_FAILURE() << "src/" << folder << "/README.md has no \"May include:\" line";
+            continue;
+        }
+        for (const std::string& a : allowed)
+            EXPECT_TRUE(known.count(a)) << "src/" << folder << "/README.md allows unknown folder " << a;
+        rules[folder] = allowed;
+        for (const Include& inc : IncludesOf(folder)) {
+            if (inc.target == folder || !known.count(inc.target)) continue;
+            actual[folder].insert(inc.target);
+            EXPECT_TRUE(allowed.count(inc.target))
+                << "src/" << inc.file << ":" << inc.line << " includes " << inc.path << ", but src/" << folder
+                << "/README.md allows only " << Join(allowed);
+        }
+    }
+    EXPECT_EQ(FindCircle(rules), "") << "the rules allow a circle";
+    EXPECT_EQ(FindCircle(actual), "") << "the includes form a circle";
+}
+
+TEST(IncludeRules, CircleFinderNamesTheCircle) {
+    struct Case {
+        Graph g;
+        std::string circle;
+    };
+    const Case cases[] = {
+        {{{"a", {"b"}}, {"b", {"c"}}, {"c", {}}}, ""},
+        {{{"a", {"b"}}, {"b", {"c"}}, {"c", {"a"}}}, "a -> b -> c -> a"},
+        {{{"a", {"b", "c"}}, {"b", {}}, {"c", {"c"}}}, "c -> c"},
+        {{{"a", {"b"}}, {"b", {}}, {"x", {"y"}}, {"y", {"x"}}}, "x -> y -> x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindCircle(c.g), c.circle);
+}
+
+}  // namespace
+}  // namespace td
