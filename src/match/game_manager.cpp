@@ -116,7 +116,7 @@ void GameManager::InitPlayer() {
         Debug::LogError("GameManager: no player car template for car " + carId);
         return;
     }
-    car->transform().SetParent(gameWorldTrans, true);
+    car->transform().SetParent(gameWorldTrans.get(), true);
     car->transform().SetLocalScale(Vector3(1.f));
     car->transform().SetPosition(currentGameWorld ? currentGameWorld->UseSpawnItem() : kVec3Zero);
     car->carTypeId = carId;

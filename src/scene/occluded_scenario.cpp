@@ -47,7 +47,7 @@ public:
         // Away from the camera, on the ground.
         const Vector3 away = Vec3::Normalized(Vector3(-director->offset.x, 0.f, -director->offset.z));
         const Vector3 at = tree->position() + away * 3.4f + Vector3(0.f, 0.3f, 0.f);
-        car->transform().SetParent(gm->gameWorldTrans, true);
+        car->transform().SetParent(gm->gameWorldTrans.get(), true);
         car->transform().SetPositionAndRotation(at, Quat::LookRotation(away));
         car->carTypeId = carId;
         car->carGameId = "000";

@@ -34,9 +34,10 @@ public:
 
     E_GameStyle gameStyle = E_GameStyle::StyleGrass;
     Ref<CarController> mPlayer;
-    Transform* bloodUITrans = nullptr;
-    Transform* gameWorldTrans = nullptr;
-    Transform* edgeArrowTrans = nullptr;
+    // Owned by the scene, so held weakly.
+    Ref<Transform> bloodUITrans;
+    Ref<Transform> gameWorldTrans;
+    Ref<Transform> edgeArrowTrans;
     std::vector<GameCarData> carsInGame;
     int playerInGameRank = 1;
 

@@ -275,7 +275,7 @@ void CarAIControl::SetEdgeTip(const Color& color) {
     GameObject* tip = Instantiate(*edgeTipPrefab);
     if (!tip) return;
     edgeTipObj = tip;
-    Transform* container = MatchState::current ? MatchState::current->edgeArrowTrans : nullptr;
+    Transform* container = MatchState::current ? MatchState::current->edgeArrowTrans.get() : nullptr;
     tip->transform().SetParent(container, false);
     if (UIWidget* image = tip->GetComponent<UIWidget>()) image->color = color;
 }

@@ -30,7 +30,7 @@ void CarHealth::InitUI() {
     BloodUI* bar = PrefabManager::instance ? PrefabManager::instance->GetBloodUIObj<BloodUI>() : nullptr;
     bloodUI = bar;
     if (bar) {
-        Transform* container = MatchState::current ? MatchState::current->bloodUITrans : nullptr;
+        Transform* container = MatchState::current ? MatchState::current->bloodUITrans.get() : nullptr;
         bar->transform().SetParent(container, false);
         bar->transform().SetLocalPosition(kVec3Zero);
         bar->transform().SetLocalRotation(kQuatIdentity);
