@@ -4,7 +4,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/ui_label.h"
 #include "match/game_manager.h"
-#include "match/velo_game_manager.h"
+#include "state/velo_game_manager.h"
 #include "ui/game_panel.h"
 #include "ui/setting_panel.h"
 #include "vehicles/car_controller.h"

@@ -13,7 +13,7 @@
 #include "support/allocation_counter.h"
 #include "support/headless_world.h"
 #include "ui/menu_panel.h"
-#include "vehicles/car_autopilot.h"
+#include "match/car_autopilot.h"
 #include "vehicles/car_controller.h"
 #include "weapons/bullet.h"
 
