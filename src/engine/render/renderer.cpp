@@ -24,15 +24,41 @@ namespace {
 uint64_t gContextCounter = 0;
 
 // The shaders keep to GLSL that both "330 core" and "300 es" accept; only the first line differs.
-const char* kVertexShader = R"(
+// What stays the same for a whole camera (or the shadow pass) comes in one uniform buffer, laid out
+// as FrameUniforms below; each draw sets only its model, normal matrix, colour and flags.
+#define TD_FRAME_BLOCK \
+    "layout(std140) uniform Frame {\n" \
+    "    highp mat4 u_viewProj;\n" \
+    "    highp mat4 u_lightViewProj;\n" \
+    "    highp vec4 u_lightDir;\n" \
+    "    highp vec4 u_lightColor;\n" \
+    "    highp vec4 u_ambient;\n" \
+    "    highp vec4 u_cameraPos;\n" \
+    "    highp vec4 u_fogColor;\n" \
+    "    highp vec4 u_shadow;\n" /* has map, strength, texel, depth scale */ \
+    "    highp vec4 u_fog;\n"    /* on, start, end */ \
+    "};\n"
+
+struct FrameUniforms {
+    float viewProj[16];
+    float lightViewProj[16];
+    float lightDir[4];
+    float lightColor[4];
+    float ambient[4];
+    float cameraPos[4];
+    float fogColor[4];
+    float shadow[4];
+    float fog[4];
+};
+static_assert(sizeof(FrameUniforms) == 240, "must match the std140 layout of the Frame block");
+
+const char* kVertexShader = TD_FRAME_BLOCK R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
 uniform mat4 u_model;
-uniform mat4 u_viewProj;
 uniform mat3 u_normalMatrix;
-uniform mat4 u_lightViewProj;
 out vec3 v_worldPos;
 out vec3 v_normal;
 out vec2 v_uv;
@@ -49,8 +75,7 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(
-precision highp float;
+const char* kFragmentShader = "precision highp float;\n" TD_FRAME_BLOCK R"(
 precision highp sampler2DShadow;
 in vec3 v_worldPos;
 in vec3 v_normal;
@@ -59,66 +84,51 @@ in vec4 v_color;
 in vec4 v_lightPos;
 out vec4 o_color;
 uniform vec4 u_color;
-uniform float u_useVertexColor;
-uniform float u_lit;
-uniform float u_receiveShadows;
-uniform float u_softDisc;
-uniform vec3 u_lightDir;
-uniform vec3 u_lightColor;
-uniform vec3 u_ambient;
-uniform float u_hasShadowMap;
-uniform float u_shadowStrength;
+uniform vec4 u_flags;  // vertex colours, lit, receives shadows, soft disc
 uniform sampler2DShadow u_shadowMap;
-uniform vec2 u_shadowTexel;
-uniform float u_shadowDepthScale;
-uniform vec3 u_cameraPos;
-uniform float u_fog;
-uniform vec3 u_fogColor;
-uniform vec2 u_fogRange;
 
 float ShadowFactor(vec3 n) {
     vec3 p = v_lightPos.xyz / v_lightPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float slope = 1.0 - clamp(dot(n, -u_lightDir), 0.0, 1.0);
+    float slope = 1.0 - clamp(dot(n, -u_lightDir.xyz), 0.0, 1.0);
     // Bias in metres along the light, turned into the map's depth units.
-    float bias = (0.04 + 0.12 * slope) * u_shadowDepthScale;
+    float bias = (0.04 + 0.12 * slope) * u_shadow.w;
     float sum = 0.0;
     for (int x = -1; x <= 1; ++x)
         for (int y = -1; y <= 1; ++y)
-            sum += texture(u_shadowMap, vec3(p.xy + vec2(float(x), float(y)) * u_shadowTexel, p.z - bias));
+            sum += texture(u_shadowMap, vec3(p.xy + vec2(float(x), float(y)) * u_shadow.z, p.z - bias));
     return sum / 9.0;
 }
 
 void main() {
     vec4 base = u_color;
-    if (u_useVertexColor > 0.5) base *= v_color;
-    if (u_softDisc > 0.5) {
+    if (u_flags.x > 0.5) base *= v_color;
+    if (u_flags.w > 0.5) {
         float d = length(v_uv * 2.0 - 1.0);
         base.a *= 1.0 - smoothstep(0.45, 1.0, d);
         if (base.a <= 0.004) discard;
     }
     vec3 rgb = base.rgb;
-    if (u_lit > 0.5) {
+    if (u_flags.y > 0.5) {
         vec3 n = normalize(v_normal);
         if (!gl_FrontFacing) n = -n;
-        float direct = max(dot(n, -u_lightDir), 0.0);
-        if (u_hasShadowMap > 0.5 && u_receiveShadows > 0.5 && direct > 0.0)
-            direct *= 1.0 - u_shadowStrength * (1.0 - ShadowFactor(n));
-        rgb = base.rgb * (u_ambient + u_lightColor * direct);
+        float direct = max(dot(n, -u_lightDir.xyz), 0.0);
+        if (u_shadow.x > 0.5 && u_flags.z > 0.5 && direct > 0.0)
+            direct *= 1.0 - u_shadow.y * (1.0 - ShadowFactor(n));
+        rgb = base.rgb * (u_ambient.rgb + u_lightColor.rgb * direct);
     }
-    if (u_fog > 0.5) {
-        float dist = length(v_worldPos - u_cameraPos);
-        float f = clamp((dist - u_fogRange.x) / max(u_fogRange.y - u_fogRange.x, 0.001), 0.0, 1.0);
-        rgb = mix(rgb, u_fogColor, f);
+    if (u_fog.x > 0.5) {
+        float dist = length(v_worldPos - u_cameraPos.xyz);
+        float f = clamp((dist - u_fog.y) / max(u_fog.z - u_fog.y, 0.001), 0.0, 1.0);
+        rgb = mix(rgb, u_fogColor.rgb, f);
     }
     o_color = vec4(rgb, base.a);
 }
 )";
 
-const char* kShadowVertexShader = R"(
+const char* kShadowVertexShader = TD_FRAME_BLOCK R"(
 layout(location = 0) in vec3 a_position;
 uniform mat4 u_model;
-uniform mat4 u_lightViewProj;
 void main() { gl_Position = u_lightViewProj * u_model * vec4(a_position, 1.0); }
 )";
 
@@ -198,11 +208,11 @@ struct Renderer::Impl {
     uint64_t context = 0;
     GLuint program = 0, shadowProgram = 0;
     struct {
-        GLint model, viewProj, normalMatrix, lightViewProj, color, useVertexColor, lit, receiveShadows, softDisc,
-            lightDir, lightColor, ambient, hasShadowMap, shadowStrength, shadowMap, shadowTexel, shadowDepthScale, cameraPos, fog,
-            fogColor, fogRange;
+        GLint model, normalMatrix, color, flags, shadowMap;
     } u{};
-    GLint shadowModel = -1, shadowLightViewProj = -1;
+    GLint shadowModel = -1;
+    GLuint frameUbo = 0;
+    FrameUniforms frame{};
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 2048;
     GLuint targetFbo = 0, targetColor = 0, targetDepth = 0;
@@ -214,6 +224,7 @@ struct Renderer::Impl {
         FreeGarbage();
         if (program) glDeleteProgram(program);
         if (shadowProgram) glDeleteProgram(shadowProgram);
+        if (frameUbo) glDeleteBuffers(1, &frameUbo);
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
         DropTarget();
@@ -313,12 +324,16 @@ std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
     }
     GLuint p = im.program;
     auto U = [&](const char* name) { return glGetUniformLocation(p, name); };
-    im.u = {U("u_model"), U("u_viewProj"), U("u_normalMatrix"), U("u_lightViewProj"), U("u_color"),
-            U("u_useVertexColor"), U("u_lit"), U("u_receiveShadows"), U("u_softDisc"), U("u_lightDir"),
-            U("u_lightColor"), U("u_ambient"), U("u_hasShadowMap"), U("u_shadowStrength"), U("u_shadowMap"),
-            U("u_shadowTexel"), U("u_shadowDepthScale"), U("u_cameraPos"), U("u_fog"), U("u_fogColor"), U("u_fogRange")};
+    im.u = {U("u_model"), U("u_normalMatrix"), U("u_color"), U("u_flags"), U("u_shadowMap")};
     im.shadowModel = glGetUniformLocation(im.shadowProgram, "u_model");
-    im.shadowLightViewProj = glGetUniformLocation(im.shadowProgram, "u_lightViewProj");
+    for (GLuint prog : {im.program, im.shadowProgram}) {
+        GLuint block = glGetUniformBlockIndex(prog, "Frame");
+        if (block != GL_INVALID_INDEX) glUniformBlockBinding(prog, block, 0);
+    }
+    glGenBuffers(1, &im.frameUbo);
+    glBindBuffer(GL_UNIFORM_BUFFER, im.frameUbo);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
 
     glGenTextures(1, &im.shadowTex);
     glBindTexture(GL_TEXTURE_2D, im.shadowTex);
@@ -390,6 +405,19 @@ bool Renderer::ReadPixels(std::vector<unsigned char>& rgba, int& width, int& hei
     for (int y = 0; y < height; ++y)
         std::copy_n(raw.begin() + long(size_t(height - 1 - y) * row), row, rgba.begin() + long(size_t(y) * row));
     return true;
+}
+
+glm::mat3 NormalMatrix(const Matrix4x4& model) {
+    const glm::mat3 m(model);
+    // Rotation and scale along the model's own axes (what nearly every object has): the
+    // inverse transpose is the same matrix with each axis divided by its squared length.
+    const float xx = glm::dot(m[0], m[0]), yy = glm::dot(m[1], m[1]), zz = glm::dot(m[2], m[2]);
+    const float eps = 1e-4f;
+    const bool axesSquare = std::fabs(glm::dot(m[0], m[1])) <= eps * std::sqrt(xx * yy) &&
+                            std::fabs(glm::dot(m[0], m[2])) <= eps * std::sqrt(xx * zz) &&
+                            std::fabs(glm::dot(m[1], m[2])) <= eps * std::sqrt(yy * zz);
+    if (axesSquare && xx > 0.f && yy > 0.f && zz > 0.f) return glm::mat3(m[0] / xx, m[1] / yy, m[2] / zz);
+    return glm::transpose(glm::inverse(m));  // sheared (a scaled parent under a rotated child)
 }
 
 namespace {
@@ -495,8 +523,28 @@ void Renderer::Render() {
     Vector3 lightDir = light ? Vec3::Normalized(light->direction()) : Vector3(0.f, -1.f, 0.f);
     Matrix4x4 lightVP(1.f);
     float depthRange = 1.f;
+    if (shadows) lightVP = LightViewProjection(*shadowCam, lightDir, im.shadowSize, depthRange);
+
+    // Everything of the frame but the camera, sent once; each camera then rewrites its part.
+    FrameUniforms& f = im.frame;
+    auto put = [](float* dst, float x, float y, float z, float w) {
+        dst[0] = x, dst[1] = y, dst[2] = z, dst[3] = w;
+    };
+    std::copy_n(glm::value_ptr(lightVP), 16, f.lightViewProj);
+    put(f.lightDir, lightDir.x, lightDir.y, lightDir.z, 0.f);
+    Color lc = light ? light->color * light->intensity : Color::Black();
+    put(f.lightColor, lc.r, lc.g, lc.b, 0.f);
+    Color amb = RenderSettings::ambientLight;
+    put(f.ambient, amb.r, amb.g, amb.b, 0.f);
+    Color fc = RenderSettings::fogColor;
+    put(f.fogColor, fc.r, fc.g, fc.b, 0.f);
+    put(f.shadow, shadows ? 1.f : 0.f, light ? Mathf::Clamp01(light->shadowStrength) : 0.f,
+        1.f / float(im.shadowSize), 1.f / std::max(depthRange, 1.f));
+    put(f.fog, RenderSettings::fog ? 1.f : 0.f, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance, 0.f);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.frameUbo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameUniforms), &f);
+
     if (shadows) {
-        lightVP = LightViewProjection(*shadowCam, lightDir, im.shadowSize, depthRange);
         Plane lp[6];
         GeometryUtility::CalculateFrustumPlanes(lightVP, lp);
         glBindFramebuffer(GL_FRAMEBUFFER, im.shadowFbo);
@@ -509,7 +557,6 @@ void Renderer::Render() {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.f);
         glUseProgram(im.shadowProgram);
-        glUniformMatrix4fv(im.shadowLightViewProj, 1, GL_FALSE, glm::value_ptr(lightVP));
         for (MeshRenderer* r : EnabledList<MeshRenderer>::All()) {
             if (!r->castShadows || r->material().transparent) continue;
             Mesh* m = r->mesh();
@@ -530,36 +577,20 @@ void Renderer::Render() {
     }
 
     glUseProgram(im.program);
-    glUniformMatrix4fv(im.u.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightVP));
-    glUniform3f(im.u.lightDir, lightDir.x, lightDir.y, lightDir.z);
-    Color lc = light ? light->color * light->intensity : Color::Black();
-    glUniform3f(im.u.lightColor, lc.r, lc.g, lc.b);
-    Color amb = RenderSettings::ambientLight;
-    glUniform3f(im.u.ambient, amb.r, amb.g, amb.b);
-    glUniform1f(im.u.hasShadowMap, shadows ? 1.f : 0.f);
-    glUniform1f(im.u.shadowStrength, light ? Mathf::Clamp01(light->shadowStrength) : 0.f);
-    glUniform2f(im.u.shadowTexel, 1.f / float(im.shadowSize), 1.f / float(im.shadowSize));
-    glUniform1f(im.u.shadowDepthScale, 1.f / std::max(depthRange, 1.f));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, im.shadowTex);
     glUniform1i(im.u.shadowMap, 0);
-    glUniform1f(im.u.fog, RenderSettings::fog ? 1.f : 0.f);
-    Color fc = RenderSettings::fogColor;
-    glUniform3f(im.u.fogColor, fc.r, fc.g, fc.b);
-    glUniform2f(im.u.fogRange, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
     glFrontFace(GL_CW);  // our left-handed frame: fronts wind clockwise on screen
 
     auto draw = [&](const DrawItem& it) {
         if (!im.Upload(*it.mesh)) return;
         const Material& mat = *it.material;
         glUniformMatrix4fv(im.u.model, 1, GL_FALSE, glm::value_ptr(it.model));
-        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        const glm::mat3 nm = NormalMatrix(it.model);
         glUniformMatrix3fv(im.u.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
         glUniform4f(im.u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a * it.opacity);
-        glUniform1f(im.u.useVertexColor, mat.vertexColors ? 1.f : 0.f);
-        glUniform1f(im.u.lit, mat.lit ? 1.f : 0.f);
-        glUniform1f(im.u.receiveShadows, it.receiveShadows ? 1.f : 0.f);
-        glUniform1f(im.u.softDisc, mat.softDisc ? 1.f : 0.f);
+        glUniform4f(im.u.flags, mat.vertexColors ? 1.f : 0.f, mat.lit ? 1.f : 0.f, it.receiveShadows ? 1.f : 0.f,
+                    mat.softDisc ? 1.f : 0.f);
         if (mat.cullBackFaces) glEnable(GL_CULL_FACE);
         else glDisable(GL_CULL_FACE);
         glBindVertexArray(it.mesh->gpu().vao);
@@ -588,9 +619,10 @@ void Renderer::Render() {
         Matrix4x4 vp = cam->viewProjectionMatrix();
         Plane planes[6];
         GeometryUtility::CalculateFrustumPlanes(vp, planes);
-        glUniformMatrix4fv(im.u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
         Vector3 cp = cam->transform().position();
-        glUniform3f(im.u.cameraPos, cp.x, cp.y, cp.z);
+        std::copy_n(glm::value_ptr(vp), 16, f.viewProj);
+        put(f.cameraPos, cp.x, cp.y, cp.z, 1.f);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameUniforms), &f);
 
         im.opaque.clear();
         im.transparent.clear();

@@ -25,6 +25,10 @@ struct RenderStats {
     int cameras = 0;
 };
 
+// The matrix that carries a model's normals into world space (up to length: shaders normalise).
+// Cheap for rotations and scales along the model's axes; sheared matrices take the full inverse.
+glm::mat3 NormalMatrix(const Matrix4x4& model);
+
 class Renderer final : public WorldSystem {
 public:
     // nullptr (with `error`) when shaders or buffers could not be made in the current context.

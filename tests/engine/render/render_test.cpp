@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -247,6 +249,40 @@ TEST_F(RenderFixture, FadingAndShadowOnlyCastersLeaveTheShadowAlone) {
     EXPECT_LT(where.r - where.g, 10) << "and is not drawn";
     EXPECT_EQ(renderer_->drawCalls() - renderer_->stats().shadowDrawCalls, 1) << "only the ground draws";
 }
+
+struct NormalCase {
+    const char* name;
+    Matrix4x4 model;
+};
+
+class NormalMatrixCases : public ::testing::TestWithParam<NormalCase> {};
+
+// Whatever path it takes, normals come out pointing where the inverse transpose sends them.
+TEST_P(NormalMatrixCases, AgreesWithTheInverseTranspose) {
+    const Matrix4x4& model = GetParam().model;
+    const glm::mat3 want = glm::transpose(glm::inverse(glm::mat3(model)));
+    const glm::mat3 got = NormalMatrix(model);
+    for (Vector3 n : {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vec3::Normalized(Vector3(1, -2, 3))}) {
+        const Vector3 a = Vec3::Normalized(want * n), b = Vec3::Normalized(got * n);
+        EXPECT_NEAR(glm::dot(a, b), 1.f, 1e-5f) << "normal " << n.x << "," << n.y << "," << n.z;
+    }
+}
+
+Matrix4x4 Trs(Vector3 t, Vector3 euler, Vector3 scale) {
+    return glm::translate(Matrix4x4(1.f), t) * glm::mat4_cast(Quat::Euler(euler.x, euler.y, euler.z)) *
+           glm::scale(Matrix4x4(1.f), scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, NormalMatrixCases,
+    ::testing::Values(NormalCase{"identity", Matrix4x4(1.f)},
+                      NormalCase{"turned_and_moved", Trs({3, 1, -2}, {10, 70, -25}, {1, 1, 1})},
+                      NormalCase{"uniform_scale", Trs({0, 0, 0}, {0, 45, 0}, {2.5f, 2.5f, 2.5f})},
+                      NormalCase{"stretched_along_its_axes", Trs({1, 0, 0}, {30, 20, 10}, {4, 0.2f, 1})},
+                      NormalCase{"mirrored", Trs({0, 0, 0}, {0, 90, 0}, {-1, 1, 1})},
+                      // A stretched parent over a turned child: shear, so the full inverse.
+                      NormalCase{"sheared", Trs({0, 0, 0}, {0, 0, 0}, {3, 1, 1}) * Trs({0, 0, 0}, {0, 0, 40}, {1, 1, 1})}),
+    [](const ::testing::TestParamInfo<NormalCase>& info) { return std::string(info.param.name); });
 
 TEST(Screenshot, DemoScenarioWritesAPng) {
     auto file = std::filesystem::temp_directory_path() / "td_render_demo_test.png";
