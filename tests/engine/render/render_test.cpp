@@ -254,6 +254,7 @@ struct NormalCase {
     const char* name;
     Matrix4x4 model;
 };
+void PrintTo(const NormalCase& c, std::ostream* os) { *os << c.name; }
 
 class NormalMatrixCases : public ::testing::TestWithParam<NormalCase> {};
 
