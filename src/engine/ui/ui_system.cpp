@@ -188,11 +188,14 @@ void UISystem::ApplyAnchors() {
         return;
     }
     if (pendingAnchors_.empty()) return;
-    std::vector<UIAnchor*> due;
+    // Kept buffers: a panel shown during a match allocates nothing here.
+    std::vector<UIAnchor*>& due = dueAnchors_;
     due.swap(pendingAnchors_);
+    pendingAnchors_.clear();
     SortByDepth(due);
     for (UIAnchor* a : due)
         if (std::find(anchors_.begin(), anchors_.end(), a) != anchors_.end()) a->Apply();
+    due.clear();
 }
 
 void UISystem::Layout() {

@@ -157,7 +157,7 @@ public:
 private:
     void LayoutRoot(UIRoot& root);
     static void SortByDepth(std::vector<UIAnchor*>& list);
-    std::vector<UIAnchor*> anchors_, pendingAnchors_;
+    std::vector<UIAnchor*> anchors_, pendingAnchors_, dueAnchors_;
     Vector2 anchorScreen_{0.f};
     bool worldCovered_ = false;  // a shown widget hides world-space UI this layout
     void Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha, bool clipped, const UIRect& clip,
