@@ -103,7 +103,9 @@ void BM_RenderedFrames(benchmark::State& state) {
         Screen::SetSize(1280, 720);
         hw.world().AddSystem(std::move(renderer));
         const GameSceneData data = GameSceneData::Load();
+        auto build = std::chrono::steady_clock::now();
         hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+        const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - build).count();
         auto first = std::chrono::steady_clock::now();
         hw.StepFrame();
         glFinish();
@@ -118,6 +120,7 @@ void BM_RenderedFrames(benchmark::State& state) {
             hw.StepFrame();
             worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
+        state.counters["scene_build_ms"] = buildMs;        // the loading screen's last step
         state.counters["menu_first_frame_ms"] = firstMs;  // budget: at most 50
         state.counters["menu_3d_draws"] = menu3d;
         state.counters["menu_ui_draws"] = menuUi;  // budget: at most 40

@@ -163,6 +163,10 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     gm.currentGameWorld = worlds[0];
     worlds[0]->gameObject().SetActive(true);
     lights[0]->SetActive(true);
+
+    // The pictures the panels registered (car, gun and card icons) are drawn now, while the
+    // loading screen still stands, instead of in the menu's first frames. Headless, nothing draws.
+    if (world.drawing()) SpriteAtlas::Instance().DrawAll();
 }
 
 void BuildGameScene(World& world) { BuildGameScene(world, GameSceneData::Load()); }
