@@ -368,7 +368,9 @@ TEST(Dialogs, EachTakesTheFocusAndBackClosesIt) {
         Tap(g.hw, SDL_SCANCODE_DOWN);
         GameObject* focus = g.ui->navigator().focused();
         ASSERT_NE(focus, nullptr) << c.panel;
-        if (c.focus) EXPECT_EQ(g.Focused(), c.focus) << c.panel;
+        if (c.focus) {
+            EXPECT_EQ(g.Focused(), c.focus) << c.panel;
+        }
         bool inside = false;
         for (Transform* t = &focus->transform(); t; t = t->parent()) inside |= t->gameObject().name() == c.panel;
         EXPECT_TRUE(inside) << c.panel << ": the focus is on " << g.Focused();

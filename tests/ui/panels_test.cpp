@@ -583,7 +583,9 @@ TEST(MenuShell, ANameNeverHoldsWhatTheFontCannotDraw) {
         EXPECT_FALSE(f.m.editNameMessageLabel->gameObject().activeInHierarchy());
         f.m.editNameInput->Insert(c.typed);
         EXPECT_EQ(f.m.editNameMessageLabel->gameObject().activeInHierarchy(), c.told);
-        if (c.told) EXPECT_EQ(f.m.editNameMessageLabel->text, MenuPanel::kNameCharacterRefused);
+        if (c.told) {
+            EXPECT_EQ(f.m.editNameMessageLabel->text, MenuPanel::kNameCharacterRefused);
+        }
         f.m.ButtonEditNameClose();
         EXPECT_EQ(DataManager::PlayerName(), c.stored);
         const std::string name = DataManager::PlayerName();
