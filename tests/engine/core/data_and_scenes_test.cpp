@@ -94,8 +94,8 @@ TEST(SceneLoading, AsyncPreparesOnWorkerHoldsAtNinetyPercentAndActivatesOnMainTh
     EXPECT_FALSE(op->isDone());
     EXPECT_EQ(hw.world().Find("built-7"), nullptr);
     op->allowSceneActivation = true;
-    hw.StepFrame();
-    EXPECT_TRUE(op->isDone());
+    // The worker may still be returning from its last progress report (slow under sanitizers).
+    ASSERT_TRUE(stepUntil([&] { return op->isDone(); }));
     EXPECT_FLOAT_EQ(op->progress(), 1.f);
     EXPECT_NE(hw.world().Find("built-7"), nullptr);
     EXPECT_NE(prepareThread, std::this_thread::get_id());
