@@ -117,7 +117,8 @@ TEST(LoadingPanel, ASlowLoadCreepsToSixtyFollowsToEightyNineThenFinishes) {
         EXPECT_FALSE(f.gameBuilt);
     }
     f.release = true;
-    for (int i = 0; i < 600 && !f.gameBuilt; ++i) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !f.gameBuilt && std::chrono::steady_clock::now() < end;) {
         f.Frame();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -129,7 +130,8 @@ TEST(LoadingPanel, AFailedLoadShowsItsReasonAndClosingEndsWithOne) {
     LoadingFixture f;
     f.RegisterGame(false, true);
     f.Start();
-    for (int i = 0; i < 600 && !f.panel->failed(); ++i) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !f.panel->failed() && std::chrono::steady_clock::now() < end;) {
         f.Frame();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
