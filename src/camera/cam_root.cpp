@@ -5,8 +5,6 @@
 
 namespace td {
 
-TD_STATIC_RESET([] { CamRoot::Instance = nullptr; });
-
 void CamRoot::Start() {
     Instance = this;
     if (MatchState::current && MatchState::current->mPlayer) player = MatchState::current->mPlayer;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/core/service_ref.h"
 
 namespace td {
 
@@ -9,7 +10,7 @@ class CarController;
 
 class CamRoot : public Behaviour {
 public:
-    static inline CamRoot* Instance = nullptr;
+    static inline ServiceRef<CamRoot> Instance;
 
     float startSize = 6.25f;
     float runSize = 8.25f;

@@ -7,8 +7,6 @@
 
 namespace td {
 
-TD_STATIC_RESET([] { CameraManager::instance = nullptr; });
-
 namespace {
 Vector3 LerpEach(const Vector3& from, const Vector3& to, float t) {
     return {Mathf::Lerp(from.x, to.x, t), Mathf::Lerp(from.y, to.y, t), Mathf::Lerp(from.z, to.z, t)};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/core/service_ref.h"
 #include "state/match_state.h"
 
 namespace td {
@@ -12,7 +13,7 @@ class Camera;
 
 class CameraManager : public Behaviour {
 public:
-    static inline CameraManager* instance = nullptr;
+    static inline ServiceRef<CameraManager> instance;
 
     Camera* mCamera = nullptr;
     Transform* menuCameraTrans = nullptr;

@@ -18,8 +18,6 @@
 
 namespace td {
 
-TD_STATIC_RESET([] { GameManager::Instance = nullptr; });
-
 // ---------------------------------------------------------------------------------------------
 // Start-up
 

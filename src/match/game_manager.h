@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/service_ref.h"
 #include "match/match_referee.h"
 #include "state/match_state.h"
 
@@ -23,7 +24,7 @@ class UILabel;
 
 class GameManager : public MatchState {
 public:
-    static inline GameManager* Instance = nullptr;
+    static inline ServiceRef<GameManager> Instance;
 
     // When set, every match plays this arena (the draw still happens, so the rest of a seeded
     // run is the same); headless runs set it from the command line.

@@ -21,10 +21,7 @@ namespace {
 std::string lastReportedSlots;
 }  // namespace
 
-TD_STATIC_RESET([] {
-    DataManager::Instance = nullptr;
-    lastReportedSlots.clear();
-});
+TD_STATIC_RESET([] { lastReportedSlots.clear(); });
 
 namespace {
 

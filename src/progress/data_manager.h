@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/service_ref.h"
 #include "progress/game_config.h"
 
 namespace td {
@@ -21,7 +22,7 @@ struct TreasureResultData {
 
 class DataManager : public Behaviour {
 public:
-    static inline DataManager* Instance = nullptr;
+    static inline ServiceRef<DataManager> Instance;
 
     // The level tables, assigned by the scene.
     const GameConfig* m_config = nullptr;

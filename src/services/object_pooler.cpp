@@ -2,10 +2,7 @@
 
 namespace td {
 
-TD_STATIC_RESET([] {
-    ObjectPooler::instance = nullptr;
-    ObjectPooler::LoadAsnyPoolCallback = nullptr;
-});
+TD_STATIC_RESET([] { ObjectPooler::LoadAsnyPoolCallback = nullptr; });
 
 void ObjectPooler::Awake() {
     instance = this;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/service_ref.h"
 
 namespace td {
 
@@ -26,7 +27,7 @@ public:
         std::vector<Ref<GameObject>> listGameObjects;
     };
 
-    static inline ObjectPooler* instance = nullptr;
+    static inline ServiceRef<ObjectPooler> instance;
     static inline std::function<void()> LoadAsnyPoolCallback;
 
     std::vector<PoolTemplate> PooledObjects;

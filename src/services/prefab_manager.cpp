@@ -4,8 +4,6 @@
 
 namespace td {
 
-TD_STATIC_RESET([] { PrefabManager::instance = nullptr; });
-
 std::string CatalogueId(int n) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%03d", n);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/service_ref.h"
 
 namespace td {
 
@@ -31,7 +32,7 @@ struct GunData {
 
 class PrefabManager : public Behaviour {
 public:
-    static inline PrefabManager* instance = nullptr;
+    static inline ServiceRef<PrefabManager> instance;
 
     std::vector<PlayerData> playerPrefabs;
     std::vector<PlayerAIData> playerAIPrefabs;

@@ -5,8 +5,6 @@
 
 namespace td {
 
-TD_STATIC_RESET([] { SoundManager::Instance = nullptr; });
-
 void SoundManager::Awake() {
     Instance = this;
     audioSource_ = GetComponent<AudioSource>();

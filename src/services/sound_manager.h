@@ -6,12 +6,13 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/core/service_ref.h"
 
 namespace td {
 
 class SoundManager : public Behaviour {
 public:
-    static inline SoundManager* Instance = nullptr;
+    static inline ServiceRef<SoundManager> Instance;
 
     AudioClipPtr menuCarOutSound;
     AudioClipPtr screenWinSound;

@@ -2,8 +2,6 @@
 
 namespace td {
 
-TD_STATIC_RESET([] { MatchState::current = nullptr; });
-
 GameCarData* MatchState::GetGameCarDataByID(const std::string& gameCarID) {
     for (GameCarData& d : carsInGame)
         if (d.gameCarId == gameCarID) return &d;

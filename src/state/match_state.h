@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/service_ref.h"
 #include "state/velo_game_manager.h"
 
 namespace td {
@@ -30,7 +31,7 @@ struct GameCarData {
 class MatchState : public VeloGameManager {
 public:
     // The match of the running scene; set while its match manager is awake.
-    static inline MatchState* current = nullptr;
+    static inline ServiceRef<MatchState> current;
 
     E_GameStyle gameStyle = E_GameStyle::StyleGrass;
     Ref<CarController> mPlayer;

@@ -12,8 +12,6 @@
 
 namespace td {
 
-TD_STATIC_RESET([] { CarAIManager::Instance = nullptr; });
-
 void CarAIManager::Awake() {
     Instance = this;
     OpponentRoster::current = this;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/service_ref.h"
 #include "vehicles/car_death_links.h"
 
 namespace td {
@@ -17,7 +18,7 @@ class CarController;
 
 class CarAIManager : public Behaviour, public OpponentRoster {
 public:
-    static inline CarAIManager* Instance = nullptr;
+    static inline ServiceRef<CarAIManager> Instance;
 
     // Opponents per match; no more than the palette has colours.
     static constexpr int kDefaultMaxNums = 9;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/service_ref.h"
 
 namespace td {
 
@@ -17,7 +18,7 @@ struct Prefab;
 
 class DeathReferee {
 public:
-    static inline DeathReferee* current = nullptr;
+    static inline ServiceRef<DeathReferee> current;
     virtual ~DeathReferee() = default;
 
     // `car` has just been marked dead, its kill credited: the podium, the opponents still alive,
@@ -27,7 +28,7 @@ public:
 
 class OpponentRoster {
 public:
-    static inline OpponentRoster* current = nullptr;
+    static inline ServiceRef<OpponentRoster> current;
     virtual ~OpponentRoster() = default;
 
     // Computer cars still alive, in creation order.
@@ -43,7 +44,7 @@ public:
 
 class KillFeed {
 public:
-    static inline KillFeed* current = nullptr;
+    static inline ServiceRef<KillFeed> current;
     virtual ~KillFeed() = default;
 
     virtual void ShowkillRewardTip(const std::string& killerName, const std::string& killedName) = 0;
@@ -53,7 +54,7 @@ public:
 
 class EffectSpawner {
 public:
-    static inline EffectSpawner* current = nullptr;
+    static inline ServiceRef<EffectSpawner> current;
     virtual ~EffectSpawner() = default;
 
     virtual void Create(const Prefab& effect, const Vector3& position, bool autoDestroy) = 0;

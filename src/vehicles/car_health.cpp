@@ -92,11 +92,4 @@ void CarHealth::DestroySelf() {
     Destroy(gameObject(), kRemoveDelay);
 }
 
-TD_STATIC_RESET([] {
-    DeathReferee::current = nullptr;
-    OpponentRoster::current = nullptr;
-    KillFeed::current = nullptr;
-    EffectSpawner::current = nullptr;
-});
-
 }  // namespace td

@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
@@ -27,6 +28,19 @@ void ForEachBehaviour(GameObject& go, Fn&& fn) {
 
 World* World::current_ = nullptr;
 
+int detail::NextServiceId() {
+    static std::atomic<int> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void World::SetServiceSlot(size_t id, void* service) {
+    if (id >= services_.size()) {
+        if (!service) return;
+        services_.resize(id + 1, nullptr);
+    }
+    services_[id] = service;
+}
+
 World::World() {
     current_ = this;
     destroys_.reserve(256);
@@ -34,6 +48,9 @@ World::World() {
 }
 
 World::~World() {
+    // While it tears down this is the world its objects' OnDestroy talks to (and unregisters from).
+    World* const before = current_;
+    current_ = this;
     // Objects go first, so their OnDisable/OnDestroy can still reach the systems.
     while (!roots_.empty()) DestroyImmediate(roots_.back());
     for (auto& t : tasks_)
@@ -42,7 +59,8 @@ World::~World() {
     graveyard_.clear();
     objects_.clear();
     systems_.clear();
-    if (current_ == this) current_ = nullptr;
+    services_.clear();
+    current_ = before == this ? nullptr : before;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -20,6 +21,16 @@
 #include "engine/core/routine.h"
 
 namespace td {
+
+namespace detail {
+int NextServiceId();
+// A small dense id per service type, handed out on first use.
+template <class T>
+int ServiceId() {
+    static const int id = NextServiceId();
+    return id;
+}
+}  // namespace detail
 
 // Engine services that take part in the frame (physics, renderer, input, audio).
 class WorldSystem {
@@ -43,6 +54,25 @@ public:
 
     // The world that free functions (Instantiate, Destroy, GameObject::Create) act on.
     static World* Current() { return current_; }
+
+    // Managers found through the world that owns them: one per type, gone with the world.
+    // Lookups index a small table and never allocate.
+    template <class T>
+    T* GetService() const {
+        const size_t id = size_t(detail::ServiceId<T>());
+        return id < services_.size() ? static_cast<T*>(services_[id]) : nullptr;
+    }
+    template <class T>
+    void SetService(T* service) {
+        SetServiceSlot(size_t(detail::ServiceId<T>()), static_cast<void*>(service));
+    }
+    // Only if `service` is still the registered one, so a late leaver does not unseat its successor.
+    template <class T>
+    void RemoveService(T* service) {
+        if (service && GetService<T>() == service) SetService<T>(nullptr);
+    }
+    // Services are read and written on the thread that made the world; loader threads get none.
+    bool OnOwnThread() const { return std::this_thread::get_id() == ownerThread_; }
 
     // One frame of `dt` seconds.
     void Step(float dt);
@@ -146,6 +176,7 @@ private:
     void CompactLists();
 
     static World* current_;
+    void SetServiceSlot(size_t id, void* service);
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // owning, unordered
     std::vector<GameObject*> roots_;                     // creation order
@@ -171,6 +202,8 @@ private:
     std::vector<PendingDestroy> destroys_;
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
+    std::vector<void*> services_;  // by detail::ServiceId
+    std::thread::id ownerThread_ = std::this_thread::get_id();
     std::vector<GameObject*> batchRoots_;
     size_t objectCount_ = 0;
     uint64_t nextTaskId_ = 1;
