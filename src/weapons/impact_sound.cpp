@@ -7,6 +7,8 @@
 
 namespace td {
 
+void ImpactSound::Awake() { source_ = GetComponent<AudioSource>(); }
+
 void ImpactSound::OnEnable() { pending_ = true; }
 
 // A pool makes its copies switched on and parks them at once: those never sound.
@@ -15,12 +17,11 @@ void ImpactSound::OnDisable() { pending_ = false; }
 void ImpactSound::LateUpdate() {
     if (!pending_) return;
     pending_ = false;
-    auto* source = GetComponent<AudioSource>();
-    if (!source) return;
+    if (!source_) return;
     const float volume = ShotVolume(transform().position());
     if (volume <= 0.f) return;
-    source->volume = volume;
-    source->Play();
+    source_->volume = volume;
+    source_->Play();
 }
 
 }  // namespace td

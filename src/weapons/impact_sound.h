@@ -6,8 +6,11 @@
 
 namespace td {
 
+class AudioSource;
+
 class ImpactSound : public Behaviour {
 public:
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     // The effect is switched on before it is moved to the hit, so it waits for the frame's end
@@ -15,6 +18,7 @@ public:
     void LateUpdate() override;
 
 private:
+    AudioSource* source_ = nullptr;  // our own component, fetched once: hits are frequent
     bool pending_ = false;
 };
 

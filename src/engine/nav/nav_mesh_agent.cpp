@@ -49,7 +49,6 @@ bool NavMeshAgent::hasPath() {
 }
 
 Vector3 NavMeshAgent::desiredVelocity() {
-    LibraryTime::Scope detour(LibraryTime::Detour);  // mostly Detour's own work
     Refresh();
     return desired_;
 }
@@ -92,7 +91,6 @@ int NavMeshAgent::GetCorners(std::vector<Vector3>& out, int max) {
 }
 
 bool NavMeshAgent::Plan(unsigned int startRef, const Vector3& start) {
-    LibraryTime::Scope detour(LibraryTime::Detour);  // mostly Detour's own work
     hasCorridor_ = false;
     ++planCount_;
     Vector3 ext(std::max(radius, 1.f) * 2.f, std::max(height, 1.f) * 2.f, std::max(radius, 1.f) * 2.f);

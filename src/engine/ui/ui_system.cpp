@@ -545,8 +545,7 @@ void UISystem::Render() {
         UITexturePage::TakeReleased();
         return;
     }
-    Layout();
-    FillDrawList();
+    BuildDrawList();
     std::vector<uint64_t> released = UITexturePage::TakeReleased();
     if (!renderer_) renderer_ = std::make_unique<UIRenderer>();
     renderer_->Release(released);
