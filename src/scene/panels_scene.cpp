@@ -32,7 +32,6 @@ namespace td {
 
 namespace {
 
-const Color kInk = UIBuilder::Ink();
 const Color kGold = UIBuilder::Gold();
 // Above every other canvas (the settings panel's is 10).
 constexpr int kToastSortingOrder = 100;
@@ -133,7 +132,6 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
             UIButton& button = b.Button(std::string("Nav_") + titles[i], bar.transform(),
                                         menu.panelButtonIdleSprite, "", {x, 2.f}, {140.f, 92.f}, 24,
                                         [&menu, handler] { (menu.*handler)(); }, 2);
-            button.normalSprite = menu.panelButtonIdleSprite;
             menu.panelButtons.push_back(&button);
             b.Sprite("Icon", button.transform(), icons[i], {0.f, 10.f}, {52.f, 52.f}, 1);
             b.Label("Caption", button.transform(), titles[i], {0.f, -26.f}, {130.f, 26.f}, 20, Color::White(), 2);

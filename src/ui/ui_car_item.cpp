@@ -97,8 +97,7 @@ void UICarItem::ButtonUpgradeOrUnlock() {
         SDKManager::Instance().UmengGameEvent(carLevel <= 0 ? "GetNewCar" : "UpgradeCar");
     }
     // The grid is single-choice: the item that is now current takes the only highlight.
-    if (menuPanel) menuPanel->ResetCarUIItemSelect();
-    SelectItemUI(true);
+    ButtonUICar();
 }
 
 }  // namespace td
