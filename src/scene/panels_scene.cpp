@@ -74,7 +74,7 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
     MenuGiftView& gift = BuildGiftView(views[MenuPanel::kGift]->transform(), root.transform(), &menu);
     BuildShopView(views[MenuPanel::kShop]->transform(), gift);
     menu.giftView = &gift;
-    menu.rewardResultPanel = gift.rewardResultPanel;
+    menu.rewardResultPanel = gift.rewardResultPanel.get();
 
     // The garage (its car list is the area that holds swipes back).
     BuildGarageView(world, views[MenuPanel::kGarage]->transform(), menu, size);
@@ -151,8 +151,8 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         canvasRoot.sortingOrder = kToastSortingOrder;
         // A page the browser took and then failed to show is reported here, whichever screen
         // asked for it.
-        toastRoot.AddComponent<LinkFailureWatch>().showToast = [&menu](const std::string& text) {
-            menu.ShowMenuToast(text);
+        toastRoot.AddComponent<LinkFailureWatch>().showToast = [menu = Ref<MenuPanel>(menu)](const std::string& text) {
+            if (menu) menu->ShowMenuToast(text);
         };
         GameObject& toast =
             b.Sliced("Toast", toastRoot.transform(), "panel_dark", {0.f, 190.f}, {640.f, 84.f}, 20).gameObject();

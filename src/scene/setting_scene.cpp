@@ -88,7 +88,10 @@ SettingPanel& BuildSettingPanel(World&, Transform& canvas, MenuPanel* menu, cons
     SettingPanel& panel = go.AddComponent<SettingPanel>();
     panel.menuPanel = menu;
     panel.links = links;
-    if (menu) panel.showToast = [menu](const std::string& text) { menu->ShowMenuToast(text); };
+    if (menu)
+        panel.showToast = [menu = Ref<MenuPanel>(menu)](const std::string& text) {
+            if (menu) menu->ShowMenuToast(text);
+        };
 
     // A dim backdrop that also keeps presses off whatever is behind.
     UISprite& dim =

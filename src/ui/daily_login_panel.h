@@ -22,7 +22,7 @@ public:
 
     // Optional: the claim button's amount and the menu whose toast reports the claim.
     UILabel* claimGoldLabel = nullptr;
-    MenuPanel* menuPanel = nullptr;
+    Ref<MenuPanel> menuPanel;
 
     void Show(bool direct) override;
     void Hide(bool direct) override;
@@ -48,7 +48,7 @@ private:
 // daily gift is due and opens the panel when it is.
 class DailyLoginOpener : public Behaviour {
 public:
-    DailyLoginPanel* dailyLoginPanel = nullptr;
+    Ref<DailyLoginPanel> dailyLoginPanel;
     void Start() override;
 };
 

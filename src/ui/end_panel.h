@@ -20,7 +20,8 @@ public:
     UISprite* treasureGameIcon = nullptr;
     GameObject* rewardSuccessAnchor = nullptr;
     GameObject* rewardFailAnchor = nullptr;
-    ParticleSystem* rewardSuccessEffect = nullptr;
+    // The confetti sits under the main camera, not under the panel.
+    Ref<ParticleSystem> rewardSuccessEffect;
     UILabel* coinGameSuccessLabel = nullptr;
     UILabel* coinGameFaillabel = nullptr;
     std::array<UILabel*, 3> rankSuccessKillLabel{};

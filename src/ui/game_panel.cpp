@@ -108,7 +108,7 @@ void GamePanel::ShowkillRewardTip(const std::string& killerName, const std::stri
     UIKillRecord* line = go->GetComponent<UIKillRecord>();
     if (!line) return;
     line->ShowRecordMsg(killerName, killedName, true);
-    for (UIKillRecord* older : currentKillRecords)
+    for (const Ref<UIKillRecord>& older : currentKillRecords)
         if (older) older->MoveDown();
     currentKillRecords.push_back(line);
 }

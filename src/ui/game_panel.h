@@ -22,7 +22,8 @@ public:
     UILabel* leftAINumLabel = nullptr;
     const Prefab* killRecordPrefab = nullptr;
     Transform* topTipAnchor = nullptr;
-    std::vector<UIKillRecord*> currentKillRecords;
+    // Lines remove themselves when they have slid out.
+    std::vector<Ref<UIKillRecord>> currentKillRecords;
     // The first-match hint over the countdown (a profile's first few matches): the car drives
     // by itself, how to steer with the device used last, the gun fires by itself, pickups heal.
     GameObject* firstMatchHint = nullptr;

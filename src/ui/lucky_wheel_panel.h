@@ -35,7 +35,7 @@ public:
     UILabel* resultLabel = nullptr;
     UILabel* resultNoteLabel = nullptr;
     // Optional: the menu, whose gift view shows a won box at once.
-    MenuPanel* menuPanel = nullptr;
+    Ref<MenuPanel> menuPanel;
 
     // Segment i of the wheel, as its art shows it (scene data).
     std::array<WheelSegmentReward, 8> segmentRewards{};

@@ -25,6 +25,8 @@ void SetActive(GameObject* go, bool on) {
     if (go) go->SetActive(on);
 }
 
+void SetActive(const Ref<GameObject>& go, bool on) { SetActive(go.get(), on); }
+
 const char* OpenEventOf(int type) {
     switch (type) {
         case TypeGreen: return "OpenGreenBox";
@@ -162,7 +164,7 @@ Routine MenuGiftView::ShowRewardResult() {
         for (Transform* card : old) World::Current()->Destroy(&card->gameObject());
     }
     for (size_t j = 0; j < treasureBoxes.size(); ++j) {
-        GameObject* box = treasureBoxes[j];
+        GameObject* box = treasureBoxes[j].get();
         if (!box) continue;
         const bool shown = int(j) + 1 == t;
         box->SetActive(shown);
@@ -198,7 +200,7 @@ Routine MenuGiftView::ShowRewardResult() {
     const std::vector<Vector3> at = TreasureCardPositions(int(cards.size()));
     for (size_t i = 0; i < cards.size(); ++i) {
         if (rewardCardTemplate && rewardCarAnchor) {
-            GameObject* card = Instantiate(*rewardCardTemplate, kVec3Zero, kQuatIdentity, rewardCarAnchor);
+            GameObject* card = Instantiate(*rewardCardTemplate, kVec3Zero, kQuatIdentity, rewardCarAnchor.get());
             if (card) {
                 card->transform().SetLocalScale(Vector3(1.f));
                 card->transform().SetLocalPosition(at[i]);

@@ -36,15 +36,16 @@ public:
     UISprite* selectTreasureSprite = nullptr;
     GameObject* currentTreasureUnlockAnchor = nullptr;
     GameObject* currentTreasureLockAnchor = nullptr;
-    GameObject* rewardResultPanel = nullptr;
-    GameObject* closeResultButton = nullptr;
-    Transform* rewardCarAnchor = nullptr;
+    // The reveal: an overlay of the whole menu, above every view, so not under this one.
+    Ref<GameObject> rewardResultPanel;
+    Ref<GameObject> closeResultButton;
+    Ref<Transform> rewardCarAnchor;
     // Box models with an Animator holding "bx_open": 0 green, 1 purple, 2 orange.
-    std::vector<GameObject*> treasureBoxes;
+    std::vector<Ref<GameObject>> treasureBoxes;
     // The card template (its root carries a UITreasureReward).
     const Prefab* rewardCardTemplate = nullptr;
     // The menu that shows the toasts.
-    MenuPanel* menuPanel = nullptr;
+    Ref<MenuPanel> menuPanel;
     // The garage's refresh after chips change, wired by the scene once the garage exists.
     std::function<void()> updateCarUIItemSelect;
 

@@ -44,9 +44,11 @@ public:
     UISprite* playerLevelSprite = nullptr;
     UISlider* playerLevelProgress = nullptr;
     UILabel* playerLevelProgressLabel = nullptr;
-    UIModeCar* battleModeCar = nullptr;
-    GameObject* toastObj = nullptr;
-    UILabel* toastLabel = nullptr;
+    // The showrooms are scene roots of their own, tied to a spot of a view.
+    Ref<UIModeCar> battleModeCar;
+    // The toast has a canvas of its own, above every panel.
+    Ref<GameObject> toastObj;
+    Ref<UILabel> toastLabel;
     GameObject* editNamePanel = nullptr;
     GameObject* editNameAnchor = nullptr;
     UIInput* editNameInput = nullptr;
@@ -57,7 +59,7 @@ public:
     // The gift view, refreshed with the rest of the menu.
     MenuGiftView* giftView = nullptr;
     // "Quit the game?", asked by Back on the battle view.
-    QuitPanel* quitPanel = nullptr;
+    Ref<QuitPanel> quitPanel;
 
     // Settings view: shown while sound, respectively haptic feedback, is on; the legal pages.
     GameObject* audioSpriteON = nullptr;
@@ -68,7 +70,7 @@ public:
 
     // Garage view (menu_panel_garage.cpp): the showroom, the current car's class and stat bars,
     // the two tabs and their grids, and the item templates.
-    UIModeCar* garageModeCar = nullptr;
+    Ref<UIModeCar> garageModeCar;
     UILabel* carModeLabel = nullptr;
     UISlider* powerProgress = nullptr;
     UISlider* speedProgress = nullptr;
@@ -143,9 +145,9 @@ public:
     void ButtonPrivacyPolicy();
 
     // The store's reason for not saving (another game holds the profile, the save cannot be
-    // read), shown over the menu while there is one.
-    GameObject* profileNoticeObj = nullptr;
-    UILabel* profileNoticeLabel = nullptr;
+    // read), shown over the menu while there is one; on the toast's canvas.
+    Ref<GameObject> profileNoticeObj;
+    Ref<UILabel> profileNoticeLabel;
     void RefreshProfileNotice();
 
     void ShowMenuToast(const std::string& text);

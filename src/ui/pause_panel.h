@@ -21,7 +21,7 @@ struct PauseKeyPress {
 
 class PausePanel : public BasePanel {
 public:
-    GamePanel* gamePanel = nullptr;
+    Ref<GamePanel> gamePanel;
     // Shown while sound is on, respectively off; the switch's caption.
     GameObject* soundOnSprite = nullptr;
     GameObject* soundOffSprite = nullptr;
@@ -51,7 +51,7 @@ private:
 // (Escape and pad B do it through the focus scopes).
 class PauseKeys : public Behaviour {
 public:
-    PausePanel* pausePanel = nullptr;
+    Ref<PausePanel> pausePanel;
     void Update() override;
 
 private:

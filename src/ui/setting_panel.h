@@ -47,7 +47,7 @@ public:
     UISprite* VibrateIcon = nullptr;
     UISprite* StatsIcon = nullptr;
     // The main menu its close button returns to (a BasePanel, so the panel needs no menu code).
-    BasePanel* menuPanel = nullptr;
+    Ref<BasePanel> menuPanel;
     SettingLinks links;
     // The menu's toast, for a page that could not be opened.
     std::function<void(const std::string&)> showToast;

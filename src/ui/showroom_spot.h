@@ -10,7 +10,7 @@ namespace td {
 class ShowroomSpot : public Behaviour {
 public:
     // The showroom's root (a scene root, not under the UI).
-    GameObject* model = nullptr;
+    Ref<GameObject> model;
     // Metres in front of the camera, and the showroom's pose relative to the camera's view.
     float distance = 15.f;
     Vector3 viewEuler{18.f, 0.f, 0.f};

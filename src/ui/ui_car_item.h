@@ -35,7 +35,7 @@ public:
     int carLevel = 0;
 
     // The menu whose showroom and selection the item drives.
-    MenuPanel* menuPanel = nullptr;
+    Ref<MenuPanel> menuPanel;
 
     void InitCarItem(const std::string& id);
     void UpdateItemUI();

@@ -26,7 +26,7 @@ public:
     int weaponLevel = 0;
     int upgradeGold = 0;
 
-    MenuPanel* menuPanel = nullptr;
+    Ref<MenuPanel> menuPanel;
 
     void InitWeaponItem(const std::string& id);
     void UpdateItem();

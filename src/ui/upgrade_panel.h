@@ -13,7 +13,7 @@ class Character;
 class UpgradePanel : public BasePanel {
 public:
     // The offered car's model and its catalogue id; nothing offers one yet.
-    Character* purchaseChar = nullptr;
+    Ref<Character> purchaseChar;
     std::string purchaseCarId;
 
     void ButtonClose() { Hide(false); }

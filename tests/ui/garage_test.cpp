@@ -81,11 +81,11 @@ struct GarageFixture {
                 return true;
         return false;
     }
-    static std::string Shown(UIModeCar* room) {
+    static std::string Shown(const Ref<UIModeCar>& room) {
         GameObject* car = room ? room->GetCurrentCar() : nullptr;
         return car && car->activeSelf() ? car->name() : "";
     }
-    static std::string ShownGun(UIModeCar* room) {
+    static std::string ShownGun(const Ref<UIModeCar>& room) {
         GameObject* car = room ? room->GetCurrentCar() : nullptr;
         if (!car) return "";
         for (GameObject* gun : car->GetComponent<UIModeWeapon>()->weapons)

@@ -208,7 +208,7 @@ TEST(MenuGiftView, TheRevealCreditsChipsAndEmptiesTheSlotBeforeAnyCard) {
     GiftFixture f(0, "3,2,0,0");
     MenuGiftView& g = *f.gift;
     // A card left from an earlier reveal goes.
-    Instantiate(*g.rewardCardTemplate, kVec3Zero, kQuatIdentity, g.rewardCarAnchor);
+    Instantiate(*g.rewardCardTemplate, kVec3Zero, kQuatIdentity, g.rewardCarAnchor.get());
     ASSERT_EQ(f.Cards(), 1);
 
     // What the store held when the garage was told, and when each card was made.

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/recording_audio_backend.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_font.h"
 #include "engine/ui/utf8.h"
@@ -23,7 +24,9 @@
 #include "ui/end_panel.h"
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
+#include "ui/pause_panel.h"
 #include "ui/press_bt.h"
+#include "ui/quit_panel.h"
 #include "ui/ui_kill_record.h"
 #include "ui/ui_rank_item.h"
 
@@ -38,12 +41,18 @@ struct Panels {
     GameManager* gm = nullptr;
     PanelRefs p;
 
-    // `prefs` replaces the test world's memory store before the scene wakes.
-    explicit Panels(std::unique_ptr<platform::PreferenceStore> prefs = nullptr) {
+    // `prefs` replaces the test world's memory store before the scene wakes; with `mainCamera`
+    // the result screen gets its confetti, as in the game scene.
+    explicit Panels(std::unique_ptr<platform::PreferenceStore> prefs = nullptr, bool mainCamera = false) {
         if (prefs) platform::Services::Current().preferences = std::move(prefs);
         UIScreen::SetSize(1280, 720);
         hw.BuildScene([&](World& w) {
             BuildServices(w);
+            if (mainCamera) {
+                GameObject& cam = w.CreateGameObject("Main Camera");
+                cam.SetTag("MainCamera");
+                cam.AddComponent<Camera>();
+            }
             GameObject& canvas = w.CreateGameObject("UI Root");
             canvas.AddComponent<UIRoot>();
             p = BuildPanels(w, canvas.transform());
@@ -210,11 +219,12 @@ TEST(Hud, KillFeedStacksNewestOnTopAndLeavesSlidingLinesAlone) {
     EXPECT_EQ(lines[2]->killedLabel->text, "F");
 
     f.hw.StepSeconds(4.1);  // the first line is past its 5 s and sliding out
-    UIKillRecord* first = lines[0];
+    UIKillRecord* first = lines[0].get();
     EXPECT_FALSE(first->isShowing);
     f.p.game->ShowkillRewardTip("G", "H");
     EXPECT_FLOAT_EQ(first->transform().localPosition().y, -55.f) << "a sliding line is not pushed down";
     f.hw.StepSeconds(0.6);
+    EXPECT_EQ(lines.size(), 3u) << "gone from the feed after its slide";
     EXPECT_EQ(std::find(lines.begin(), lines.end(), first), lines.end()) << "gone from the feed after its slide";
 
     f.p.game->Hide(false);
@@ -603,6 +613,83 @@ TEST(MenuShell, ProgressReadsInPercent) {
     EXPECT_EQ(f.m.playerLevelProgressLabel->text, "50%");
     EXPECT_EQ(f.m.playerLevelLabel->text, "Amateur");
 }
+
+// ---------------------------------------------------------------------------------------------
+// What a panel holds of objects others own: once such an object is gone, the panel's next step
+// finds it absent and does the rest of its work, instead of reading freed memory.
+
+struct GoneCase {
+    const char* name;
+    // The object another one owns, destroyed before `act`.
+    GameObject* (*gone)(Panels&);
+    // The panel's step that used to reach it; true when the step still did its own part.
+    bool (*act)(Panels&);
+};
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
+
+class GoneCases : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(GoneCases, ThePanelSkipsItAndCarriesOn) {
+    const GoneCase c = GetParam();
+    Panels f(nullptr, true);
+    GameObject* gone = c.gone(f);
+    ASSERT_TRUE(gone);
+    f.hw.world().DestroyImmediate(gone);
+    f.hw.StepFrame();  // freed at the end of this frame; the menu's own frame runs too
+    EXPECT_TRUE(c.act(f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, GoneCases,
+    ::testing::Values(
+        // The showrooms are scene roots of their own.
+        GoneCase{"MenuShowroom", [](Panels& f) { return f.hw.world().Find("BattleShowroom"); },
+                 [](Panels& f) {
+                     const int arrivals = f.p.menu->battleArrivals();
+                     f.p.menu->ChangeUIState();
+                     f.p.menu->SwitchGarageModeCar();
+                     return !f.p.menu->battleModeCar && f.p.menu->battleArrivals() == arrivals + 1;
+                 }},
+        // The toast and the profile notice have a canvas of their own.
+        GoneCase{"MenuToastCanvas", [](Panels& f) { return f.hw.world().Find("Toast Root"); },
+                 [](Panels& f) {
+                     f.p.menu->ShowMenuToast("Hello");
+                     f.p.menu->RefreshProfileNotice();
+                     f.p.menu->Hide(false);
+                     return !f.p.menu->toastObj && !f.p.menu->gameObject().activeSelf();
+                 }},
+        GoneCase{"MenuQuitQuestion", [](Panels& f) { return &f.p.quit->gameObject(); },
+                 [](Panels& f) {
+                     f.p.menu->ButtonBack();
+                     return !f.p.menu->quitPanel && f.p.menu->indexSelect == MenuPanel::kBattle;
+                 }},
+        GoneCase{"PauseHud", [](Panels& f) { return &f.p.game->gameObject(); },
+                 [](Panels& f) {
+                     f.p.pause->Pause();
+                     return !f.p.pause->isPaused() && Time::timeScale == 1.f;
+                 }},
+        // A feed line removed before its own slide-out took it off the list.
+        GoneCase{"HudKillLine",
+                 [](Panels& f) {
+                     f.p.game->Show(false);
+                     f.p.game->ShowkillRewardTip("A", "B");
+                     return &f.p.game->currentKillRecords.front()->gameObject();
+                 },
+                 [](Panels& f) {
+                     f.p.game->ShowkillRewardTip("C", "D");
+                     const UIKillRecord* newest = f.p.game->currentKillRecords.back().get();
+                     return newest && newest->killerLabel->text == "C" &&
+                            newest->transform().localPosition().y == 55.f;
+                 }},
+        // The confetti plays under the main camera.
+        GoneCase{"ResultConfetti", [](Panels&) { return GameObject::FindWithTag("MainCamera"); },
+                 [](Panels& f) {
+                     f.gm->playerInGameRank = 1;
+                     f.p.end->Show(true, false);
+                     return !f.p.end->rewardSuccessEffect && f.p.end->titleLabel->text == "Success!" &&
+                            f.p.end->rewardSuccessAnchor->activeSelf();
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace td
