@@ -10,9 +10,9 @@ void BasePanel::Show(bool /*direct*/) {
     gameObject().SetActive(true);
     for (UITweener* tween : commonTweens) {
         if (!tween) continue;
-        if (auto* pos = dynamic_cast<TweenPosition*>(tween))
+        if (auto* pos = tween->As<TweenPosition>())
             pos->transform().SetLocalPosition(pos->from);
-        else if (auto* scale = dynamic_cast<TweenScale*>(tween))
+        else if (auto* scale = tween->As<TweenScale>())
             scale->transform().SetLocalScale(scale->from);
         tween->SetEnabled(true);
         tween->ResetToBeginning();

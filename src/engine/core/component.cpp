@@ -5,6 +5,24 @@
 
 namespace td {
 
+namespace {
+// "Does class C derive from class B?" by component type id: 0 not asked yet, 1 yes, 2 no. Static
+// storage, so no lookup ever allocates; pages of classes never asked about are never touched.
+constexpr TypeId kRememberedTypes = 1024;
+std::atomic<uint8_t> gDerives[kRememberedTypes][kRememberedTypes];
+}  // namespace
+
+bool Component::Derives(TypeId base, bool (*probe)(const Component&)) const {
+    if (typeId_ == 0 || typeId_ >= kRememberedTypes || base >= kRememberedTypes) return probe(*this);
+    std::atomic<uint8_t>& known = gDerives[typeId_][base];
+    uint8_t answer = known.load(std::memory_order_relaxed);
+    if (answer == 0) {
+        answer = probe(*this) ? 1 : 2;
+        known.store(answer, std::memory_order_relaxed);
+    }
+    return answer == 1;
+}
+
 void Behaviour::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;

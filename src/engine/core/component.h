@@ -5,9 +5,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/type_id.h"
 
 namespace td {
 
@@ -17,8 +19,41 @@ class World;
 class Collider;
 struct Collision;
 
+struct ComponentTypes {};
+// The id of a component class; a component knows the one of the class it was made as.
+template <typename T>
+TypeId ComponentTypeId() {
+    return DenseTypeId<ComponentTypes, std::remove_cv_t<T>>();
+}
+
 class Component : public Object {
 public:
+    // The class this component was made as (AddComponent's type).
+    TypeId typeId() const { return typeId_; }
+    // This component as a T (its own class or a base of it), or nullptr: an integer compare, with
+    // the answer for base classes remembered per pair of classes.
+    template <typename T>
+    T* As() {
+        return Is<T>() ? static_cast<T*>(this) : nullptr;
+    }
+    template <typename T>
+    const T* As() const {
+        return Is<T>() ? static_cast<const T*>(this) : nullptr;
+    }
+    template <typename T>
+    bool Is() const {
+        static_assert(std::is_base_of_v<Component, T>, "components are looked up by component classes");
+        using U = std::remove_cv_t<T>;
+        const TypeId want = ComponentTypeId<U>();
+        if (typeId_ == want) return true;
+        if constexpr (std::is_final_v<U>) {
+            // Nothing derives from U, so only a component made as U is one.
+            return typeId_ == 0 && dynamic_cast<const U*>(this) != nullptr;
+        } else {
+            return Derives(want, [](const Component& c) { return dynamic_cast<const U*>(&c) != nullptr; });
+        }
+    }
+
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
     const std::string& tag() const;
@@ -37,7 +72,12 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    // Whether this component's class derives from `base`. The first time a pair of classes meets,
+    // `probe` (RTTI) answers and the answer is kept; after that it is a table read.
+    bool Derives(TypeId base, bool (*probe)(const Component&)) const;
+
     GameObject* gameObject_ = nullptr;
+    TypeId typeId_ = 0;
 };
 
 class Behaviour : public Component {

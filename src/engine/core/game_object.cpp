@@ -9,6 +9,7 @@ GameObject::GameObject(World& world, std::string name) : world_(&world) {
     SetName(std::move(name));
     auto t = std::unique_ptr<Transform>(new Transform());
     t->gameObject_ = this;
+    t->typeId_ = ComponentTypeId<Transform>();
     transform_ = t.get();
     components_.push_back(std::move(t));
 }

@@ -44,6 +44,7 @@ public:
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->typeId_ = ComponentTypeId<T>();
         T& ref = *c;
         Attach(std::move(c));
         return ref;
@@ -51,13 +52,13 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = As<T>(*c)) return t;
         return nullptr;
     }
     template <typename T>
     void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = As<T>(*c)) out.push_back(t);
     }
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const {
@@ -91,6 +92,13 @@ public:
 private:
     friend class World;
     GameObject(World& world, std::string name);
+    // Component classes go by type id; anything else (an interface a component also implements)
+    // still asks RTTI.
+    template <typename T>
+    static T* As(Component& c) {
+        if constexpr (std::is_base_of_v<Component, T>) return c.As<T>();
+        else return dynamic_cast<T*>(&c);
+    }
     void Attach(std::unique_ptr<Component> c);
 
     World* world_;

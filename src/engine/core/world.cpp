@@ -22,16 +22,11 @@ template <typename Fn>
 void ForEachBehaviour(GameObject& go, Fn&& fn) {
     // By index: hooks may add components while we walk.
     for (size_t i = 0; i < go.components().size(); ++i)
-        if (auto* b = dynamic_cast<Behaviour*>(go.components()[i].get())) fn(*b);
+        if (auto* b = go.components()[i]->As<Behaviour>()) fn(*b);
 }
 }  // namespace
 
 World* World::current_ = nullptr;
-
-int detail::NextServiceId() {
-    static std::atomic<int> next{0};
-    return next.fetch_add(1, std::memory_order_relaxed);
-}
 
 void World::SetServiceSlot(size_t id, void* service) {
     if (id >= services_.size()) {
@@ -162,7 +157,7 @@ void World::Awaken(GameObject& go) {
 }
 
 void World::OnComponentAttached(GameObject& go, Component& c) {
-    auto* b = dynamic_cast<Behaviour*>(&c);
+    auto* b = c.As<Behaviour>();
     if (!b) return;
     b->listIndex_ = behaviours_.size();
     b->seq_ = nextSeq_++;
@@ -319,12 +314,12 @@ void World::UnlinkBehaviour(Behaviour& b) {
 }
 
 void World::DestroyComponentNow(Component& c) {
-    if (dynamic_cast<Transform*>(&c)) {
+    if (c.Is<Transform>()) {
         Debug::LogError("a Transform cannot be destroyed on its own; destroy its GameObject");
         return;
     }
     GameObject& go = c.gameObject();
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = c.As<Behaviour>()) {
         StopRoutinesOf(*b);
         CancelInvokes(*b, {}, true);
         if (b->activeAndEnabled_) {
@@ -391,7 +386,7 @@ void World::DestroyGameObjectNow(GameObject& go) {
     for (GameObject* g : subtree) {
         g->destroying_ = true;
         for (auto& c : g->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) UnlinkBehaviour(*b);
+            if (auto* b = c->As<Behaviour>()) UnlinkBehaviour(*b);
             c->MarkDestroyed();
         }
         g->MarkDestroyed();
@@ -557,11 +552,13 @@ void World::RunInvokes() {
 void World::AddSystem(std::unique_ptr<WorldSystem> system) {
     drawing_ = drawing_ || system->Draws();
     systems_.push_back(std::move(system));
+    systemKnown_ = 0;
 }
 
 void World::RemoveSystem(WorldSystem* system) {
     systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [&](auto& s) { return s.get() == system; }),
                    systems_.end());
+    systemKnown_ = 0;
     drawing_ = std::any_of(systems_.begin(), systems_.end(), [](auto& s) { return s->Draws(); });
 }
 

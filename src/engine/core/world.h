@@ -23,12 +23,11 @@
 namespace td {
 
 namespace detail {
-int NextServiceId();
+struct ServiceTypes {};
 // A small dense id per service type, handed out on first use.
 template <class T>
-int ServiceId() {
-    static const int id = NextServiceId();
-    return id;
+TypeId ServiceId() {
+    return DenseTypeId<ServiceTypes, T>();
 }
 }  // namespace detail
 
@@ -115,11 +114,21 @@ public:
     };
 
     void AddSystem(std::unique_ptr<WorldSystem> system);
+    // Asked many times a frame (every ray query finds physics), so the answer per system class is
+    // kept until the systems change.
     template <typename T>
     T* GetSystem() const {
+        const TypeId id = DenseTypeId<SystemTypes, T>();
+        const bool slot = id < kSystemSlots;
+        if (slot && (systemKnown_ >> id & 1u)) return static_cast<T*>(systemFound_[id]);
+        T* found = nullptr;
         for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s.get()))) break;
+        if (slot) {
+            systemFound_[id] = found;
+            systemKnown_ |= uint64_t(1) << id;
+        }
+        return found;
     }
     void RemoveSystem(WorldSystem* system);
     // Whether anything draws this world (a window or an offscreen context). Headless, geometry
@@ -202,6 +211,10 @@ private:
     std::vector<PendingDestroy> destroys_;
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
+    struct SystemTypes {};
+    static constexpr TypeId kSystemSlots = 64;
+    mutable void* systemFound_[kSystemSlots] = {};  // by system type id, valid where its bit is set
+    mutable uint64_t systemKnown_ = 0;
     std::vector<void*> services_;  // by detail::ServiceId
     std::thread::id ownerThread_ = std::this_thread::get_id();
     std::vector<GameObject*> batchRoots_;

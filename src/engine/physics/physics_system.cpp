@@ -476,7 +476,7 @@ void DeliverTo(GameObject* go, Fn&& fn) {
     auto life = go->Life();
     for (size_t i = 0; i < go->components().size(); ++i) {
         if (!life->object) return;
-        auto* b = dynamic_cast<Behaviour*>(go->components()[i].get());
+        auto* b = go->components()[i]->As<Behaviour>();
         if (!b || !b->isActiveAndEnabled()) continue;
         auto bl = b->Life();
         fn(*b);

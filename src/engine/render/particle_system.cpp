@@ -93,7 +93,7 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
     struct Walk {
         static bool Alive(const GameObject& go, const ParticleSystem* self) {
             for (const auto& c : go.components())
-                if (auto* p = dynamic_cast<const ParticleSystem*>(c.get()))
+                if (auto* p = c->As<ParticleSystem>())
                     if (p != self && (p->emitting_ || !p->particles_.empty())) return true;
             for (const Transform* child : go.transform().children())
                 if (Alive(child->gameObject(), self)) return true;
