@@ -10,6 +10,7 @@
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/layer_mask.h"
+#include "engine/physics/query_index.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 
@@ -60,6 +61,7 @@ PhysicsSystem::PhysicsSystem() {
     world_->setForceUpdateAllAabbs(false);
     filter_ = std::make_unique<Filter>(this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    index_ = std::make_unique<QueryIndex>();
     PhysicsLayers::EnsureLoaded();
     // Room for a crowded match's contacts, so a busy step does not grow them mid-fight.
     constexpr size_t kPairs = 128;
@@ -72,14 +74,14 @@ PhysicsSystem::PhysicsSystem() {
 
 PhysicsSystem::~PhysicsSystem() {
     for (Rigidbody* b : bodies_) {
-        if (b->body_->getBroadphaseHandle()) world_->removeRigidBody(b->body_.get());
+        LeaveWorld(*b);
         b->registered_ = false;
         b->system_ = nullptr;
         b->solids_.clear();
         b->triggers_.clear();
     }
     for (Collider* c : colliders_) {
-        if (c->object_ && c->object_->getBroadphaseHandle()) world_->removeCollisionObject(c->object_.get());
+        LeaveWorld(c->object_.get());
         c->registered_ = false;
         c->system_ = nullptr;
         c->body_ = nullptr;
@@ -110,6 +112,31 @@ void PhysicsSystem::RefreshAabb(btCollisionObject* obj) {
     if (!obj || !obj->getBroadphaseHandle()) return;
     LibraryTime::Scope bullet(LibraryTime::Bullet);
     world_->updateSingleAabb(obj);
+    index_->Moved(obj);
+}
+
+void PhysicsSystem::JoinWorld(Collider& c) {
+    btCollisionObject& o = *c.object_;
+    world_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    if (c.isTrigger_) index_->Add(&o, QueryIndex::Kind::Trigger, &c.gameObject());
+    else index_->Add(&o, QueryIndex::Kind::Fixed);
+}
+
+void PhysicsSystem::JoinWorld(Rigidbody& b) {
+    world_->addRigidBody(b.body_.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    index_->Add(b.body_.get(), QueryIndex::Kind::Moving);
+}
+
+void PhysicsSystem::LeaveWorld(btCollisionObject* o) {
+    if (!o || !o->getBroadphaseHandle()) return;
+    index_->Remove(o);
+    world_->removeCollisionObject(o);
+}
+
+void PhysicsSystem::LeaveWorld(Rigidbody& b) {
+    if (!b.body_->getBroadphaseHandle()) return;
+    index_->Remove(b.body_.get());
+    world_->removeRigidBody(b.body_.get());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -138,7 +165,7 @@ void PhysicsSystem::AddCollider(Collider& c) {
 void PhysicsSystem::RemoveCollider(Collider& c) {
     if (!c.registered_) return;
     if (c.body_) DetachCollider(c);
-    if (c.object_ && c.object_->getBroadphaseHandle()) world_->removeCollisionObject(c.object_.get());
+    LeaveWorld(c.object_.get());
     EraseOne(colliders_, &c);
     c.registered_ = false;
     // Its pairs end now; if it comes back, it enters afresh.
@@ -161,7 +188,7 @@ void PhysicsSystem::AddOwnObject(Collider& c) {
     // Static colliders never wake; moved ones get their box refreshed by hand.
     o.forceActivationState(c.body_ ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     PlaceOwnObject(c);
-    world_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    JoinWorld(c);
 }
 
 void PhysicsSystem::PlaceOwnObject(Collider& c) {
@@ -189,7 +216,7 @@ void PhysicsSystem::DetachCollider(Collider& c) {
     // By membership, not by the trigger flag: the flag may have just changed.
     if (std::find(body->triggers_.begin(), body->triggers_.end(), &c) != body->triggers_.end()) {
         EraseOne(body->triggers_, &c);
-        if (c.object_ && c.object_->getBroadphaseHandle()) world_->removeCollisionObject(c.object_.get());
+        LeaveWorld(c.object_.get());
     }
     if (std::find(body->solids_.begin(), body->solids_.end(), &c) != body->solids_.end()) {
         EraseOne(body->solids_, &c);
@@ -209,7 +236,7 @@ void PhysicsSystem::AddBody(Rigidbody& b) {
     for (Collider* c : mine) {
         if (!c->registered_ || !c->CanMove() || c->body_) continue;
         if (c->GetComponentInParent<Rigidbody>() != &b) continue;
-        if (c->object_ && c->object_->getBroadphaseHandle()) world_->removeCollisionObject(c->object_.get());
+        LeaveWorld(c->object_.get());
         c->body_ = &b;
         (c->isTrigger_ ? b.triggers_ : b.solids_).push_back(c);
     }
@@ -229,20 +256,20 @@ void PhysicsSystem::UpdateBodyPresence(Rigidbody& b) {
     // A kinematic body without solid colliders only carries triggers: Bullet need not know it.
     bool want = b.registered_ && (!b.isKinematic_ || !b.solids_.empty());
     bool in = b.body_->getBroadphaseHandle() != nullptr;
-    if (want && !in) world_->addRigidBody(b.body_.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    else if (!want && in) world_->removeRigidBody(b.body_.get());
+    if (want && !in) JoinWorld(b);
+    else if (!want && in) LeaveWorld(b);
 }
 
 void PhysicsSystem::RemoveBody(Rigidbody& b) {
     if (!b.registered_) return;
-    if (b.body_->getBroadphaseHandle()) world_->removeRigidBody(b.body_.get());
+    LeaveWorld(b);
     EraseOne(bodies_, &b);
     b.registered_ = false;
     std::vector<Collider*>& attached = bodyScratch_;
     attached.assign(b.solids_.begin(), b.solids_.end());
     attached.insert(attached.end(), b.triggers_.begin(), b.triggers_.end());
     for (Collider* c : attached) {
-        if (c->object_ && c->object_->getBroadphaseHandle()) world_->removeCollisionObject(c->object_.get());
+        LeaveWorld(c->object_.get());
         c->body_ = nullptr;
         c->childIndex_ = -1;
     }
@@ -332,6 +359,7 @@ void PhysicsSystem::FixedStep(float dt) {
         LibraryTime::Scope bullet(LibraryTime::Bullet);
         world_->stepSimulation(dt, 0);
     }
+    index_->StepDone();
     ++stepCount_;
     WriteBackBodies();
     GatherContacts();
@@ -584,7 +612,23 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
     cb.triggers = triggers;
     {
         LibraryTime::Scope bullet(LibraryTime::Bullet);
-        world_->rayTest(from, to, cb);
+        if (walkBroadphase_) {
+            world_->rayTest(from, to, cb);
+        } else {
+            // Bullet's own narrow phase on the candidates its broadphase walk would have reached.
+            const QueryIndex::Ray ray(from, to);
+            btTransform fromT, toT;
+            fromT.setIdentity();
+            fromT.setOrigin(from);
+            toT.setIdentity();
+            toT.setOrigin(to);
+            index_->ForRay(ray, layerMask, triggers == QueryTriggerInteraction::Collide, [&](btCollisionObject* o) {
+                if (cb.m_closestHitFraction == btScalar(0.f)) return false;  // nothing can be nearer
+                if (cb.needsCollision(o->getBroadphaseHandle()))
+                    btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+                return true;
+            });
+        }
     }
     if (!cb.hasHit() || !cb.found) return false;
     if (hit) {
@@ -640,7 +684,15 @@ void PhysicsSystem::OverlapSphere(const Vector3& center, float radius, int layer
     cb.out = &out;
     {
         LibraryTime::Scope bullet(LibraryTime::Bullet);
-        world_->contactTest(&probe, cb);
+        if (walkBroadphase_) {
+            world_->contactTest(&probe, cb);
+        } else {
+            btVector3 lo, hi;
+            sphere.getAabb(probe.getWorldTransform(), lo, hi);
+            index_->ForBox(lo, hi, layerMask, triggers == QueryTriggerInteraction::Collide, [&](btCollisionObject* o) {
+                if (cb.needsCollision(o->getBroadphaseHandle())) world_->contactPairTest(&probe, o, cb);
+            });
+        }
     }
     std::sort(out.begin(), out.end(), [](const Collider* x, const Collider* y) { return x->order() < y->order(); });
 }

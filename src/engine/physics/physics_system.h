@@ -23,6 +23,7 @@ namespace td {
 class Collider;
 class Rigidbody;
 class WheelCollider;
+class QueryIndex;
 
 class PhysicsSystem final : public WorldSystem {
 public:
@@ -47,6 +48,10 @@ public:
     // Appends to `out` (cleared first) in creation order.
     void OverlapSphere(const Vector3& center, float radius, int layerMask, std::vector<Collider*>& out,
                        QueryIgnore ignore, QueryTriggerInteraction triggers);
+
+    // Queries take their candidates from Bullet's own broadphase walk instead of the index: the
+    // same answers, slower; lets a check hold the index against Bullet.
+    void SetQueriesWalkBroadphase(bool on) { walkBroadphase_ = on; }
 
     const std::vector<WheelCollider*>& wheels() const { return wheels_; }
     int stepCount() const { return stepCount_; }
@@ -89,6 +94,12 @@ private:
         EventKind kind;
     };
 
+    // Every Bullet object enters and leaves the world through these, so the queries' index
+    // always holds what the broadphase holds.
+    void JoinWorld(Collider& c);  // its own object
+    void JoinWorld(Rigidbody& b);
+    void LeaveWorld(btCollisionObject* o);
+    void LeaveWorld(Rigidbody& b);
     void AttachCollider(Collider& c, Rigidbody* body);
     void DetachCollider(Collider& c);
     void AddOwnObject(Collider& c);
@@ -106,6 +117,7 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
+    std::unique_ptr<QueryIndex> index_;
 
     std::vector<Collider*> colliders_;  // every registered collider, creation order not kept
     std::vector<Rigidbody*> bodies_;
@@ -119,6 +131,7 @@ private:
     Vector3 gravity_{0.f, -9.81f, 0.f};
     int stepCount_ = 0;
     bool delivering_ = false;
+    bool walkBroadphase_ = false;
 };
 
 }  // namespace td
