@@ -2,8 +2,6 @@
 
 namespace td {
 
-TD_STATIC_RESET([] { CamShake::cs = nullptr; });
-
 namespace {
 Vector3 RandomOnUnitSphere() {
     for (;;) {

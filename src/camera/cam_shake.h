@@ -3,12 +3,14 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/core/service_ref.h"
 
 namespace td {
 
 class CamShake : public Behaviour {
 public:
-    static inline CamShake* cs = nullptr;
+    // The shaker of the current world's camera.
+    static inline ServiceRef<CamShake> cs;
 
     Vector3 myLocalPos{0.f};
     float spread = 1.f;

@@ -2,8 +2,6 @@
 
 namespace td {
 
-TD_STATIC_RESET([] { ObjectPooler::LoadAsnyPoolCallback = nullptr; });
-
 void ObjectPooler::Awake() {
     instance = this;
     dictionaryPool.clear();

@@ -28,7 +28,9 @@ public:
     };
 
     static inline ServiceRef<ObjectPooler> instance;
-    static inline std::function<void()> LoadAsnyPoolCallback;
+    // Called once the pools are filled; set per world.
+    struct LoadedKey;
+    static inline WorldValue<std::function<void()>, LoadedKey> LoadAsnyPoolCallback;
 
     std::vector<PoolTemplate> PooledObjects;
     std::map<std::string, PoolType, std::less<>> dictionaryPool;

@@ -8,7 +8,6 @@ namespace td {
 
 struct SdkManagerReset {
     static void Run() {
-        SDKManager::m_Instance = nullptr;
         SDKManager::analyticsInitialized = false;
         SDKManager::Inited = false;
         SDKManager::UsageStatistics = true;
@@ -36,11 +35,11 @@ SdkSettings SdkSettings::Load(const DataNode& root) {
 void SDKManager::LoadSettings() { settings = SdkSettings::Load(DataFiles::Load("settings.json")); }
 
 SDKManager& SDKManager::Instance() {
-    if (!m_Instance) {
-        GameObject& go = GameObject::Create("SDKManager");
-        m_Instance = &go.AddComponent<SDKManager>();
-    }
-    return *m_Instance;
+    if (SDKManager* found = m_Instance) return *found;
+    GameObject& go = GameObject::Create("SDKManager");
+    SDKManager& made = go.AddComponent<SDKManager>();
+    m_Instance = &made;
+    return made;
 }
 
 void SDKManager::Awake() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/service_ref.h"
 #include "services/attribution_callbacks.h"
 
 namespace td {
@@ -56,7 +57,7 @@ public:
 
 private:
     friend struct SdkManagerReset;
-    static inline SDKManager* m_Instance = nullptr;
+    static inline ServiceRef<SDKManager> m_Instance;
     static inline bool analyticsInitialized = false;
 
     static void ActivateSocial();

@@ -1,5 +1,6 @@
 #include "weapons/bullet.h"
 
+#include "engine/core/service_ref.h"
 #include "engine/physics/physics.h"
 #include "services/object_pooler.h"
 #include "vehicles/car_controller.h"
@@ -12,9 +13,10 @@ namespace td {
 namespace {
 // Damage from a car that has already been removed is credited through this idle controller,
 // which carries the departed car's id for the length of the call. It sits on an inactive object,
-// so it never wakes or drives; it goes with the scene and is remade on demand.
-Ref<CarController> departedShooter;
-TD_STATIC_RESET([] { departedShooter.reset(); });
+// so it never wakes or drives; it goes with the scene (each world has its own) and is remade on
+// demand.
+struct DepartedShooterKey;
+WorldValue<Ref<CarController>, DepartedShooterKey> departedShooter;
 }  // namespace
 
 void Bullet::SetCarController(CarController* controller) {
@@ -79,14 +81,16 @@ void Bullet::ReturnToPool() {
 CarController* Bullet::Shooter() {
     if (CarController* c = carController.get()) return c;
     if (!hasOwner_) return nullptr;
-    if (!departedShooter) {
+    CarController* stand = departedShooter.get().get();
+    if (!stand) {
         GameObject& holder = GameObject::Create("Departed Shooter");
         holder.SetActive(false);
-        departedShooter = &holder.AddComponent<CarController>();
+        stand = &holder.AddComponent<CarController>();
+        departedShooter = stand;
     }
-    departedShooter->carGameId = ownerGameId_;
-    departedShooter->isAI = ownerIsAI_;
-    return departedShooter.get();
+    stand->carGameId = ownerGameId_;
+    stand->isAI = ownerIsAI_;
+    return stand;
 }
 
 }  // namespace td

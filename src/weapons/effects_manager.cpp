@@ -4,10 +4,6 @@
 
 namespace td {
 
-namespace {
-TD_STATIC_RESET([] { EffectsManager::parentObject = nullptr; });
-}
-
 void EffectsManager::Awake() {
     parentObject = &transform();
     EffectSpawner::current = this;

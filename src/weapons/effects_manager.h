@@ -3,14 +3,16 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/core/service_ref.h"
 #include "vehicles/car_death_links.h"
 
 namespace td {
 
 class EffectsManager : public Behaviour, public EffectSpawner {
 public:
-    // The effects root: the manager's own object, set when it wakes.
-    static inline Transform* parentObject = nullptr;
+    // The effects root: the manager's own object, set when it wakes, for its world only.
+    struct RootKey;
+    static inline ServiceRef<Transform, RootKey> parentObject;
 
     // autoDestroy true: a fresh copy of `obj`; false: one from the pool named after `obj`.
     // nullptr when there is no template or the pool yields nothing.

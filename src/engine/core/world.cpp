@@ -26,7 +26,7 @@ void ForEachBehaviour(GameObject& go, Fn&& fn) {
 }
 }  // namespace
 
-World* World::current_ = nullptr;
+std::atomic<World*> World::current_{nullptr};
 
 void World::SetServiceSlot(size_t id, void* service) {
     if (id >= services_.size()) {
@@ -36,16 +36,20 @@ void World::SetServiceSlot(size_t id, void* service) {
     services_[id] = service;
 }
 
+void World::SetLocalSlot(size_t id, std::shared_ptr<void> local) {
+    if (id >= locals_.size()) locals_.resize(id + 1);
+    locals_[id] = std::move(local);
+}
+
 World::World() {
-    current_ = this;
+    current_.store(this, std::memory_order_release);
     destroys_.reserve(256);
     Time::Reset();
 }
 
 World::~World() {
     // While it tears down this is the world its objects' OnDestroy talks to (and unregisters from).
-    World* const before = current_;
-    current_ = this;
+    World* const before = current_.exchange(this);
     // Objects go first, so their OnDisable/OnDestroy can still reach the systems.
     while (!roots_.empty()) DestroyImmediate(roots_.back());
     for (auto& t : tasks_)
@@ -55,7 +59,9 @@ World::~World() {
     objects_.clear();
     systems_.clear();
     services_.clear();
-    current_ = before == this ? nullptr : before;
+    // Last: the objects' OnDisable/OnDestroy above still read and leave them.
+    locals_.clear();
+    current_.store(before == this ? nullptr : before, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -609,7 +615,7 @@ void World::CompactLists() {
 }
 
 void World::Step(float dt) {
-    current_ = this;
+    current_.store(this, std::memory_order_release);
     Time::inFrame = true;
     Time::unscaledDeltaTime = dt;
     const float scaled = Time::timeScale == 1.f ? dt : dt * std::max(Time::timeScale, 0.f);

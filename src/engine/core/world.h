@@ -8,6 +8,7 @@
 //   6. destructions that are due
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ template <class T>
 TypeId ServiceId() {
     return DenseTypeId<ServiceTypes, T>();
 }
+template <class T>
+struct LocalKey {};
 }  // namespace detail
 
 // Engine services that take part in the frame (physics, renderer, input, audio).
@@ -51,27 +54,45 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world that free functions (Instantiate, Destroy, GameObject::Create) act on.
-    static World* Current() { return current_; }
+    // The world that free functions (Instantiate, Destroy, GameObject::Create) act on. Written by
+    // the world's own thread; a worker may read it.
+    static World* Current() { return current_.load(std::memory_order_acquire); }
 
-    // Managers found through the world that owns them: one per type, gone with the world.
-    // Lookups index a small table and never allocate.
-    template <class T>
+    // Managers found through the world that owns them: one per type (or per `Key`, when one type
+    // fills several roles), gone with the world. Lookups index a small table and never allocate.
+    template <class T, class Key = T>
     T* GetService() const {
-        const size_t id = size_t(detail::ServiceId<T>());
+        const size_t id = size_t(detail::ServiceId<Key>());
         return id < services_.size() ? static_cast<T*>(services_[id]) : nullptr;
     }
-    template <class T>
+    template <class T, class Key = T>
     void SetService(T* service) {
-        SetServiceSlot(size_t(detail::ServiceId<T>()), static_cast<void*>(service));
+        SetServiceSlot(size_t(detail::ServiceId<Key>()), static_cast<void*>(service));
     }
     // Only if `service` is still the registered one, so a late leaver does not unseat its successor.
-    template <class T>
+    template <class T, class Key = T>
     void RemoveService(T* service) {
-        if (service && GetService<T>() == service) SetService<T>(nullptr);
+        if (service && GetService<T, Key>() == service) SetService<T, Key>(nullptr);
     }
     // Services are read and written on the thread that made the world; loader threads get none.
     bool OnOwnThread() const { return std::this_thread::get_id() == ownerThread_; }
+
+    // State a class keeps for each world (its enabled members, a hook the game set): made on first
+    // use, kept until the world has destroyed its objects, then dropped with it.
+    template <class T>
+    T& Local() {
+        if (T* found = FindLocal<T>()) return *found;
+        auto made = std::make_shared<T>();
+        T* raw = made.get();
+        SetLocalSlot(size_t(detail::ServiceId<detail::LocalKey<T>>()), std::move(made));
+        return *raw;
+    }
+    // nullptr until the first Local<T>() in this world.
+    template <class T>
+    T* FindLocal() const {
+        const size_t id = size_t(detail::ServiceId<detail::LocalKey<T>>());
+        return id < locals_.size() ? static_cast<T*>(locals_[id].get()) : nullptr;
+    }
 
     // One frame of `dt` seconds.
     void Step(float dt);
@@ -184,8 +205,9 @@ private:
     void ForEachRunning(Fn&& fn);
     void CompactLists();
 
-    static World* current_;
+    static std::atomic<World*> current_;
     void SetServiceSlot(size_t id, void* service);
+    void SetLocalSlot(size_t id, std::shared_ptr<void> local);
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // owning, unordered
     std::vector<GameObject*> roots_;                     // creation order
@@ -215,7 +237,8 @@ private:
     static constexpr TypeId kSystemSlots = 64;
     mutable void* systemFound_[kSystemSlots] = {};  // by system type id, valid where its bit is set
     mutable uint64_t systemKnown_ = 0;
-    std::vector<void*> services_;  // by detail::ServiceId
+    std::vector<void*> services_;                // by detail::ServiceId
+    std::vector<std::shared_ptr<void>> locals_;  // by detail::ServiceId of LocalKey<T>
     std::thread::id ownerThread_ = std::this_thread::get_id();
     std::vector<GameObject*> batchRoots_;
     size_t objectCount_ = 0;

@@ -3,13 +3,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.h"
-#include "engine/core/static_reset.h"
 #include "engine/render/registry.h"
 #include "engine/render/screen.h"
 
 namespace td {
-
-TD_STATIC_RESET([] { EnabledList<Camera>::Clear(); });
 
 void Camera::OnEnable() { EnabledList<Camera>::Add(this); }
 void Camera::OnDisable() { EnabledList<Camera>::Remove(this); }

@@ -6,10 +6,7 @@
 
 namespace td {
 
-TD_STATIC_RESET([] {
-    EnabledList<Light>::Clear();
-    RenderSettings::Reset();
-});
+TD_STATIC_RESET([] { RenderSettings::Reset(); });
 
 void Light::OnEnable() { EnabledList<Light>::Add(this); }
 void Light::OnDisable() { EnabledList<Light>::Remove(this); }

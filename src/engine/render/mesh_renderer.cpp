@@ -1,12 +1,9 @@
 #include "engine/render/mesh_renderer.h"
 
 #include "engine/core/game_object.h"
-#include "engine/core/static_reset.h"
 #include "engine/render/registry.h"
 
 namespace td {
-
-TD_STATIC_RESET([] { EnabledList<MeshRenderer>::Clear(); });
 
 void MeshRenderer::OnEnable() { EnabledList<MeshRenderer>::Add(this); }
 void MeshRenderer::OnDisable() { EnabledList<MeshRenderer>::Remove(this); }

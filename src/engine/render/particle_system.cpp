@@ -10,10 +10,7 @@ namespace td {
 namespace {
 // Particles draw from their own generators so effects never shift the game's random sequence.
 uint64_t gNextSeed = 0x9e3779b97f4a7c15ull;
-TD_STATIC_RESET([] {
-    gNextSeed = 0x9e3779b97f4a7c15ull;
-    EnabledList<ParticleSystem>::Clear();
-});
+TD_STATIC_RESET([] { gNextSeed = 0x9e3779b97f4a7c15ull; });
 
 uint64_t SplitMix(uint64_t& s) {
     uint64_t z = (s += 0x9e3779b97f4a7c15ull);

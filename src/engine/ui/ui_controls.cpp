@@ -5,19 +5,12 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/static_reset.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/ui/ui_sprite.h"
 
 namespace td {
 
-UIButton* UIButton::current = nullptr;
-std::function<void()> UIButton::clickSound;
-TD_STATIC_RESET([] {
-    UIButton::current = nullptr;
-    UIButton::clickSound = nullptr;
-});
 
 // ---- listener
 

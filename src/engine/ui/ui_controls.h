@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/service_ref.h"
 #include "engine/ui/ui_widget.h"
 
 namespace td {
@@ -52,11 +53,12 @@ public:
     // A disabled button ignores clicks and shows disabledColor.
     bool isEnabled = true;
 
-    // The button whose click callbacks are running.
-    static UIButton* current;
+    // The button whose click callbacks are running (in the current world).
+    static inline ServiceRef<UIButton> current;
     // Runs before the callbacks of every click of an enabled button, however it was pressed: the
-    // game sets it to play its click sound.
-    static std::function<void()> clickSound;
+    // game sets it to play its click sound. Each world has its own.
+    struct ClickSoundKey;
+    static inline WorldValue<std::function<void()>, ClickSoundKey> clickSound;
 
     void SetNormalSprite(std::string name);
     void AddOnClick(std::function<void()> fn) { onClick.push_back(std::move(fn)); }

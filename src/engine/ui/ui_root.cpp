@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/static_reset.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/ui/ui_system.h"
@@ -12,16 +13,22 @@
 namespace td {
 
 namespace {
-std::vector<UIRoot*> gRoots;
+// Each world's enabled roots and the view its world-space UI faces; they go with the world.
+struct WorldRoots {
+    std::vector<UIRoot*> roots;
+    std::function<bool(UIWorldView&)> worldView;
+};
+const WorldRoots* CurrentRoots() {
+    World* w = World::Current();
+    return w ? w->FindLocal<WorldRoots>() : nullptr;
+}
+
 uint64_t gEnableCounter = 0;
 bool gScreenOverride = false;
 Vector2 gScreen{1280.f, 720.f};
-std::function<bool(UIWorldView&)> gWorldView;
 TD_STATIC_RESET([] {
-    gRoots.clear();
     gEnableCounter = 0;
     gScreenOverride = false;
-    gWorldView = nullptr;
 });
 }  // namespace
 
@@ -35,12 +42,18 @@ void UIScreen::SetSize(int width, int height) {
     gScreen = {float(std::max(1, width)), float(std::max(1, height))};
 }
 
-const std::vector<UIRoot*>& UIRoot::list() { return gRoots; }
+const std::vector<UIRoot*>& UIRoot::list() {
+    static const std::vector<UIRoot*> none;
+    const WorldRoots* r = CurrentRoots();
+    return r ? r->roots : none;
+}
 
-void UIRoot::SetWorldViewProvider(std::function<bool(UIWorldView&)> provider) { gWorldView = std::move(provider); }
+void UIRoot::SetWorldViewProvider(std::function<bool(UIWorldView&)> provider) {
+    if (World* w = World::Current()) w->Local<WorldRoots>().worldView = std::move(provider);
+}
 
 bool UIRoot::GetWorldView(UIWorldView& out) {
-    if (gWorldView) return gWorldView(out) && out.worldToScreen;
+    if (const WorldRoots* r = CurrentRoots(); r && r->worldView) return r->worldView(out) && out.worldToScreen;
     // By default world-space UI faces the main camera.
     Camera* cam = Camera::main();
     if (!cam) return false;
@@ -79,10 +92,14 @@ void UIRoot::Awake() { UISystem::Get(gameObject().world()); }
 
 void UIRoot::OnEnable() {
     enableOrder_ = ++gEnableCounter;
-    if (std::find(gRoots.begin(), gRoots.end(), this) == gRoots.end()) gRoots.push_back(this);
+    auto& roots = gameObject().world().Local<WorldRoots>().roots;
+    if (std::find(roots.begin(), roots.end(), this) == roots.end()) roots.push_back(this);
 }
 
-void UIRoot::OnDisable() { gRoots.erase(std::remove(gRoots.begin(), gRoots.end(), this), gRoots.end()); }
+void UIRoot::OnDisable() {
+    auto& roots = gameObject().world().Local<WorldRoots>().roots;
+    roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
+}
 
 void UIRoot::LateUpdate() {
     if (mode == Mode::WorldSpace)

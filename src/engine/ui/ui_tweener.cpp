@@ -4,15 +4,11 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
-#include "engine/core/static_reset.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/ui/ui_widget.h"
 
 namespace td {
-
-UITweener* UITweener::current = nullptr;
-TD_STATIC_RESET([] { UITweener::current = nullptr; });
 
 namespace {
 float BounceOut(float t) {

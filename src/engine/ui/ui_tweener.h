@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/service_ref.h"
 
 namespace td {
 
@@ -29,8 +30,8 @@ public:
     bool ignoreTimeScale = false;
     int tweenGroup = 0;
 
-    // The tween whose finish callbacks are running.
-    static UITweener* current;
+    // The tween whose finish callbacks are running (in the current world).
+    static inline ServiceRef<UITweener> current;
 
     float tweenFactor() const { return factor_; }
     // +1 playing forward, -1 in reverse.

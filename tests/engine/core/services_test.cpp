@@ -2,12 +2,22 @@
 // loader thread, and gone with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/service_ref.h"
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/ui/ui_controls.h"
+#include "engine/ui/ui_root.h"
+#include "engine/ui/ui_tweener.h"
+#include "support/world_scoped.h"
 
 namespace td {
 namespace {
@@ -72,6 +82,91 @@ TEST(WorldServices, LoaderThreadsSeeNone) {
     EXPECT_EQ(seen, nullptr);
     EXPECT_TRUE(Manager::Instance == &manager);
 }
+
+TEST(WorldServices, KeysTellApartTwoPointersOfOneType) {
+    struct FirstKey;
+    struct SecondKey;
+    static ServiceRef<Transform, FirstKey> first;
+    static ServiceRef<Transform, SecondKey> second;
+    World world;
+    Transform& a = world.CreateGameObject("A").transform();
+    first = &a;
+    EXPECT_TRUE(first == &a);
+    EXPECT_FALSE(second) << "a second key is a slot of its own";
+    EXPECT_EQ(world.GetService<Transform>(), nullptr) << "nor is it the type's unkeyed slot";
+}
+
+TEST(WorldServices, WorldValuesReadEmptyWhereUnsetAndOffThread) {
+    struct HookKey;
+    static WorldValue<std::function<int()>, HookKey> hook;
+    EXPECT_FALSE(hook) << "no world";
+    hook = [] { return 7; };  // dropped: no world to hold it
+    World world;
+    EXPECT_FALSE(hook);
+    hook = [] { return 7; };
+    ASSERT_TRUE(hook);
+    EXPECT_EQ(hook(), 7);
+    bool seenOffThread = true;
+    std::thread([&seenOffThread] { seenOffThread = static_cast<bool>(hook); }).join();
+    EXPECT_FALSE(seenOffThread);
+}
+
+TEST(WorldServices, LocalStateOutlivesTheObjectsThatLeaveIt) {
+    // A component that leaves its world's list as it is destroyed: the list must still be there.
+    struct Member : Behaviour {
+        struct List {
+            std::vector<Member*> items;
+        };
+        void OnEnable() override { gameObject().world().Local<List>().items.push_back(this); }
+        void OnDisable() override {
+            auto& items = gameObject().world().Local<List>().items;
+            items.erase(std::remove(items.begin(), items.end(), this), items.end());
+        }
+    };
+    auto world = std::make_unique<World>();
+    EXPECT_EQ(world->FindLocal<Member::List>(), nullptr);
+    world->CreateGameObject("A").AddComponent<Member>();
+    world->CreateGameObject("B").AddComponent<Member>();
+    ASSERT_NE(world->FindLocal<Member::List>(), nullptr);
+    EXPECT_EQ(world->FindLocal<Member::List>()->items.size(), 2u);
+    world.reset();  // the members leave during teardown; a sanitized build catches a freed list
+    World next;
+    EXPECT_EQ(next.FindLocal<Member::List>(), nullptr);
+}
+
+// The engine's class-wide pointers and hooks, each held by the world it was set in.
+using testing::WorldScopedCase;
+class EngineClassWide : public ::testing::TestWithParam<WorldScopedCase> {};
+
+TEST_P(EngineClassWide, BelongsToItsWorld) { testing::ExpectWorldScoped(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    WorldServices, EngineClassWide,
+    ::testing::Values(
+        WorldScopedCase{"TweenerCurrent",
+                        [](World& w) { UITweener::current = &w.CreateGameObject("Tween").AddComponent<TweenScale>(); },
+                        [] { return UITweener::current != nullptr; }},
+        WorldScopedCase{"ButtonCurrent",
+                        [](World& w) { UIButton::current = &w.CreateGameObject("Button").AddComponent<UIButton>(); },
+                        [] { return UIButton::current != nullptr; }},
+        WorldScopedCase{"ButtonClickSound", [](World&) { UIButton::clickSound = [] {}; },
+                        [] { return static_cast<bool>(UIButton::clickSound); }},
+        WorldScopedCase{"EnabledCameras", [](World& w) { w.CreateGameObject("Camera").AddComponent<Camera>(); },
+                        [] { return !Camera::allCameras().empty(); }},
+        WorldScopedCase{"EnabledUIRoots", [](World& w) { w.CreateGameObject("UI Root").AddComponent<UIRoot>(); },
+                        [] { return !UIRoot::list().empty(); }},
+        WorldScopedCase{"WorldViewProvider",
+                        [](World&) {
+                            UIRoot::SetWorldViewProvider([](UIWorldView& v) {
+                                v.worldToScreen = [](const Vector3& p) { return p; };
+                                return true;
+                            });
+                        },
+                        [] {
+                            UIWorldView view;
+                            return UIRoot::GetWorldView(view);
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace td

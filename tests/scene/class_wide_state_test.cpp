@@ -1,0 +1,41 @@
+// The game's class-wide pointers and hooks outside the managers, each held by the world it was set
+// in: another world does not see it and it goes with its world.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "camera/cam_shake.h"
+#include "services/object_pooler.h"
+#include "services/sdk_manager.h"
+#include "support/world_scoped.h"
+#include "weapons/effects_manager.h"
+
+namespace td {
+namespace {
+
+using testing::WorldScopedCase;
+class GameClassWide : public ::testing::TestWithParam<WorldScopedCase> {};
+
+TEST_P(GameClassWide, BelongsToItsWorld) { testing::ExpectWorldScoped(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    WorldServices, GameClassWide,
+    ::testing::Values(
+        WorldScopedCase{"CameraShaker",
+                        [](World& w) { CamShake::cs = &w.CreateGameObject("Camera").AddComponent<CamShake>(); },
+                        [] { return CamShake::cs != nullptr; }},
+        // Set by the manager as it wakes.
+        WorldScopedCase{"EffectsRoot", [](World& w) { w.CreateGameObject("Effects").AddComponent<EffectsManager>(); },
+                        [] { return EffectsManager::parentObject != nullptr; }},
+        WorldScopedCase{"PoolsLoadedHook", [](World&) { ObjectPooler::LoadAsnyPoolCallback = [] {}; },
+                        [] { return static_cast<bool>(ObjectPooler::LoadAsnyPoolCallback); }},
+        // Made on first use.
+        WorldScopedCase{"SdkManager", [](World&) { SDKManager::Instance(); },
+                        [] {
+                            World* w = World::Current();
+                            return w && w->GetService<SDKManager>() != nullptr;
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace td
