@@ -134,12 +134,14 @@ void SpriteAtlas::Clear() {
     placeholder_.reset();
     pages_.clear();
     packers_.clear();
+    ++version_;
 }
 
 void SpriteAtlas::Forget(std::string_view name) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     sprites_.erase(std::string(name));
     warned_.erase(std::string(name));
+    ++version_;
 }
 
 bool SpriteAtlas::IsDrawn(std::string_view name) const {
@@ -235,6 +237,8 @@ const UISpriteData& SpriteAtlas::DrawLocked(const std::string& name, const Sprit
     }
     auto& slot = sprites_[name];
     slot = std::move(data);
+    // Widgets showed the placeholder under this name until now.
+    if (warned_.count(name)) ++version_;
     return *slot;
 }
 

@@ -3,6 +3,7 @@
 // on first use or all at once at load. An unknown name gets a loud placeholder and one log line.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,9 @@ public:
     // Drops a drawn sprite so its (new) recipe is drawn on next use.
     void Forget(std::string_view name);
     void Clear();
+    // Changes whenever a drawn sprite may have moved or changed (forgotten, cleared), so the UI
+    // knows the quads it kept may be stale.
+    uint64_t version() const { return version_.load(std::memory_order_relaxed); }
 
     const std::vector<std::unique_ptr<UITexturePage>>& pages() const { return pages_; }
     // Held while a page's pixels are read (uploaded), since a loading thread may be drawing.
@@ -85,6 +89,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<UISpriteData>> sprites_;
     std::unordered_set<std::string> warned_;
     std::unique_ptr<UISpriteData> placeholder_;
+    std::atomic<uint64_t> version_{1};
 };
 
 // The toolkit's own recipes (buttons, panels, bars, icons, boxes...); installed on first use.

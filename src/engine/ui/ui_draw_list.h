@@ -39,15 +39,27 @@ public:
         vertices.clear();
         indices.clear();
         commands.clear();
+        quadPages.clear();
     }
     // Corners in order bottom-left, bottom-right, top-right, top-left.
     void AddQuad(const UITexturePage* page, const Vector2 pos[4], const Vector2 uv[4], Color color, UIChannel channel,
                  bool clipped, const UIRect& clip);
-    size_t quadCount() const { return indices.size() / 6; }
+    // Appends quads [first, first + count) of another list as they are, under this clip (a widget
+    // that did not change keeps its quads from the last list).
+    void CopyQuads(const UIDrawList& from, size_t first, size_t count, bool clipped, const UIRect& clip);
+    size_t quadCount() const { return quadPages.size(); }
+    // Changes whenever the list is built anew (never repeats), so the GPU copy can be kept.
+    uint64_t serial() const { return serial_; }
+    void NewSerial();
 
     std::vector<UIVertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<UIDrawCommand> commands;
+    std::vector<const UITexturePage*> quadPages;  // the page of each quad
+
+private:
+    void StartQuad(const UITexturePage* page, bool clipped, const UIRect& clip);
+    uint64_t serial_ = 0;
 };
 
 }  // namespace td

@@ -9,12 +9,24 @@ namespace td {
 
 void UILabel::UpdateLayout(float ppu) {
     ppu = std::max(ppu, 0.01f);
-    Key k{text, fontSize, width, height, std::round(ppu * 100.f) / 100.f, spacingY, overflow, multiLine};
-    if (laidOut_ && k == key_) return;
+    const float snappedPpu = std::round(ppu * 100.f) / 100.f;
+    // Compared field by field: a steady label copies no text.
+    if (laidOut_ && key_.fontSize == fontSize && key_.width == width && key_.height == height &&
+        key_.ppu == snappedPpu && key_.spacing == spacingY && key_.overflow == overflow &&
+        key_.multiLine == multiLine && key_.text == text)
+        return;
     UIFont* font = UIFont::Default();
     if (!font) return;
-    key_ = k;
+    key_.text = text;
+    key_.fontSize = fontSize;
+    key_.width = width;
+    key_.height = height;
+    key_.ppu = snappedPpu;
+    key_.spacing = spacingY;
+    key_.overflow = overflow;
+    key_.multiLine = multiLine;
     laidOut_ = true;
+    ++layoutSerial_;
     ppu_ = ppu;
 
     auto layout = [&](float fs, float wrapUnits) {
@@ -67,6 +79,10 @@ void UILabel::UpdateLayout(float ppu) {
         }
     }
 }
+
+bool UILabel::FillInputsChanged() const { return !(drawn_ == DrawnNow()); }
+
+void UILabel::RememberFillInputs() { drawn_ = DrawnNow(); }
 
 void UILabel::OnFill(UIGeometry& g) {
     UIFont* font = UIFont::Default();

@@ -39,6 +39,10 @@ public:
     void UpdateLayout(float pixelsPerUnit) override;
     void OnFill(UIGeometry& g) override;
 
+protected:
+    bool FillInputsChanged() const override;
+    void RememberFillInputs() override;
+
 private:
     struct Key {
         std::string text;
@@ -50,6 +54,16 @@ private:
     };
     Key key_{};
     bool laidOut_ = false;
+    uint64_t layoutSerial_ = 0;  // bumped each time the text is laid out anew
+    struct Drawn {
+        uint64_t layoutSerial = 0;
+        Alignment alignment = Alignment::Center;
+        bool outline = false, shadow = false;
+        Color outlineColor, shadowColor;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn drawn_;
+    Drawn DrawnNow() const { return {layoutSerial_, alignment, outline, shadow, outlineColor, shadowColor}; }
     std::vector<UITextLine> lines_;
     int px_ = 0;          // pixel size of the atlas used
     float ppu_ = 1.f;     // pixels per unit at layout

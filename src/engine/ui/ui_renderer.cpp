@@ -208,24 +208,39 @@ bool UIRenderer::Draw(const UIDrawList& list, Vector2 viewport) {
     // go up again before this pass samples it.
     for (const UIDrawCommand& cmd : list.commands)
         if (cmd.page && cmd.indexCount) AssignLayer(*cmd.page);
+    // Pages brought up to date, and the layer each command samples.
+    bool layersMoved = cmdLayers_.size() != list.commands.size();
+    cmdLayers_.resize(list.commands.size());
+    for (size_t c = 0; c < list.commands.size(); ++c) {
+        const UIDrawCommand& cmd = list.commands[c];
+        const int l = cmd.page && cmd.indexCount ? LayerFor(*cmd.page) : -1;
+        if (cmdLayers_[c] != l) layersMoved = true;
+        cmdLayers_[c] = l;
+    }
+    // The list the GPU already holds, with its pages in the same layers: nothing to send.
+    const bool resend = layersMoved || list.serial() != sentSerial_ || list.serial() == 0;
+    sentSerial_ = list.serial();
     // Which layer each vertex samples: set per command, so pages never split a draw.
-    layerAttrib_.resize(list.vertices.size() * 3);
-    for (const UIDrawCommand& cmd : list.commands) {
-        if (cmd.indexCount == 0) continue;
-        float layer = -1.f, su = 1.f, sv = 1.f;
-        if (cmd.page) {
-            const int l = LayerFor(*cmd.page);
-            // A page that cannot be kept draws nothing rather than the wrong pixels.
-            layer = l >= 0 ? float(l) : -1.f;
-            su = float(cmd.page->width()) / kLayerSize;
-            sv = float(cmd.page->height()) / kLayerSize;
-            if (l < 0) su = sv = 0.f;
-        }
-        const size_t end = std::min<size_t>(size_t(cmd.firstVertex) + cmd.vertexCount, list.vertices.size());
-        for (size_t v = cmd.firstVertex; v < end; ++v) {
-            layerAttrib_[v * 3] = layer;
-            layerAttrib_[v * 3 + 1] = su;
-            layerAttrib_[v * 3 + 2] = sv;
+    if (resend) {
+        layerAttrib_.resize(list.vertices.size() * 3);
+        for (size_t c = 0; c < list.commands.size(); ++c) {
+            const UIDrawCommand& cmd = list.commands[c];
+            if (cmd.indexCount == 0) continue;
+            float layer = -1.f, su = 1.f, sv = 1.f;
+            if (cmd.page) {
+                const int l = cmdLayers_[c];
+                // A page that cannot be kept draws nothing rather than the wrong pixels.
+                layer = l >= 0 ? float(l) : -1.f;
+                su = float(cmd.page->width()) / kLayerSize;
+                sv = float(cmd.page->height()) / kLayerSize;
+                if (l < 0) su = sv = 0.f;
+            }
+            const size_t end = std::min<size_t>(size_t(cmd.firstVertex) + cmd.vertexCount, list.vertices.size());
+            for (size_t v = cmd.firstVertex; v < end; ++v) {
+                layerAttrib_[v * 3] = layer;
+                layerAttrib_[v * 3 + 1] = su;
+                layerAttrib_[v * 3 + 2] = sv;
+            }
         }
     }
 
@@ -242,15 +257,18 @@ bool UIRenderer::Draw(const UIDrawList& list, Vector2 viewport) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, array_);
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UIVertex)), list.vertices.data(),
-                 GL_STREAM_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, layerVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(layerAttrib_.size() * sizeof(float)), layerAttrib_.data(),
-                 GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)), list.indices.data(),
-                 GL_STREAM_DRAW);
+    if (resend) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UIVertex)), list.vertices.data(),
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, layerVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(layerAttrib_.size() * sizeof(float)), layerAttrib_.data(),
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)),
+                     list.indices.data(), GL_STREAM_DRAW);
+        ++listUploads_;
+    }
 
     // Commands follow each other in the index buffer, so a run under one clip is one draw.
     bool scissor = false;

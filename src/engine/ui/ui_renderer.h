@@ -24,6 +24,8 @@ public:
     // Deletes the textures of pages that no longer exist.
     void Release(const std::vector<uint64_t>& pageIds);
     int lastDrawCalls() const { return drawCalls_; }
+    // Times the vertices and indices went to the GPU (a list drawn again unchanged does not).
+    int listUploads() const { return listUploads_; }
     // Texture uploads since this renderer began: whole pages, and single changed rectangles.
     struct Uploads {
         int pages = 0, rects = 0;
@@ -54,6 +56,9 @@ private:
     std::vector<float> layerAttrib_;     // per vertex: layer (-1 untextured), u and v scale
     bool warnedFull_ = false;
     int drawCalls_ = 0;
+    int listUploads_ = 0;
+    uint64_t sentSerial_ = 0;
+    std::vector<int> cmdLayers_;  // the layer each command of the list sent last samples
     Uploads uploads_;
 };
 

@@ -51,6 +51,17 @@ Vector2 EdgePoint(const UIRect& r, float a) {
 
 }  // namespace
 
+UISprite::Drawn UISprite::DrawnNow() const {
+    return {type, fillDirection, fillAmount, borderScale, invert, fillCenter, SpriteAtlas::Instance().version()};
+}
+
+bool UISprite::FillInputsChanged() const { return !(drawn_ == DrawnNow()) || drawnName_ != spriteName; }
+
+void UISprite::RememberFillInputs() {
+    drawn_ = DrawnNow();
+    if (drawnName_ != spriteName) drawnName_ = spriteName;
+}
+
 void UISprite::OnFill(UIGeometry& g) {
     if (spriteName.empty()) return;  // no sprite chosen yet: nothing to show
     const UISpriteData& s = SpriteAtlas::Instance().Get(spriteName);

@@ -29,6 +29,23 @@ public:
     // Width and height become the sprite's pixel size (times `scale`).
     void MakePixelPerfect(float scale = 1.f);
     void OnFill(UIGeometry& g) override;
+
+protected:
+    bool FillInputsChanged() const override;
+    void RememberFillInputs() override;
+
+private:
+    struct Drawn {
+        Type type = Type::Simple;
+        FillDirection fillDirection = FillDirection::Horizontal;
+        float fillAmount = 0.f, borderScale = 0.f;
+        bool invert = false, fillCenter = false;
+        uint64_t atlasVersion = 0;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn DrawnNow() const;
+    Drawn drawn_;
+    std::string drawnName_;
 };
 
 }  // namespace td

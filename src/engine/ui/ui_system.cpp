@@ -1,6 +1,7 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <SDL.h>
 
@@ -28,10 +29,6 @@ Matrix4x4 LocalTRS(const Transform& t) {
     return glm::scale(m, t.localScale());
 }
 
-int SortDepth(const Transform& t) {
-    UIWidget* w = t.gameObject().GetComponent<UIWidget>();
-    return w ? w->depth : 0;
-}
 }  // namespace
 
 // ---- input
@@ -198,10 +195,54 @@ void UISystem::ApplyAnchors() {
     due.clear();
 }
 
+const UISystem::ObjectInfo& UISystem::Info(const GameObject& go) {
+    ObjectInfo& info = objects_[&go];
+    info.seen = walkSerial_;
+    const auto& comps = go.components();
+    int64_t ids = 0;
+    for (const auto& c : comps) ids += c->GetInstanceID();
+    if (info.id == go.GetInstanceID() && info.components == comps.size() && info.componentIds == ids) return info;
+    info.id = go.GetInstanceID();
+    info.components = comps.size();
+    info.componentIds = ids;
+    info.root = nullptr;
+    info.widgets.clear();
+    info.receivers.clear();
+    for (const auto& c : comps) {
+        if (auto* w = dynamic_cast<UIWidget*>(c.get())) info.widgets.push_back(w);
+        if (!info.root) info.root = dynamic_cast<UIRoot*>(c.get());
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && dynamic_cast<UIEventReceiver*>(c.get()))
+            info.receivers.push_back(b);
+    }
+    return info;
+}
+
+void UISystem::ForgetUnseenObjects() {
+    // Objects not met by the last two walks are gone or hidden; their entries go once they
+    // outnumber the rest, so a steady screen never frees or allocates here.
+    if (objects_.size() < 256 || objects_.size() < 2 * nodes_.size()) return;
+    for (auto it = objects_.begin(); it != objects_.end();)
+        it = it->second.seen + 1 < walkSerial_ ? objects_.erase(it) : std::next(it);
+}
+
 void UISystem::Layout() {
     ApplyAnchors();
+    ++walkSerial_;
     nodes_.clear();
     worldViewValid_ = UIRoot::GetWorldView(*worldView_);
+    if (worldViewValid_) {
+        // The camera as world-space quads see it: five points in general position pin a
+        // projection down, so equal images mean quads projected last time still hold.
+        static const Vector3 kProbe[5] = {{0.f, 0.f, 0.f}, {1.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {0.f, 0.f, 1.f},
+                                          {1.f, 1.f, 1.f}};
+        bool same = true;
+        for (int i = 0; i < 5; ++i) {
+            const Vector3 p = worldView_->worldToScreen(kProbe[i]);
+            if (p != viewProbe_[i]) same = false;
+            viewProbe_[i] = p;
+        }
+        if (!same) ++viewSerial_;
+    }
     std::vector<UIRoot*>& roots = rootOrder_;
     roots.assign(UIRoot::list().begin(), UIRoot::list().end());
     // Insertion sort: stable, and unlike std::stable_sort it needs no scratch buffer.
@@ -223,14 +264,20 @@ void UISystem::Layout() {
         for (UIRoot* r : roots)
             if (r->isActiveAndEnabled() && r->drawsBeneathPanels()) LayoutRoot(*r);
     std::rotate(nodes_.begin(), nodes_.begin() + std::ptrdiff_t(flat), nodes_.end());
+    ForgetUnseenObjects();
 }
 
-const std::vector<Transform*>& UISystem::ChildrenInOrder(const Transform& t) {
+const std::vector<UISystem::OrderedChild>& UISystem::ChildrenInOrder(const Transform& t) {
     if (childOrder_.size() <= visitDepth_) childOrder_.resize(visitDepth_ + 1);
-    std::vector<Transform*>& kids = childOrder_[visitDepth_];
-    kids.assign(t.children().begin(), t.children().end());
+    std::vector<OrderedChild>& kids = childOrder_[visitDepth_];
+    kids.clear();
+    for (Transform* c : t.children()) {
+        const ObjectInfo& info = Info(c->gameObject());
+        kids.push_back({c, info.widgets.empty() ? 0 : info.widgets.front()->depth});
+    }
+    // Stable: equal depths keep their sibling order.
     for (size_t i = 1; i < kids.size(); ++i)
-        for (size_t j = i; j > 0 && SortDepth(*kids[j]) < SortDepth(*kids[j - 1]); --j) std::swap(kids[j], kids[j - 1]);
+        for (size_t j = i; j > 0 && kids[j].depth < kids[j - 1].depth; --j) std::swap(kids[j], kids[j - 1]);
     return kids;
 }
 
@@ -269,10 +316,10 @@ void UISystem::LayoutRoot(UIRoot& root) {
         visitAnchor(root.transform(), true);
         return;
     }
-    const std::vector<Transform*>& kids = ChildrenInOrder(root.transform());
+    const std::vector<OrderedChild>& kids = ChildrenInOrder(root.transform());
     ++visitDepth_;
-    for (Transform* c : kids)
-        if (c->gameObject().activeInHierarchy()) visitAnchor(*c, false);
+    for (const OrderedChild& c : kids)
+        if (c.transform->gameObject().activeInHierarchy()) visitAnchor(*c.transform, false);
     --visitDepth_;
 }
 
@@ -280,16 +327,16 @@ void UISystem::Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha
                      const UINode* tmpl) {
     GameObject& go = t.gameObject();
     if (!go.activeInHierarchy()) return;
-    if (&t != &root.transform() && go.GetComponent<UIRoot>()) return;  // a nested root draws itself
+    const ObjectInfo& info = Info(go);
+    if (&t != &root.transform() && info.root) return;  // a nested root draws itself
 
     Matrix4x4 mm = m;
     float childAlpha = alpha;
     bool childClipped = clipped;
     UIRect childClip = clip;
     bool first = true;
-    for (auto& c : go.components()) {
-        auto* w = dynamic_cast<UIWidget*>(c.get());
-        if (!w || !w->isActiveAndEnabled()) continue;
+    for (UIWidget* w : info.widgets) {
+        if (!w->isActiveAndEnabled()) continue;
         if (first && w->visualScale != 1.f) mm = glm::scale(m, Vector3(w->visualScale, w->visualScale, 1.f));
         UINode n = tmpl ? *tmpl : UINode{};
         n.widget = w;
@@ -324,9 +371,10 @@ void UISystem::Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha
         first = false;
     }
 
-    const std::vector<Transform*>& kids = ChildrenInOrder(t);
+    const std::vector<OrderedChild>& kids = ChildrenInOrder(t);
     ++visitDepth_;
-    for (Transform* c : kids) Visit(*c, root, mm * LocalTRS(*c), childAlpha, childClipped, childClip, tmpl);
+    for (const OrderedChild& c : kids)
+        Visit(*c.transform, root, mm * LocalTRS(*c.transform), childAlpha, childClipped, childClip, tmpl);
     --visitDepth_;
 }
 
@@ -335,10 +383,20 @@ UIWidget* UISystem::HitTest(Vector2 pixel) {
     return HitTestNodes(pixel);
 }
 
+bool UISystem::IsHitTarget(const UIWidget& w) const {
+    if (w.raycastTarget) return true;
+    // The layout just met every node's object, so its entry is current.
+    auto it = objects_.find(&w.gameObject());
+    if (it == objects_.end()) return w.IsHitTarget();
+    for (const Behaviour* b : it->second.receivers)
+        if (b->enabled()) return true;
+    return false;
+}
+
 UIWidget* UISystem::HitTestNodes(Vector2 pixel) const {
     for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
         const UINode& n = *it;
-        if (n.world || !n.widget->IsHitTarget()) continue;
+        if (n.world || !IsHitTarget(*n.widget)) continue;
         if (n.clipped && !n.clip.Contains(pixel)) continue;
         Vector2 local;
         if (!n.ToLocal(pixel, local)) continue;
@@ -524,17 +582,86 @@ const UIDrawList& UISystem::BuildDrawList() {
     return drawList_;
 }
 
-void UISystem::FillDrawList() {
-    drawList_.Clear();
-    for (const UINode& n : nodes_) {
-        if (n.alpha <= 0.f) continue;
-        UIGeometry g(n, drawList_);
-        n.widget->OnFill(g);
+bool UISystem::NeedsRefill(const UINode& n) const {
+    const UIWidget& w = *n.widget;
+    const UIWidget::FillRecord& f = w.fill_;
+    if (!f.valid || f.listSerial != drawList_.serial()) return true;
+    if (f.world != n.world || f.parentAlpha != n.parentAlpha || f.alpha != n.alpha ||
+        f.pixelsPerUnit != n.pixelsPerUnit || f.clipped != n.clipped)
+        return true;
+    if (n.clipped && (f.clip.x != n.clip.x || f.clip.y != n.clip.y || f.clip.width != n.clip.width ||
+                      f.clip.height != n.clip.height))
+        return true;
+    if (n.world) {
+        if (f.viewSerial != viewSerial_ || f.anchor != n.anchor || f.right != n.right || f.up != n.up ||
+            f.inAnchor != n.inAnchor)
+            return true;
+    } else if (f.toScreen != n.toScreen) {
+        return true;
     }
+    return w.FillChanged();
+}
+
+void UISystem::FillDrawList() {
+    // Pages freed since the last fill may be drawn from by kept quads: everything fills again.
+    const uint64_t released = UITexturePage::releasedCount();
+    if (released != releaseSerial_) refillAll_ = true;
+    releaseSerial_ = released;
+
+    bool same = !refillAll_ && filledWidgets_.size() == nodes_.size() && drawList_.serial() != 0;
+    refill_.resize(nodes_.size());
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const UINode& n = nodes_[i];
+        refill_[i] = refillAll_ || NeedsRefill(n);
+        if (refill_[i] || (same && filledWidgets_[i] != n.widget)) same = false;
+    }
+    refilled_ = 0;
+    if (same) return;  // nothing changed: the last list stands, GPU copy and all
+
+    UIDrawList& out = building_;
+    out.Clear();
+    filledWidgets_.clear();
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const UINode& n = nodes_[i];
+        UIWidget& w = *n.widget;
+        UIWidget::FillRecord& f = w.fill_;
+        const size_t start = out.quadCount();
+        if (!refill_[i]) {
+            out.CopyQuads(drawList_, f.firstQuad, f.quadCount, n.clipped, n.clip);
+        } else {
+            if (n.alpha > 0.f) {
+                UIGeometry g(n, out);
+                w.OnFill(g);
+            }
+            w.RememberFill();
+            f.toScreen = n.toScreen;
+            f.inAnchor = n.inAnchor;
+            f.anchor = n.anchor;
+            f.right = n.right;
+            f.up = n.up;
+            f.parentAlpha = n.parentAlpha;
+            f.alpha = n.alpha;
+            f.pixelsPerUnit = n.pixelsPerUnit;
+            f.world = n.world;
+            f.clipped = n.clipped;
+            f.clip = n.clip;
+            f.viewSerial = viewSerial_;
+            f.valid = true;
+            ++refilled_;
+        }
+        f.firstQuad = uint32_t(start);
+        f.quadCount = uint32_t(out.quadCount() - start);
+        filledWidgets_.push_back(&w);
+    }
+    std::swap(drawList_, building_);
+    drawList_.NewSerial();
+    for (UIWidget* w : filledWidgets_) w->fill_.listSerial = drawList_.serial();
+    refillAll_ = false;
 }
 
 int UISystem::lastDrawCalls() const { return renderer_ ? renderer_->lastDrawCalls() : 0; }
 int UISystem::wholePageUploads() const { return renderer_ ? renderer_->uploads().pages : 0; }
+int UISystem::listUploads() const { return renderer_ ? renderer_->listUploads() : 0; }
 int UISystem::rectangleUploads() const { return renderer_ ? renderer_->uploads().rects : 0; }
 
 void UISystem::Render() {
@@ -542,13 +669,13 @@ void UISystem::Render() {
     // Without one nothing would draw the list, so none is built.
     if (!world_ || !world_->drawing() || !world_->GetSystem<Renderer>()) {
         renderer_.reset();
-        UITexturePage::TakeReleased();
+        UITexturePage::TakeReleased(released_);
         return;
     }
     BuildDrawList();
-    std::vector<uint64_t> released = UITexturePage::TakeReleased();
+    UITexturePage::TakeReleased(released_);
     if (!renderer_) renderer_ = std::make_unique<UIRenderer>();
-    renderer_->Release(released);
+    renderer_->Release(released_);
     renderer_->Draw(drawList_, UIScreen::Size());
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -124,13 +125,21 @@ public:
     const std::vector<UINode>& nodes() const { return nodes_; }
     // The topmost widget that takes the pointer at this pixel, or nullptr (lays out afresh).
     UIWidget* HitTest(Vector2 pixel);
-    // Lays out afresh and fills the draw list (a frame only builds it when a renderer draws it).
+    // Lays out and brings the draw list up to date (a frame only does it when a renderer draws
+    // it): widgets whose drawing inputs are as at their last fill keep their quads, and when
+    // none changed the list stays as it was.
     const UIDrawList& BuildDrawList();
     const UIDrawList& drawList() const { return drawList_; }
+    // Widgets filled anew by the last BuildDrawList (0 when the list was kept as it was).
+    int lastRefilledWidgets() const { return refilled_; }
+    // The next BuildDrawList fills every widget again.
+    void InvalidateDrawList() { refillAll_ = true; }
     // Draw calls of the last UI pass drawn (0 before the first, or headless).
     int lastDrawCalls() const;
     // Atlas uploads of this world's UI pass so far: whole pages and single changed rectangles.
     int wholePageUploads() const;
+    // Times the pass sent its vertex and index lists to the GPU (an unchanged list is not sent).
+    int listUploads() const;
     int rectangleUploads() const;
 
     // What the pointer is doing with the UI.
@@ -166,6 +175,7 @@ private:
     void FillDrawList();
     void HandleKeys();
     UIWidget* HitTestNodes(Vector2 pixel) const;
+    bool IsHitTarget(const UIWidget& w) const;
     // The scroll view a wheel turn at this pixel moves (`hit`: the widget the pointer is over).
     GameObject* ScrollTargetAt(Vector2 pixel, GameObject* hit) const;
     World* world_ = nullptr;
@@ -176,10 +186,43 @@ private:
     // Kept between frames so a steady screen lays out without allocating: the roots in order,
     // and one children buffer per depth of the walk.
     std::vector<UIRoot*> rootOrder_;
-    std::deque<std::vector<Transform*>> childOrder_;  // a deque: deeper levels never move shallower ones
+    struct OrderedChild {
+        Transform* transform;
+        int depth;
+    };
+    std::deque<std::vector<OrderedChild>> childOrder_;  // a deque: deeper levels never move shallower ones
     size_t visitDepth_ = 0;
-    const std::vector<Transform*>& ChildrenInOrder(const Transform& t);
-    UIDrawList drawList_;
+    const std::vector<OrderedChild>& ChildrenInOrder(const Transform& t);
+
+    // What the walk needs of each object, found once rather than cast for on every visit; found
+    // again when the object's components change (new ids only ever grow, so their count and
+    // the sum of their ids tell).
+    struct ObjectInfo {
+        int id = 0;
+        size_t components = 0;
+        int64_t componentIds = 0;
+        uint64_t seen = 0;
+        UIRoot* root = nullptr;
+        std::vector<UIWidget*> widgets;
+        std::vector<Behaviour*> receivers;  // behaviours that take pointer events
+    };
+    std::unordered_map<const GameObject*, ObjectInfo> objects_;
+    uint64_t walkSerial_ = 0;
+    const ObjectInfo& Info(const GameObject& go);
+    void ForgetUnseenObjects();
+
+    // The retained draw list: the last list, the one being built, and the camera world-space
+    // quads were projected with (a probe of a few projected points).
+    UIDrawList drawList_, building_;
+    std::vector<UIWidget*> filledWidgets_;  // the nodes of the last fill, in order
+    std::vector<uint8_t> refill_;
+    Vector3 viewProbe_[5]{};
+    uint64_t viewSerial_ = 1;
+    int refilled_ = 0;
+    bool refillAll_ = true;
+    bool NeedsRefill(const UINode& n) const;
+    uint64_t releaseSerial_ = 0;
+    std::vector<uint64_t> released_;  // kept: taking none each frame allocates nothing
     std::unique_ptr<UIRenderer> renderer_;
     std::unique_ptr<UIWorldView> worldView_;
     bool worldViewValid_ = false;

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_types.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace td {
@@ -7,6 +8,7 @@ namespace td {
 namespace {
 std::mutex gReleasedMutex;
 std::vector<uint64_t> gReleased;
+std::atomic<uint64_t> gReleasedCount{0};
 uint64_t gNextPageId = 1;
 }  // namespace
 
@@ -18,6 +20,7 @@ UITexturePage::UITexturePage(int w, int h) : width_(w), height_(h), pixels_(size
 UITexturePage::~UITexturePage() {
     std::lock_guard<std::mutex> lock(gReleasedMutex);
     gReleased.push_back(id_);
+    ++gReleasedCount;
 }
 
 void UITexturePage::MarkDirty(int x, int y, int w, int h) {
@@ -35,6 +38,15 @@ std::vector<uint64_t> UITexturePage::TakeReleased() {
     out.swap(gReleased);
     return out;
 }
+
+void UITexturePage::TakeReleased(std::vector<uint64_t>& out) {
+    out.clear();
+    std::lock_guard<std::mutex> lock(gReleasedMutex);
+    out.insert(out.end(), gReleased.begin(), gReleased.end());
+    gReleased.clear();
+}
+
+uint64_t UITexturePage::releasedCount() { return gReleasedCount.load(); }
 
 bool UIShelfPacker::Pack(int w, int h, int& outX, int& outY) {
     int pw = w + 2 * pad_, ph = h + 2 * pad_;

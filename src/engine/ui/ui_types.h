@@ -68,6 +68,10 @@ public:
 
     // Ids of pages freed since the last call (so the renderer can delete their textures).
     static std::vector<uint64_t> TakeReleased();
+    // The same into a kept buffer (cleared first).
+    static void TakeReleased(std::vector<uint64_t>& out);
+    // Pages freed so far, ever: a change means pointers kept to pages may dangle.
+    static uint64_t releasedCount();
 
 private:
     int width_, height_;

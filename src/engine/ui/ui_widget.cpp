@@ -28,6 +28,19 @@ float UIWidget::finalAlpha() const {
     return a;
 }
 
+bool UIWidget::FillChanged() const {
+    const FillRecord& f = fill_;
+    return f.width != width || f.height != height || f.pivot != pivot || !(f.color == color) || FillInputsChanged();
+}
+
+void UIWidget::RememberFill() {
+    fill_.width = width;
+    fill_.height = height;
+    fill_.pivot = pivot;
+    fill_.color = color;
+    RememberFillInputs();
+}
+
 bool UIWidget::IsHitTarget() const {
     if (raycastTarget) return true;
     for (auto& c : gameObject().components()) {

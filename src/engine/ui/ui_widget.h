@@ -88,6 +88,35 @@ public:
     // Hook for widgets whose size follows their content (labels), run before layout.
     virtual void UpdateLayout(float /*pixelsPerUnit*/) {}
 
+protected:
+    // The UI keeps a widget's quads from one frame to the next while nothing OnFill reads has
+    // changed. A widget that draws says whether its own drawn fields differ from those it last
+    // filled with, and remembers them after a fill (the base covers size, pivot and colour).
+    virtual bool FillInputsChanged() const { return false; }
+    virtual void RememberFillInputs() {}
+
+private:
+    friend class UISystem;
+    // What the UI system knows of this widget's last fill.
+    struct FillRecord {
+        bool valid = false;
+        uint64_t listSerial = 0;  // the draw list its quads are in
+        uint64_t viewSerial = 0;  // world-space: the camera they were projected with
+        uint32_t firstQuad = 0, quadCount = 0;
+        // Where it was drawn (the node's mapping, alphas and clip)...
+        Matrix4x4 toScreen{1.f}, inAnchor{1.f};
+        Vector3 anchor{0.f}, right{0.f}, up{0.f};
+        float parentAlpha = 0.f, alpha = 0.f, pixelsPerUnit = 0.f;
+        bool world = false, clipped = false;
+        UIRect clip;
+        // ...and what of the widget itself.
+        float width = 0.f, height = 0.f;
+        Vector2 pivot{0.f};
+        Color color;
+    };
+    FillRecord fill_;
+    bool FillChanged() const;
+    void RememberFill();
 };
 
 }  // namespace td
