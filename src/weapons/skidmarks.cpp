@@ -70,6 +70,12 @@ void Skidmarks::Awake() {
         storage_.push_back(std::make_unique<Point>());
         mUnused.push_back(storage_.back().get());
     }
+    // And the ribbon those points make, kept by the mark and by its mesh.
+    vertices_.reserve(2 * kPoints);
+    uvs_.reserve(2 * kPoints);
+    meshColors_.reserve(2 * kPoints);
+    triangles_.reserve(6 * kPoints);
+    mMesh->Reserve(2 * kPoints, 6 * kPoints);
     ResetPoint();
 }
 

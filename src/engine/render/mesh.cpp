@@ -56,6 +56,14 @@ void Mesh::Clear() {
     ++version_;
 }
 
+void Mesh::Reserve(size_t vertices, size_t indices) {
+    vertices_.reserve(vertices);
+    normals_.reserve(vertices);
+    uv_.reserve(vertices);
+    colors_.reserve(vertices);
+    triangles_.reserve(indices);
+}
+
 void Mesh::RecalculateBounds() {
     if (vertices_.empty()) {
         bounds_ = Bounds{};

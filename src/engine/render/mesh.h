@@ -40,6 +40,9 @@ public:
     void SetTriangles(const std::vector<uint32_t>& t);
     // Empties the mesh but keeps its storage for the next fill.
     void Clear();
+    // Room for this many vertices (every stream) and triangle indices, so fills up to that size
+    // never allocate.
+    void Reserve(size_t vertices, size_t indices);
 
     void RecalculateBounds();
     // Smooth normals averaged over the triangles sharing a vertex.

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/static_reset.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
 #include "engine/render/registry.h"
 
 namespace td {
@@ -46,6 +47,19 @@ Color Gradient::Evaluate(float t) const {
 void ParticleSystem::Awake() {
     rng_ = SplitMix(gNextSeed);
     particles_.reserve(size_t(std::min(std::max(maxParticles, 0), 256)));
+    // Drawn: the quads of as many particles as fit now, so a pooled effect's first bursts in a
+    // match allocate nothing (headless, where nothing draws them, no room is taken).
+    if (gameObject().world().drawing()) ReserveBillboards(particles_.capacity());
+}
+
+void ParticleSystem::ReserveBillboards(size_t particles) {
+    if (!billboards_) billboards_ = std::make_unique<Mesh>(gameObject().name() + " particles");
+    billboards_->Reserve(particles * 4, particles * 6);
+    scratchVertices_.reserve(particles * 4);
+    scratchNormals_.reserve(particles * 4);
+    scratchUV_.reserve(particles * 4);
+    scratchColors_.reserve(particles * 4);
+    scratchTriangles_.reserve(particles * 6);
 }
 
 void ParticleSystem::OnEnable() {
@@ -206,7 +220,7 @@ Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
 const Material& ParticleSystem::drawMaterial() const { return material ? *material : *ParticleMaterial(); }
 
 Mesh& ParticleSystem::BuildBillboards(const Vector3& right, const Vector3& up) {
-    if (!billboards_) billboards_ = std::make_unique<Mesh>(gameObject().name() + " particles");
+    if (!billboards_ || scratchVertices_.capacity() < particles_.size() * 4) ReserveBillboards(particles_.capacity());
     auto& v = scratchVertices_;
     auto& n = scratchNormals_;
     auto& uv = scratchUV_;

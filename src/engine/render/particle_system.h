@@ -126,6 +126,7 @@ private:
     bool emitting_ = false;
     uint64_t rng_ = 0;
     std::unique_ptr<Mesh> billboards_;
+    void ReserveBillboards(size_t particles);
     // Kept between frames so drawing allocates nothing once they have grown.
     std::vector<Vector3> scratchVertices_, scratchNormals_;
     std::vector<Vector2> scratchUV_;

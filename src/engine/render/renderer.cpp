@@ -200,6 +200,7 @@ struct DrawItem {
     float sortKey;
     float opacity = 1.f;
     bool depthPrepass = false;  // a faded solid: lay down its nearest depth first
+    uint32_t order = 0;         // place in the gathered list: equal keys keep it
 };
 
 }  // namespace
@@ -219,6 +220,7 @@ struct Renderer::Impl {
     int targetWidth = 0, targetHeight = 0;
     std::vector<Vertex> scratch;
     std::vector<DrawItem> opaque, transparent, casters;
+    std::vector<Camera*> cameras;  // kept: a frame copies into it without allocating
 
     ~Impl() {
         FreeGarbage();
@@ -508,8 +510,11 @@ void Renderer::Render() {
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    std::vector<Camera*> cams = Camera::allCameras();
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::vector<Camera*>& cams = im.cameras;
+    cams.assign(Camera::allCameras().begin(), Camera::allCameras().end());
+    // By depth, equal depths in the order they were enabled (insertion sort: stable, no buffer).
+    for (size_t i = 1; i < cams.size(); ++i)
+        for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j) std::swap(cams[j], cams[j - 1]);
     if (cams.empty()) {
         glClearColor(noCameraColor.r, noCameraColor.g, noCameraColor.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -647,8 +652,13 @@ void Renderer::Render() {
             if (a.material != b.material) return a.material < b.material;
             return a.sortKey < b.sortKey;
         });
-        std::stable_sort(im.transparent.begin(), im.transparent.end(),
-                         [](const DrawItem& a, const DrawItem& b) { return a.sortKey > b.sortKey; });
+        // Far to near; equal distances in gathered order, as a stable sort would leave them
+        // (std::stable_sort takes a heap buffer every call).
+        for (size_t i = 0; i < im.transparent.size(); ++i) im.transparent[i].order = uint32_t(i);
+        std::sort(im.transparent.begin(), im.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.sortKey != b.sortKey) return a.sortKey > b.sortKey;
+            return a.order < b.order;
+        });
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
