@@ -31,6 +31,7 @@ void Collider::OnDisable() {
 
 void Collider::Rebuild() {
     reportedBad_ = false;
+    shapeStale_ = true;
     if (registered_ && system_) {
         PhysicsSystem* s = system_;
         s->RemoveCollider(*this);

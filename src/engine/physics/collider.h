@@ -61,6 +61,10 @@ private:
     PhysicsSystem* system_ = nullptr;
     int childIndex_ = -1;                        // index in the body's compound
     uint64_t seenPose_ = 0;
+    // The shape outlives a switch-off (a pooled object parked and taken again keeps it) and is
+    // made anew only when a setting or the world scale changed.
+    Vector3 shapeScale_{0.f};
+    bool shapeStale_ = true;
     uint64_t order_ = 0;
     Vector3 center_{0.f};
     bool isTrigger_ = false;

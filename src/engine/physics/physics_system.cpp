@@ -144,12 +144,17 @@ void PhysicsSystem::LeaveWorld(Rigidbody& b) {
 
 void PhysicsSystem::AddCollider(Collider& c) {
     if (c.registered_) return;
-    std::string problem;
-    c.shape_.reset();
-    c.shape_ = c.MakeShape(c.transform().lossyScale(), problem);
-    if (!c.shape_) {
-        if (!c.reportedBad_ && !problem.empty())
+    const Vector3 scale = c.transform().lossyScale();
+    if (!c.shape_ || c.shapeStale_ || scale != c.shapeScale_) {
+        std::string problem;
+        c.shape_.reset();  // a mesh shape points into arrays MakeShape refills
+        c.shape_ = c.MakeShape(scale, problem);
+        c.shapeScale_ = scale;
+        c.shapeStale_ = !c.shape_;
+        if (!c.shape_ && !c.reportedBad_ && !problem.empty())
             Debug::LogError(Concat("collider on '", c.gameObject().name(), "': ", problem, "; it is left out of the physics"));
+    }
+    if (!c.shape_) {
         c.reportedBad_ = true;
         return;
     }

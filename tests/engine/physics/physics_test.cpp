@@ -191,6 +191,40 @@ TEST(Physics, SwitchingOffInsideACallbackEndsThePairAndReuseEntersAgain) {
     EXPECT_EQ(PhysicsSystem::Of(hw.world()).colliderCount(), 1);
 }
 
+// A parked object keeps its shape, so what changed while it was off must still reach the physics.
+struct ParkedChange {
+    const char* name;
+    void (*change)(GameObject& ball);
+    float reach;  // how far above the ball's centre a ray from above meets it afterwards
+};
+
+class ParkedObjects : public ::testing::TestWithParam<ParkedChange> {};
+
+TEST_P(ParkedObjects, ComeBackWithWhatChangedWhileParked) {
+    HeadlessWorld hw;
+    GameObject& ball = hw.Create("ball");
+    ball.AddComponent<SphereCollider>().SetRadius(0.5f);
+    ball.AddComponent<Rigidbody>().SetKinematic(true);
+    hw.StepFrame();
+    ball.SetActive(false);
+    GetParam().change(ball);
+    ball.SetActive(true);
+    hw.StepFrame();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.f, 10.f, 0.f}, {0.f, -1.f, 0.f}, 20.f, ~0, &hit));
+    EXPECT_NEAR(10.f - hit.distance, GetParam().reach, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pooling, ParkedObjects,
+    ::testing::Values(ParkedChange{"Unchanged", [](GameObject&) {}, 0.5f},
+                      ParkedChange{"NewRadius", [](GameObject& b) { b.GetComponent<SphereCollider>()->SetRadius(2.f); }, 2.f},
+                      ParkedChange{"NewScale", [](GameObject& b) { b.transform().SetLocalScale(Vector3(3.f)); }, 1.5f},
+                      ParkedChange{"MovedCentre",
+                                   [](GameObject& b) { b.GetComponent<SphereCollider>()->SetCenter({0.f, 1.f, 0.f}); },
+                                   1.5f}),
+    [](const ::testing::TestParamInfo<ParkedChange>& info) { return std::string(info.param.name); });
+
 TEST(Physics, CollisionWithTaggedWallReachesBodyAndColliderObjects) {
     HeadlessWorld hw;
     Ground(hw);
