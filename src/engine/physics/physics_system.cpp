@@ -617,22 +617,34 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
     cb.triggers = triggers;
     {
         LibraryTime::Scope bullet(LibraryTime::Bullet);
+        const QueryIndex::Ray ray(from, to);
+        btTransform fromT, toT;
+        fromT.setIdentity();
+        fromT.setOrigin(from);
+        toT.setIdentity();
+        toT.setOrigin(to);
+        auto visit = [&](btCollisionObject* o) {
+            if (cb.m_closestHitFraction == btScalar(0.f)) return false;  // nothing can be nearer
+            if (cb.needsCollision(o->getBroadphaseHandle()))
+                btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+            return true;
+        };
         if (walkBroadphase_) {
-            world_->rayTest(from, to, cb);
+            // The same visit on the candidates of Bullet's broadphase walk.
+            struct Walk final : btBroadphaseRayCallback {
+                decltype(visit)& v;
+                Walk(const QueryIndex::Ray& r, decltype(visit)& f) : v(f) {
+                    m_rayDirectionInverse = r.inverse;
+                    for (int i = 0; i < 3; ++i) m_signs[i] = r.signs[i];
+                    m_lambda_max = r.length;
+                }
+                bool process(const btBroadphaseProxy* proxy) override {
+                    return v(static_cast<btCollisionObject*>(proxy->m_clientObject));
+                }
+            } walk(ray, visit);
+            broadphase_->rayTest(from, to, walk);
         } else {
-            // Bullet's own narrow phase on the candidates its broadphase walk would have reached.
-            const QueryIndex::Ray ray(from, to);
-            btTransform fromT, toT;
-            fromT.setIdentity();
-            fromT.setOrigin(from);
-            toT.setIdentity();
-            toT.setOrigin(to);
-            index_->ForRay(ray, layerMask, triggers == QueryTriggerInteraction::Collide, [&](btCollisionObject* o) {
-                if (cb.m_closestHitFraction == btScalar(0.f)) return false;  // nothing can be nearer
-                if (cb.needsCollision(o->getBroadphaseHandle()))
-                    btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
-                return true;
-            });
+            index_->ForRay(ray, layerMask, triggers == QueryTriggerInteraction::Collide, visit);
         }
     }
     if (!cb.hasHit() || !cb.found) return false;
