@@ -198,6 +198,8 @@ struct ParkedChange {
     float reach;  // how far above the ball's centre a ray from above meets it afterwards
 };
 
+void PrintTo(const ParkedChange& c, std::ostream* os) { *os << c.name; }
+
 class ParkedObjects : public ::testing::TestWithParam<ParkedChange> {};
 
 TEST_P(ParkedObjects, ComeBackWithWhatChangedWhileParked) {
