@@ -23,47 +23,51 @@ void CameraManager::OnDestroy() {
 }
 
 void CameraManager::SwitchToMenu(bool direct) {
-    if (menuCameraTrans) {
-        targetPosition = menuCameraTrans->position();
-        targetRotation = menuCameraTrans->rotation();
+    if (const Transform* view = menuCameraTrans.get()) {
+        targetPosition = view->position();
+        targetRotation = view->rotation();
     }
     targetFieldView = menuCameraFieldView;
-    if (direct && mCamera) {
-        mCamera->transform().SetPositionAndRotation(targetPosition, targetRotation);
-        mCamera->fieldOfView = targetFieldView;
+    Camera* camera = mCamera.get();
+    if (direct && camera) {
+        camera->transform().SetPositionAndRotation(targetPosition, targetRotation);
+        camera->fieldOfView = targetFieldView;
     }
 }
 
 void CameraManager::SwitchToGame(const Vector3& carPosition, bool direct) {
-    if (gameCameraTrans) {
-        targetPosition = gameCameraTrans->position() + carPosition;
-        targetRotation = gameCameraTrans->rotation();
+    if (const Transform* view = gameCameraTrans.get()) {
+        targetPosition = view->position() + carPosition;
+        targetRotation = view->rotation();
     }
     targetFieldView = gameCameraFieldView;
     // The field of view is left to ease toward the match value.
-    if (direct && mCamera) mCamera->transform().SetPositionAndRotation(targetPosition, targetRotation);
+    if (Camera* camera = mCamera.get(); direct && camera)
+        camera->transform().SetPositionAndRotation(targetPosition, targetRotation);
 }
 
 void CameraManager::UpdateCameraInMenu() {
-    if (!mCamera) return;
+    Camera* camera = mCamera.get();
+    if (!camera) return;
     float f = Time::deltaTime;
-    Transform& cam = mCamera->transform();
+    Transform& cam = camera->transform();
     cameraPosition = LerpEach(cam.position(), targetPosition, f * cameraInMenuSpeed);
     cam.SetPositionAndRotation(cameraPosition, Quat::Slerp(cam.rotation(), targetRotation, f * cameraInMenuSpeed));
-    mCamera->fieldOfView = Mathf::Lerp(mCamera->fieldOfView, targetFieldView, f * cameraFieldViewSpeed);
+    camera->fieldOfView = Mathf::Lerp(camera->fieldOfView, targetFieldView, f * cameraFieldViewSpeed);
 }
 
 void CameraManager::OnUpdateCamera() {
     MatchState* gm = MatchState::current;
-    if (!mCamera || !gm || !gm->mPlayer) return;
+    Camera* camera = mCamera.get();
+    if (!camera || !gm || !gm->mPlayer) return;
     if (!target) target = &gm->mPlayer->transform();
     targetPosition = target->position();
     float f = Time::deltaTime;
     float s = gm->mPlayer->GetCameraSpeed();
-    Transform& cam = mCamera->transform();
+    Transform& cam = camera->transform();
     cameraPosition = LerpEach(cam.position(), targetPosition + offset, f * s);
     cam.SetPositionAndRotation(cameraPosition, Quat::Slerp(cam.rotation(), targetRotation, f * cameraInGameRotateSpeed));
-    mCamera->fieldOfView = Mathf::Lerp(mCamera->fieldOfView, targetFieldView, f * cameraFieldViewSpeed);
+    camera->fieldOfView = Mathf::Lerp(camera->fieldOfView, targetFieldView, f * cameraFieldViewSpeed);
 }
 
 void CameraManager::LateUpdate() {

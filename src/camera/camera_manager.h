@@ -15,10 +15,11 @@ class CameraManager : public Behaviour {
 public:
     static inline ServiceRef<CameraManager> instance;
 
-    Camera* mCamera = nullptr;
-    Transform* menuCameraTrans = nullptr;
+    // The camera and the two view markers are objects of the scene, held weakly.
+    Ref<Camera> mCamera;
+    Ref<Transform> menuCameraTrans;
     float menuCameraFieldView = 40.f;
-    Transform* gameCameraTrans = nullptr;
+    Ref<Transform> gameCameraTrans;
     float gameCameraFieldView = 45.f;
     Ref<Transform> target;
     Vector3 offset{12.f, 35.f, -16.f};

@@ -55,7 +55,8 @@ bool SceneryFader::Covers(const Vector3& from, const Vector3& to, const Vector3&
 }
 
 void SceneryFader::LateUpdate() {
-    Camera* cam = mCamera ? mCamera : Camera::main();
+    Camera* cam = mCamera.get();
+    if (!cam) cam = Camera::main();
     MatchState* gm = MatchState::current;
     const CarController* car = gm ? gm->mPlayer.get() : nullptr;
     const bool looking = cam && car && cam->isActiveAndEnabled();

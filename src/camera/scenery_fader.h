@@ -15,8 +15,9 @@ public:
     // Opacity of covering scenery, and the time a fade takes either way.
     float fadedOpacity = 0.3f;
     float fadeTime = 0.15f;
-    // The camera looked through; the main camera when not set.
-    Camera* mCamera = nullptr;
+    // The camera looked through (an object of the scene, held weakly); the main camera when not
+    // set or gone.
+    Ref<Camera> mCamera;
     // Renderers on this layer may fade; "StaticObstacle" when left at -1.
     int sceneryLayer = -1;
 

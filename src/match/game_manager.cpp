@@ -91,7 +91,7 @@ void GameManager::StartNewGame() {
     InitLevelData();
     InitPlayer();
     onMatchStarted.Emit();
-    if (currentGameWorld) currentGameWorld->StartSpawnHealth();
+    if (GameWorld* arena = currentGameWorld.get()) arena->StartSpawnHealth();
 }
 
 void GameManager::InitLevelData() {
@@ -99,9 +99,9 @@ void GameManager::InitLevelData() {
     if (fixedGameStyle) gameStyle = *fixedGameStyle;
     const size_t style = size_t(gameStyle);
     for (size_t i = 0; i < gameWorlds.size(); ++i)
-        if (gameWorlds[i]) gameWorlds[i]->gameObject().SetActive(i == style);
+        if (GameWorld* arena = gameWorlds[i].get()) arena->gameObject().SetActive(i == style);
     for (size_t i = 0; i < gameWorldLights.size(); ++i)
-        if (gameWorldLights[i]) gameWorldLights[i]->SetActive(i == style);
+        if (GameObject* light = gameWorldLights[i].get()) light->SetActive(i == style);
     currentGameWorld = style < gameWorlds.size() ? gameWorlds[style] : nullptr;
 }
 
@@ -116,7 +116,8 @@ void GameManager::InitPlayer() {
     }
     car->transform().SetParent(gameWorldTrans.get(), true);
     car->transform().SetLocalScale(Vector3(1.f));
-    car->transform().SetPosition(currentGameWorld ? currentGameWorld->UseSpawnItem() : kVec3Zero);
+    GameWorld* arena = currentGameWorld.get();
+    car->transform().SetPosition(arena ? arena->UseSpawnItem() : kVec3Zero);
     car->carTypeId = carId;
     car->carGameId = "000";
     if (car->carBodyTrigger)
@@ -155,7 +156,7 @@ void GameManager::GameReset() {
     mGameState = E_GameState::ReadyGame;
     if (CarController* player = mPlayer.get())
         if (auto* health = player->GetComponent<CarHealth>()) health->DestroySelf();
-    if (currentGameWorld) currentGameWorld->ResetAllSpawnItems();
+    ResetGameWorldAllSpawn();
     onMatchReset.Emit();
     UpdateGold(0);
 }
@@ -163,18 +164,23 @@ void GameManager::GameReset() {
 // ---------------------------------------------------------------------------------------------
 // The drawn arena
 
-Vector3 GameManager::UseGameWorldSpawn() { return currentGameWorld ? currentGameWorld->UseSpawnItem() : kVec3Zero; }
+Vector3 GameManager::UseGameWorldSpawn() {
+    GameWorld* arena = currentGameWorld.get();
+    return arena ? arena->UseSpawnItem() : kVec3Zero;
+}
 
 void GameManager::ResetGameWorldAllSpawn() {
-    if (currentGameWorld) currentGameWorld->ResetAllSpawnItems();
+    if (GameWorld* arena = currentGameWorld.get()) arena->ResetAllSpawnItems();
 }
 
 const std::vector<SpawnItem*>& GameManager::GetGameWorldSpawnItems() const {
-    return currentGameWorld ? currentGameWorld->spawnItems : MatchState::GetGameWorldSpawnItems();
+    const GameWorld* arena = currentGameWorld.get();
+    return arena ? arena->spawnItems : MatchState::GetGameWorldSpawnItems();
 }
 
 const std::vector<WayPoint*>& GameManager::GetGameWorldPoint() const {
-    return currentGameWorld ? currentGameWorld->wayPointItems : MatchState::GetGameWorldPoint();
+    const GameWorld* arena = currentGameWorld.get();
+    return arena ? arena->wayPointItems : MatchState::GetGameWorldPoint();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -182,7 +188,7 @@ const std::vector<WayPoint*>& GameManager::GetGameWorldPoint() const {
 
 void GameManager::ShowGold(int value) {
     shownGold_ = value;
-    if (goldLabel) goldLabel->SetText(std::to_string(value));
+    if (UILabel* label = goldLabel.get()) label->SetText(std::to_string(value));
 }
 
 void GameManager::UpdateGold(int add) {
@@ -197,8 +203,8 @@ void GameManager::UpdateGold(int add) {
         ShowGold(DataManager::Gold());
     else
         coinAnim_ = StartCoroutine(ShowCoinAnim(lastcoin, add));
-    if (goldLabel)
-        if (auto* pulse = goldLabel->GetComponent<TweenScale>()) {
+    if (UILabel* label = goldLabel.get())
+        if (auto* pulse = label->GetComponent<TweenScale>()) {
             pulse->SetEnabled(true);
             pulse->ResetToBeginning();
         }

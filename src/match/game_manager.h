@@ -29,13 +29,15 @@ public:
     // When set, every match plays this arena (the draw still happens, so the rest of a seeded
     // run is the same); headless runs set it from the command line.
     std::optional<E_GameStyle> fixedGameStyle;
-    std::vector<GameWorld*> gameWorlds;
-    std::vector<GameObject*> gameWorldLights;
-    GameWorld* currentGameWorld = nullptr;
-    MenuPanel* menuPanel = nullptr;
-    GamePanel* gamePanel = nullptr;
-    EndPanel* endPanel = nullptr;
-    UILabel* goldLabel = nullptr;
+    // The arenas, their lights, the screens and the gold counter are objects of the scene, held
+    // weakly.
+    std::vector<Ref<GameWorld>> gameWorlds;
+    std::vector<Ref<GameObject>> gameWorldLights;
+    Ref<GameWorld> currentGameWorld;
+    Ref<MenuPanel> menuPanel;
+    Ref<GamePanel> gamePanel;
+    Ref<EndPanel> endPanel;
+    Ref<UILabel> goldLabel;
     bool isTurnLeft = false;
     bool isTurnRight = false;
     // Rank, podium and the end of the match as cars die.

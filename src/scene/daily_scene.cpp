@@ -165,9 +165,10 @@ GiftPackagePanel& BuildGiftPackage(UIBuilder& ui, Transform& canvas, Vector2 siz
     ui.Label("WheelNote", card.transform(), "A free spin every 6 hours: gold or a box", {240.f, -140.f},
              {440.f, 30.f}, 22, Color::White());
     ui.Button("ButtonOpenWheel", card.transform(), "button_green", "SPIN", {240.f, -205.f}, {220.f, 84.f}, 38,
-              [&panel, &wheel] {
+              // The wheel is another panel: held weakly.
+              [&panel, wheelRef = Ref<LuckyWheelPanel>(wheel)] {
                   panel.Hide();
-                  wheel.Show(false);
+                  if (wheelRef) wheelRef->Show(false);
               },
               2);
     CloseButton(card.transform(), {470.f, 230.f}, [&panel] { panel.ButtonClose(); });
@@ -263,10 +264,11 @@ void BuildBattleButtons(UIBuilder& ui, MenuPanel& menu, Vector2, const DailyRefs
     const Entry entries[] = {{"ButtonLuckyWheel", "button_purple", "icon_wheel", "WHEEL", 110.f},
                              {"ButtonGifts", "button_orange", "icon_gift", "GIFTS", 260.f}};
     for (const Entry& e : entries) {
-        LuckyWheelPanel* wheel = refs.wheel;
-        GiftPackagePanel* gifts = refs.giftPackage;
+        // Other panels than the menu these buttons sit on: held weakly.
+        const Ref<LuckyWheelPanel> wheel = refs.wheel;
+        const Ref<GiftPackagePanel> gifts = refs.giftPackage;
         const bool isWheel = std::string(e.name) == "ButtonLuckyWheel";
-        DailyLoginPanel* daily = refs.daily;
+        const Ref<DailyLoginPanel> daily = refs.daily;
         UIButton& b = ui.Button(e.name, battle, e.sprite, "", {e.x, -80.f}, {136.f, 128.f}, 20,
                                 [isWheel, wheel, gifts, daily] {
                                     if (isWheel) {

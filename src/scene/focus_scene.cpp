@@ -71,7 +71,7 @@ void WireFocusScopes(World& world, const PanelRefs& panels) {
     }
     if (GamePanel* hud = panels.game) {
         UIFocusScope& s = *Scope(&hud->gameObject());
-        PausePanel* pause = panels.pause;
+        const Ref<PausePanel> pause = panels.pause;
         s.onBack = [pause] {
             if (pause) pause->Pause();
         };

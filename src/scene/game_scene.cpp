@@ -133,8 +133,8 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     GameManager& gm = managerGo.AddComponent<GameManager>();
     gm.bloodUITrans = &barsGo.transform();
     gm.gameWorldTrans = &carsGo.transform();
-    gm.gameWorlds = worlds;
-    gm.gameWorldLights = lights;
+    gm.gameWorlds.assign(worlds.begin(), worlds.end());
+    gm.gameWorldLights.assign(lights.begin(), lights.end());
     gm.goldLabel = &gold;
     gm.edgeArrowTrans = &arrowsGo.transform();
     // The opponents are parented under it, at the world's origin.

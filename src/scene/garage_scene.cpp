@@ -122,13 +122,14 @@ const Prefab* WeaponItemPrefab() {
 // Page markers follow how far a scroll view's content has moved.
 class ScrollPages : public Behaviour {
 public:
-    UIScrollView* view = nullptr;
-    std::vector<ScrollDot*> dots;
+    Ref<UIScrollView> view;        // a sibling object: held weakly
+    std::vector<ScrollDot*> dots;  // our own children
     void LateUpdate() override {
-        if (!view || dots.empty()) return;
-        const UIRect port = view->viewport();
-        const UIRect content = view->contentBounds();
-        Transform* moved = view->content.get();
+        const UIScrollView* scroll = view.get();
+        if (!scroll || dots.empty()) return;
+        const UIRect port = scroll->viewport();
+        const UIRect content = scroll->contentBounds();
+        Transform* moved = scroll->content.get();
         const float scrolled = moved ? moved->localPosition().y - start_ : 0.f;
         if (!started_ && moved) {
             start_ = moved->localPosition().y;
@@ -351,7 +352,7 @@ void RegisterGarageScenarios() {
                              BuildGarageScenario(w).At(60, [] {
                                  // Chips as a box would pay them, then the card's own unlock button.
                                  DataManager* dm = DataManager::Instance;
-                                 MenuPanel* menu = GameManager::Instance ? GameManager::Instance->menuPanel : nullptr;
+                                 MenuPanel* menu = GameManager::Instance ? GameManager::Instance->menuPanel.get() : nullptr;
                                  if (!dm || !menu || menu->carUIItems.size() < 2) return;
                                  const CarLevelDataConfigItem* entry = dm->GetCarLevelData("002", 0);
                                  dm->UpdateCarChip("002", entry ? int(std::ceil(entry->level_upgrade_cost_ticket)) : 0);

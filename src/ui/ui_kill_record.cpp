@@ -38,7 +38,7 @@ void UIKillRecord::HideRecordMsg() {
 
 void UIKillRecord::OnHideResult() {
     GamePanel* hud = GetComponentInParent<GamePanel>();
-    if (!hud && GameManager::Instance) hud = GameManager::Instance->gamePanel;
+    if (!hud && GameManager::Instance) hud = GameManager::Instance->gamePanel.get();
     if (hud) {
         auto& lines = hud->currentKillRecords;
         lines.erase(std::remove(lines.begin(), lines.end(), this), lines.end());

@@ -87,6 +87,7 @@ void GunControl::AtkCondition() {
             if (own && ua->UnderAttackGameId() == *own) continue;
             closeColliders.push_back(c);
         }
+        // Found this step, so every entry is alive.
         if (!closeColliders.empty()) {
             GameObject* best = &closeColliders[0]->gameObject();
             float bestDistance = Vec3::Distance(at, best->transform().position());

@@ -34,7 +34,8 @@ public:
     // Run-time state.
     float _timeLastAIFinished = 0.f;
     float rateOfFire = 0.f;
-    std::vector<Collider*> closeColliders;
+    // Other cars' bodies found by the last scan; held weakly, as those cars may be gone by now.
+    std::vector<Ref<Collider>> closeColliders;
     Ref<CarController> carController;
     std::vector<ParticleSystem*> fireFlash;
     Ref<GameObject> target;
@@ -58,7 +59,8 @@ private:
     const std::string* OwnGameId() const;
 
     AudioSource* audio_ = nullptr;
-    std::vector<Collider*> overlap_;  // kept between scans so a scan allocates nothing
+    // Scratch of each scan, refilled before it is read; kept so a scan allocates nothing.
+    std::vector<Collider*> overlap_;
     int scanMask_ = 0;
 };
 

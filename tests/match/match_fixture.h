@@ -89,8 +89,8 @@ struct MatchFixture {
             }
             GameObject& cars = w.CreateGameObject("GameWorld");
             gm = &w.CreateGameObject("GameManager").AddComponent<GameManager>();
-            gm->gameWorlds = worlds;
-            gm->gameWorldLights = lights;
+            gm->gameWorlds.assign(worlds.begin(), worlds.end());
+            gm->gameWorldLights.assign(lights.begin(), lights.end());
             gm->gameWorldTrans = &cars.transform();
             gm->goldLabel = gold;
         });
