@@ -73,6 +73,22 @@ TEST(CameraManager, SwitchToGameDirectJumpsButLeavesTheFieldOfViewToEase) {
     EXPECT_NEAR(f.camera->fieldOfView, 40.f + 10.f * (6.f / 60.f), 1e-3f);
 }
 
+TEST(CameraManager, ADestroyedCameraOrViewMarkerReadsAsAbsent) {
+    CameraFixture f;
+    f.MakeCar({5, 0, 5});
+    GameObject* menuView = GameObject::Find("MenuView");
+    ASSERT_NE(menuView, nullptr);
+    DestroyImmediate(menuView);
+    f.director->SwitchToMenu(true);
+    EXPECT_FALSE(f.director->menuCameraTrans);
+    EXPECT_NEAR(f.camera->transform().position().z, -20.f, 1e-4f) << "the target stays where it was";
+    DestroyImmediate(&f.camera->gameObject());
+    f.director->SwitchToGame({5, 0, 5}, true);
+    f.gm->mGameState = E_GameState::RunGame;
+    f.hw.StepFrames(3);
+    EXPECT_FALSE(f.director->mCamera);
+}
+
 TEST(CameraManager, ChaseHoldsForAStillCarAndSnapsOnALongFrame) {
     CameraFixture f;
     f.MakeCar({30, 0, 30});

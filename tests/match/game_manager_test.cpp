@@ -104,6 +104,25 @@ TEST(GameManager, EveryDrawLeavesOneArenaAndItsLightOn) {
     EXPECT_EQ(styles.size(), 3u);
 }
 
+TEST(GameManager, ADestroyedArenaOrGoldLabelReadsAsAbsent) {
+    MatchFixture f;
+    f.hw.StepFrame();
+    f.gm->fixedGameStyle = E_GameStyle::StyleSnow;
+    DestroyImmediate(&f.gm->gameWorlds[1]->gameObject());
+    DestroyImmediate(&f.gold->gameObject());
+    f.gm->StartNewGame();
+    EXPECT_FALSE(f.gm->currentGameWorld);
+    EXPECT_TRUE(f.gm->GetGameWorldSpawnItems().empty());
+    EXPECT_TRUE(f.gm->GetGameWorldPoint().empty());
+    ASSERT_TRUE(f.gm->mPlayer);
+    EXPECT_EQ(f.gm->mPlayer->transform().position(), kVec3Zero) << "no arena, no spawn point";
+    f.gm->UpdateGold(3);
+    EXPECT_EQ(DataManager::Gold(), 3);
+    EXPECT_EQ(f.gm->shownGold(), 3);
+    f.gm->GameReset();
+    f.hw.StepFrame();
+}
+
 TEST(GameManager, ThePlayersCarStandsOnASpawnPointWithTheFirstRecord) {
     MatchFixture f;
     f.hw.StepFrame();
