@@ -26,19 +26,48 @@ void Transform::SetLocalScale(const Vector3& s) {
     Touch();
 }
 
+void Transform::ForgetWorldPose() {
+    // Whatever is not marked holds nothing below, so the walk stops there.
+    cached_ = 0;
+    cachedBelow_ = false;
+    for (Transform* c : children_)
+        if (c->cachedBelow_) c->ForgetWorldPose();
+}
+
 Matrix4x4 Transform::localToWorldMatrix() const {
+    if (cached_ & kHasMatrix) return worldMatrix_;
     Matrix4x4 local = glm::translate(Matrix4x4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
                       glm::scale(Matrix4x4(1.f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    NoteCached(kHasMatrix);
+    return worldMatrix_;
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    if (cached_ & kHasPosition) return worldPosition_;
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+    NoteCached(kHasPosition);
+    return worldPosition_;
+}
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const {
+    if (!parent_) return localRotation_;
+    if (cached_ & kHasRotation) return worldRotation_;
+    worldRotation_ = parent_->rotation() * localRotation_;
+    NoteCached(kHasRotation);
+    return worldRotation_;
+}
 
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vector3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    if (cached_ & kHasScale) return worldScale_;
+    worldScale_ = parent_->lossyScale() * localScale_;
+    NoteCached(kHasScale);
+    return worldScale_;
+}
 
 void Transform::SetPosition(const Vector3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 

@@ -74,7 +74,21 @@ public:
 private:
     friend class GameObject;
     friend class World;
-    void Touch() { ++poseVersion_; }
+    void Touch() {
+        ++poseVersion_;
+        if (cachedBelow_) ForgetWorldPose();
+    }
+
+    // World values are kept once read, computed exactly as without the cache, and forgotten for
+    // this transform and everything under it when a local value or the parent changes.
+    enum : uint8_t { kHasPosition = 1, kHasRotation = 2, kHasMatrix = 4, kHasScale = 8 };
+    void ForgetWorldPose();
+    // This transform now holds a world value: mark the chain up to the root, so a change
+    // anywhere above reaches it.
+    void NoteCached(uint8_t what) const {
+        cached_ |= what;
+        for (const Transform* t = this; t && !t->cachedBelow_; t = t->parent_) t->cachedBelow_ = true;
+    }
 
     Vector3 localPosition_{0.f};
     Quaternion localRotation_{1.f, 0.f, 0.f, 0.f};
@@ -82,6 +96,12 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint64_t poseVersion_ = 1;
+    mutable Vector3 worldPosition_{0.f};
+    mutable Quaternion worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable Vector3 worldScale_{1.f};
+    mutable Matrix4x4 worldMatrix_{1.f};
+    mutable uint8_t cached_ = 0;        // which world values above are current
+    mutable bool cachedBelow_ = false;  // this transform or one under it holds a world value
 };
 
 }  // namespace td

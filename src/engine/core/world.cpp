@@ -385,6 +385,7 @@ void World::DestroyGameObjectNow(GameObject& go) {
         auto& ch = parent->children_;
         ch.erase(std::find(ch.begin(), ch.end(), &go.transform()));
         go.transform().parent_ = nullptr;
+        if (go.transform().cachedBelow_) go.transform().ForgetWorldPose();
     } else {
         auto it = std::find(roots_.begin(), roots_.end(), &go);
         if (it != roots_.end()) roots_.erase(it);

@@ -1,0 +1,121 @@
+// World poses are remembered once read: after any change above or at a transform, they must
+// read exactly (bit for bit) what a hierarchy that went through the same changes unread reads.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/headless_world.h"
+
+namespace td {
+namespace {
+
+using testing::HeadlessWorld;
+
+// root -> arm -> hand -> finger, and a second root "post".
+struct Rig {
+    std::vector<Transform*> nodes;  // root, arm, hand, finger, post
+};
+
+Rig MakeRig(HeadlessWorld& hw) {
+    Rig r;
+    GameObject& root = hw.Create("root");
+    GameObject& arm = hw.Create("arm", &root.transform());
+    GameObject& hand = hw.Create("hand", &arm.transform());
+    GameObject& finger = hw.Create("finger", &hand.transform());
+    GameObject& post = hw.Create("post");
+    r.nodes = {&root.transform(), &arm.transform(), &hand.transform(), &finger.transform(), &post.transform()};
+    const Vector3 positions[] = {{3.f, 0.5f, -2.f}, {0.f, 1.2f, 0.7f}, {0.4f, -0.3f, 1.1f}, {0.f, 0.f, 0.35f},
+                                 {-6.f, 0.f, 4.f}};
+    const Vector3 angles[] = {{0.f, 37.f, 0.f}, {12.f, -5.f, 3.f}, {0.f, 0.f, 41.f}, {-20.f, 8.f, 0.f}, {0.f, 90.f, 0.f}};
+    const Vector3 scales[] = {{1.f, 1.f, 1.f}, {1.5f, 1.5f, 1.5f}, {1.f, 0.8f, 1.2f}, {1.f, 1.f, 1.f}, {2.f, 2.f, 2.f}};
+    for (size_t i = 0; i < r.nodes.size(); ++i) {
+        r.nodes[i]->SetLocalPosition(positions[i]);
+        r.nodes[i]->SetLocalEulerAngles(angles[i]);
+        r.nodes[i]->SetLocalScale(scales[i]);
+    }
+    return r;
+}
+
+void ReadAll(const Rig& r) {
+    for (Transform* t : r.nodes) {
+        (void)t->position();
+        (void)t->rotation();
+        (void)t->lossyScale();
+        (void)t->localToWorldMatrix();
+    }
+}
+
+// `r` was read between its changes; `twin` went through the same changes unread.
+void ExpectSame(const Rig& r, const Rig& twin, const std::string& what) {
+    for (size_t i = 0; i < r.nodes.size(); ++i) {
+        const Transform* t = r.nodes[i];
+        const Transform* fresh = twin.nodes[i];
+        const std::string who = what + ": " + t->gameObject().name();
+        EXPECT_EQ(t->position(), fresh->position()) << who;
+        EXPECT_EQ(t->rotation(), fresh->rotation()) << who;
+        EXPECT_EQ(t->lossyScale(), fresh->lossyScale()) << who;
+        EXPECT_EQ(t->localToWorldMatrix(), fresh->localToWorldMatrix()) << who;
+        EXPECT_EQ(t->forward(), fresh->forward()) << who;
+    }
+}
+
+struct Change {
+    std::string name;
+    std::function<void(Rig&)> apply;
+};
+
+TEST(TransformPose, RememberedWorldPosesFollowEveryChange) {
+    const std::vector<Change> changes = {
+        {"root moved", [](Rig& r) { r.nodes[0]->SetLocalPosition({1.f, 2.f, 3.f}); }},
+        {"root turned", [](Rig& r) { r.nodes[0]->Rotate({0.f, 1.f, 0.f}, 25.f); }},
+        {"arm scaled", [](Rig& r) { r.nodes[1]->SetLocalScale({0.5f, 2.f, 1.f}); }},
+        {"hand turned in world space", [](Rig& r) { r.nodes[2]->Rotate({10.f, 0.f, 5.f}, Space::World); }},
+        {"finger placed in world", [](Rig& r) { r.nodes[3]->SetPosition({0.f, 4.f, 0.f}); }},
+        {"root placed and turned", [](Rig& r) {
+             r.nodes[0]->SetPositionAndRotation({-2.f, 0.f, 9.f}, Quat::Euler({0.f, -70.f, 0.f}));
+         }},
+        {"hand moved to the post, keeping its world pose", [](Rig& r) { r.nodes[2]->SetParent(r.nodes[4], true); }},
+        {"hand moved to the post, keeping its local pose", [](Rig& r) { r.nodes[2]->SetParent(r.nodes[4], false); }},
+        {"arm made a root", [](Rig& r) { r.nodes[1]->SetParent(nullptr, false); }},
+        {"post put under the finger", [](Rig& r) { r.nodes[4]->SetParent(r.nodes[3], true); }},
+    };
+    auto changeRoots = [](Rig& r) {
+        r.nodes[0]->SetLocalEulerAngles({5.f, 5.f, 5.f});
+        r.nodes[4]->SetLocalPosition({0.f, -1.f, 0.f});
+    };
+    for (const Change& c : changes) {
+        HeadlessWorld hw;
+        Rig rig = MakeRig(hw), once = MakeRig(hw), twice = MakeRig(hw);
+        ReadAll(rig);
+        c.apply(rig);
+        c.apply(once);
+        ExpectSame(rig, once, c.name);
+        // A second change after reading again: what was remembered in between is dropped too.
+        ReadAll(rig);
+        changeRoots(rig);
+        c.apply(twice);
+        changeRoots(twice);
+        ExpectSame(rig, twice, c.name + ", then the roots changed");
+    }
+}
+
+TEST(TransformPose, AChildMadeAfterItsParentWasReadFollowsIt) {
+    HeadlessWorld hw;
+    Rig rig = MakeRig(hw), twin = MakeRig(hw);
+    ReadAll(rig);
+    for (Rig* r : {&rig, &twin}) {
+        GameObject& tip = hw.Create("tip", r->nodes[3]);
+        tip.transform().SetLocalPosition({0.f, 0.f, 0.2f});
+        r->nodes.push_back(&tip.transform());
+    }
+    const Vector3 before = rig.nodes.back()->position();
+    rig.nodes[1]->SetLocalPosition({0.f, 3.f, 0.f});
+    twin.nodes[1]->SetLocalPosition({0.f, 3.f, 0.f});
+    EXPECT_NE(rig.nodes.back()->position(), before);
+    ExpectSame(rig, twin, "arm moved");
+}
+
+}  // namespace
+}  // namespace td
