@@ -122,9 +122,30 @@ public:
     // Waits `dtime` game seconds, then calls `callback` once. Ends with the routines.
     void DelayActoin(float dtime, std::function<void()> callback);
 
+    // The per-frame hooks a behaviour class overrides; the frame calls only those.
+    enum Hook : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kAllFrameHooks = 7 };
+    template <typename T>
+    static constexpr uint8_t FrameHooksOf() {
+        return uint8_t((Overrides<T, kFixedUpdateHook>() ? kFixedUpdateHook : 0) |
+                       (Overrides<T, kUpdateHook>() ? kUpdateHook : 0) |
+                       (Overrides<T, kLateUpdateHook>() ? kLateUpdateHook : 0));
+    }
+
 private:
     friend class World;
+    friend class GameObject;
     Routine DelayRoutine(float dtime, std::function<void()> callback);
+
+    // `&T::Update` names Behaviour's own member exactly when no class from T up to Behaviour
+    // overrides it. A hook that cannot be named from here (a private override) counts as
+    // overridden, so the answer errs towards calling it.
+    template <typename T, Hook hook>
+    static constexpr bool Overrides() {
+        using Base = void (Behaviour::*)();
+        if constexpr (hook == kFixedUpdateHook) return !requires { requires std::is_same_v<decltype(&T::FixedUpdate), Base>; };
+        else if constexpr (hook == kUpdateHook) return !requires { requires std::is_same_v<decltype(&T::Update), Base>; };
+        else return !requires { requires std::is_same_v<decltype(&T::LateUpdate), Base>; };
+    }
 
     bool enabled_ = true;
     bool awoken_ = false;
@@ -133,6 +154,7 @@ private:
     bool activeAndEnabled_ = false;
     bool activeEntry_ = false;  // has a place in the world's list of active behaviours
     bool unlinked_ = false;     // destroyed: the world no longer runs it
+    uint8_t frameHooks_ = kAllFrameHooks;
     size_t listIndex_ = 0;
     uint64_t seq_ = 0;  // creation order
 };

@@ -207,8 +207,8 @@ void World::RefreshBehaviour(Behaviour& b) {
 void World::ListActive(Behaviour& b) {
     if (b.activeEntry_) return;
     auto it = std::lower_bound(active_.begin(), active_.end(), b.seq_,
-                               [](const Behaviour* x, uint64_t seq) { return x->seq_ < seq; });
-    active_.insert(it, &b);
+                               [](const ActiveEntry& x, uint64_t seq) { return x.seq < seq; });
+    active_.insert(it, ActiveEntry{&b, b.seq_, b.frameHooks_});
     b.activeEntry_ = true;
     ++activeVersion_;
 }
@@ -217,14 +217,19 @@ void World::ListActive(Behaviour& b) {
 // creation order, as a walk over all of them would: one switched on ahead of the walk is still
 // reached, one switched off before its turn is skipped.
 template <typename Fn>
-void World::ForEachRunning(Fn&& fn) {
+void World::ForEachRunning(uint8_t hook, Fn&& fn) {
     const uint64_t last = nextSeq_ - 1;
     uint64_t version = activeVersion_;
     size_t i = 0;
     while (i < active_.size()) {
-        Behaviour* b = active_[i];
-        const uint64_t seq = b->seq_;
+        const ActiveEntry& e = active_[i];
+        const uint64_t seq = e.seq;
         if (seq > last) break;
+        if (!(e.hooks & hook)) {
+            ++i;  // nothing ran, so nothing was inserted
+            continue;
+        }
+        Behaviour* b = e.behaviour;
         if (b->activeAndEnabled_ && b->started_ && !b->unlinked_) fn(*b);
         if (version == activeVersion_) {
             ++i;
@@ -233,7 +238,7 @@ void World::ForEachRunning(Fn&& fn) {
         // Something was inserted: find our place again (entries are never removed mid-frame).
         version = activeVersion_;
         i = size_t(std::upper_bound(active_.begin(), active_.end(), seq,
-                                    [](uint64_t s, const Behaviour* x) { return s < x->seq_; }) -
+                                    [](uint64_t s, const ActiveEntry& x) { return s < x.seq; }) -
                    active_.begin());
     }
 }
@@ -593,7 +598,8 @@ void World::CompactLists() {
         behavioursDirty_ = false;
     }
     if (activeDirty_) {
-        std::erase_if(active_, [](Behaviour* b) {
+        std::erase_if(active_, [](const ActiveEntry& e) {
+            Behaviour* b = e.behaviour;
             bool keep = b->activeAndEnabled_ && !b->unlinked_;
             if (!keep) b->activeEntry_ = false;
             return !keep;
@@ -637,7 +643,7 @@ void World::Step(float dt) {
         Time::inFixedTimeStep = true;
         Time::deltaTime = Time::fixedDeltaTime;
         RunPendingStarts();
-        ForEachRunning([](Behaviour& b) { b.FixedUpdate(); });
+        ForEachRunning(Behaviour::kFixedUpdateHook, [](Behaviour& b) { b.FixedUpdate(); });
         for (auto& s : systems_) s->FixedStep(Time::fixedDeltaTime);
         ResumeRoutines(RoutineWait::FixedUpdate);
         Time::inFixedTimeStep = false;
@@ -645,10 +651,10 @@ void World::Step(float dt) {
     }
 
     RunPendingStarts();
-    ForEachRunning([](Behaviour& b) { b.Update(); });
+    ForEachRunning(Behaviour::kUpdateHook, [](Behaviour& b) { b.Update(); });
     RunInvokes();
     ResumeRoutines(RoutineWait::Seconds);
-    ForEachRunning([](Behaviour& b) { b.LateUpdate(); });
+    ForEachRunning(Behaviour::kLateUpdateHook, [](Behaviour& b) { b.LateUpdate(); });
     for (auto& s : systems_) s->LateFrame();
     for (auto& s : systems_) s->Render();
     ResumeRoutines(RoutineWait::EndOfFrame);

@@ -202,7 +202,7 @@ private:
     void UnlinkBehaviour(Behaviour& b);
     void ListActive(Behaviour& b);
     template <typename Fn>
-    void ForEachRunning(Fn&& fn);
+    void ForEachRunning(uint8_t hook, Fn&& fn);
     void CompactLists();
 
     static std::atomic<World*> current_;
@@ -214,7 +214,14 @@ private:
     std::vector<Behaviour*> behaviours_;                 // creation order; nullptr once gone
     // The active and enabled ones in creation order, so a frame never walks parked objects.
     // Entries that stop being active stay until the end of the frame.
-    std::vector<Behaviour*> active_;
+    // Each entry carries what the walk asks first, so passing a behaviour without the hook at
+    // hand never touches the behaviour itself.
+    struct ActiveEntry {
+        Behaviour* behaviour;
+        uint64_t seq;
+        uint8_t hooks;
+    };
+    std::vector<ActiveEntry> active_;
     uint64_t nextSeq_ = 1;
     uint64_t activeVersion_ = 0;
     bool activeDirty_ = false;

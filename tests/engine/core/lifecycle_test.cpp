@@ -153,6 +153,48 @@ TEST(Lifecycle, ObjectsSwitchedMidFrameRunAsTheirCreationOrderSays) {
     EXPECT_EQ(earlyOn.starts, 1);
 }
 
+// The frame calls only the per-frame hooks a class overrides, its own or inherited; one it cannot
+// see (a private override) is called all the same.
+struct Quiet : Behaviour {};
+struct Ticks : Behaviour {
+    int fixed = 0, updates = 0, lates = 0;
+    void FixedUpdate() override { ++fixed; }
+    void Update() override { ++updates; }
+    void LateUpdate() override { ++lates; }
+};
+struct LateOnly : Behaviour {
+    int lates = 0;
+    void LateUpdate() override { ++lates; }
+};
+struct InheritsTicks : Ticks {};
+class HiddenUpdate : public Behaviour {
+public:
+    int updates = 0;
+
+private:
+    void Update() override { ++updates; }
+};
+
+TEST(Lifecycle, EachFrameHookReachesTheClassesThatHaveIt) {
+    EXPECT_EQ(Behaviour::FrameHooksOf<Quiet>(), 0);
+    EXPECT_EQ(Behaviour::FrameHooksOf<LateOnly>(), Behaviour::kLateUpdateHook);
+    EXPECT_EQ(Behaviour::FrameHooksOf<InheritsTicks>(), Behaviour::kAllFrameHooks);
+    EXPECT_TRUE(Behaviour::FrameHooksOf<HiddenUpdate>() & Behaviour::kUpdateHook);
+
+    HeadlessWorld hw;
+    GameObject& go = hw.Create("mixed");
+    go.AddComponent<Quiet>();
+    auto& late = go.AddComponent<LateOnly>();
+    auto& hidden = go.AddComponent<HiddenUpdate>();
+    auto& inherits = go.AddComponent<InheritsTicks>();
+    hw.StepFrames(60);
+    EXPECT_EQ(late.lates, 60);
+    EXPECT_EQ(hidden.updates, 60);
+    EXPECT_EQ(inherits.fixed, 50);
+    EXPECT_EQ(inherits.updates, 60);
+    EXPECT_EQ(inherits.lates, 60);
+}
+
 TEST(Lifecycle, DestroyWithDelayTakesEffectOnFirstFrameAtOrAfterIt) {
     HeadlessWorld hw;
     GameObject& go = hw.Create("bullet");
