@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/openal_audio_backend.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
+#include "engine/core/world.h"
 
 namespace td {
 
@@ -17,6 +20,10 @@ struct State {
     uint32_t epoch = 1;
     float volume = 1.f;
     bool paused = false;
+};
+
+// The device is the process's; the ears belong to each world and go with it.
+struct WorldListeners {
     std::vector<const AudioListener*> alive, enabled;
 };
 
@@ -120,9 +127,10 @@ void AudioEngine::ResumeAll() {
 bool AudioEngine::paused() { return S().paused; }
 
 float AudioEngine::masterGain() {
-    const State& s = S();
-    bool muted = !s.alive.empty() && s.enabled.empty();
-    return muted ? 0.f : s.volume;
+    const World* w = World::Current();
+    const WorldListeners* ears = w ? w->FindLocal<WorldListeners>() : nullptr;
+    const bool muted = ears && !ears->alive.empty() && ears->enabled.empty();
+    return muted ? 0.f : S().volume;
 }
 
 float AudioEngine::globalVolume() { return S().volume; }
@@ -133,14 +141,16 @@ void AudioEngine::SetGlobalVolume(float volume) {
 }
 
 void AudioEngine::ListenerAlive(const AudioListener* l, bool alive) {
-    SetMember(S().alive, l, alive);
-    if (!alive) SetMember(S().enabled, l, false);
+    WorldListeners& ears = l->gameObject().world().Local<WorldListeners>();
+    SetMember(ears.alive, l, alive);
+    if (!alive) SetMember(ears.enabled, l, false);
     PushMasterGain();
 }
 
 void AudioEngine::ListenerEnabled(const AudioListener* l, bool enabled) {
-    if (enabled) SetMember(S().alive, l, true);
-    SetMember(S().enabled, l, enabled);
+    WorldListeners& ears = l->gameObject().world().Local<WorldListeners>();
+    if (enabled) SetMember(ears.alive, l, true);
+    SetMember(ears.enabled, l, enabled);
     PushMasterGain();
 }
 

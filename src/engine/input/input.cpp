@@ -10,6 +10,7 @@
 #include "engine/core/static_reset.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 
 namespace td {
 
@@ -40,7 +41,6 @@ struct State {
     Vector2 mousePosition{0.f, 0.f};
     std::vector<PointerState> touches;
     std::vector<Pad> pads;
-    Input::ClaimTest claimTest;
     VirtualJoystick joystick{};
     float cameraYaw = 0.f;
     std::map<std::string, float, std::less<>> overrides;
@@ -80,9 +80,15 @@ void EnsureSized() {
     }
 }
 
+// The devices are the process's; what may claim a press (the UI of a world) is each world's own.
+struct WorldClaim {
+    Input::ClaimTest test;
+};
+
 bool AskClaim(Vector2 pos) {
-    State& s = S();
-    return s.claimTest && s.claimTest(pos);
+    const World* w = World::Current();
+    const WorldClaim* claim = w ? w->FindLocal<WorldClaim>() : nullptr;
+    return claim && claim->test && claim->test(pos);
 }
 
 // A new press of any pointer: the UI has been asked first, then the joystick may take it.
@@ -379,7 +385,9 @@ void Input::ClaimPointer() {
     s.joystick.Release(s.primary.id);
 }
 
-void Input::SetPointerClaimTest(ClaimTest test) { S().claimTest = std::move(test); }
+void Input::SetPointerClaimTest(ClaimTest test) {
+    if (World* w = World::Current()) w->Local<WorldClaim>().test = std::move(test);
+}
 
 const std::vector<PointerState>& Input::touches() {
     std::erase_if(S().touches, [](const PointerState& t) { return !t.held && !ThisFrame(t.upFrame); });

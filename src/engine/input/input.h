@@ -67,7 +67,7 @@ public:
     // The UI takes the current press of the primary pointer; the joystick lets go of it too.
     static void ClaimPointer();
     // Asked for every new press (mouse or touch): return true when a widget lies under it.
-    // Presses it takes never reach the game or the joystick.
+    // Presses it takes never reach the game or the joystick. Set for the current world (its UI).
     using ClaimTest = std::function<bool(Vector2 screenPoint)>;
     static void SetPointerClaimTest(ClaimTest test);
     // Fingers on the screen (and those lifted this frame).

@@ -9,10 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/service_ref.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_root.h"
@@ -151,6 +154,19 @@ INSTANTIATE_TEST_SUITE_P(
                         [] { return UIButton::current != nullptr; }},
         WorldScopedCase{"ButtonClickSound", [](World&) { UIButton::clickSound = [] {}; },
                         [] { return static_cast<bool>(UIButton::clickSound); }},
+        // A world whose only ears are switched off is silent; another world is not.
+        WorldScopedCase{"SilencedListeners",
+                        [](World& w) { w.CreateGameObject("Ears").AddComponent<AudioListener>().SetEnabled(false); },
+                        [] { return AudioEngine::masterGain() == 0.f; }},
+        // The UI of one world takes presses; another world's presses reach the game.
+        WorldScopedCase{"PointerClaimTest",
+                        [](World&) { Input::SetPointerClaimTest([](Vector2) { return true; }); },
+                        [] {
+                            Input::InjectPointer({10.f, 10.f}, true);
+                            const bool claimed = Input::pointerClaimed();
+                            Input::InjectPointer({10.f, 10.f}, false);
+                            return claimed;
+                        }},
         WorldScopedCase{"EnabledCameras", [](World& w) { w.CreateGameObject("Camera").AddComponent<Camera>(); },
                         [] { return !Camera::allCameras().empty(); }},
         WorldScopedCase{"EnabledUIRoots", [](World& w) { w.CreateGameObject("UI Root").AddComponent<UIRoot>(); },
