@@ -13,6 +13,20 @@ constexpr btScalar kMinCell = 2.f;
 
 }  // namespace
 
+QueryIndex::QueryIndex() {
+    // Room for a crowded match, so a busy moment (a volley in flight) does not grow them mid-fight.
+    fixed_.reserve(256);
+    moving_.reserve(64);
+    triggers_.reserve(256);
+    for (Bins* b : {&fixedBins_, &triggerBins_}) {
+        b->start.reserve(size_t(kCellsAcross + 2) * size_t(kCellsAcross + 2) + 1);
+        b->fill.reserve(b->start.capacity());
+        b->items.reserve(1024);
+        b->stamp.reserve(256);
+        b->wide.reserve(32);
+    }
+}
+
 QueryIndex::Ray::Ray(const btVector3& a, const btVector3& b) : from(a), to(b) {
     // As Bullet's world ray test sets up its broadphase walk.
     btVector3 dir = b - a;
@@ -32,7 +46,7 @@ void QueryIndex::Add(btCollisionObject* o, Kind kind, const GameObject* owner) {
     o->setUserIndex2(int(kind) + 1);
     o->setUserIndex3(int(list.size()));
     list.push_back({VolumeOf(o), o, owner});
-    if (kind == Kind::Fixed) dirty_ = true;
+    Changed(int(kind));
 }
 
 void QueryIndex::Remove(btCollisionObject* o) {
@@ -46,7 +60,7 @@ void QueryIndex::Remove(btCollisionObject* o) {
     // Kept in joining order, so walks do not depend on who left when.
     list.erase(list.begin() + std::ptrdiff_t(at));
     Renumber(list, at);
-    if (kind == int(Kind::Fixed)) dirty_ = true;
+    Changed(kind);
 }
 
 void QueryIndex::Moved(btCollisionObject* o) {
@@ -57,88 +71,97 @@ void QueryIndex::Moved(btCollisionObject* o) {
         return;
     }
     ListOf(kind)[size_t(o->getUserIndex3())].box = VolumeOf(o);
+    Changed(kind);
 }
 
 void QueryIndex::StepDone() {
     for (Entry& e : moving_) e.box = VolumeOf(e.object);
     for (Entry& e : triggers_) e.box = VolumeOf(e.object);
+    triggerBins_.dirty = true;
 }
 
-uint32_t QueryIndex::NextStamp() {
-    if (++stampNow_ == 0) {
-        std::fill(stamp_.begin(), stamp_.end(), 0u);
-        stampNow_ = 1;
+void QueryIndex::Changed(int kind) {
+    if (kind == int(Kind::Fixed)) layoutDirty_ = true;
+    else if (kind == int(Kind::Trigger)) triggerBins_.dirty = true;
+}
+
+uint32_t QueryIndex::Bins::NextStamp() {
+    if (++stampNow == 0) {
+        std::fill(stamp.begin(), stamp.end(), 0u);
+        stampNow = 1;
     }
-    return stampNow_;
+    return stampNow;
 }
 
-void QueryIndex::CellRange(btScalar x0, btScalar z0, btScalar x1, btScalar z1, int& ix0, int& iz0, int& ix1,
-                           int& iz1) const {
+QueryIndex::Cells QueryIndex::CellsOf(btScalar x0, btScalar z0, btScalar x1, btScalar z1) const {
     // Monotonic in the coordinate, so two overlapping ranges always share a cell.
     auto cellOf = [this](btScalar v, btScalar origin, int n) {
         btScalar c = std::floor((v - origin) / cell_);
         return int(std::clamp(c, btScalar(0), btScalar(n - 1)));
     };
-    ix0 = cellOf(x0, x0_, nx_);
-    ix1 = cellOf(x1, x0_, nx_);
-    iz0 = cellOf(z0, z0_, nz_);
-    iz1 = cellOf(z1, z0_, nz_);
+    return {cellOf(x0, x0_, nx_), cellOf(z0, z0_, nz_), cellOf(x1, x0_, nx_), cellOf(z1, z0_, nz_)};
 }
 
-void QueryIndex::Build() {
-    dirty_ = false;
-    wide_.clear();
-    cellItems_.clear();
-    cellStart_.clear();
-    stamp_.assign(fixed_.size(), 0u);
-    stampNow_ = 0;
-    nx_ = nz_ = 0;
-    if (fixed_.empty()) return;
-    btScalar lx = BT_LARGE_FLOAT, lz = BT_LARGE_FLOAT, hx = -BT_LARGE_FLOAT, hz = -BT_LARGE_FLOAT;
-    for (const Entry& e : fixed_) {
-        const btDbvtVolume& v = e.box;
-        lx = std::min(lx, v.Mins().x());
-        lz = std::min(lz, v.Mins().z());
-        hx = std::max(hx, v.Maxs().x());
-        hz = std::max(hz, v.Maxs().z());
+void QueryIndex::Prepare(bool triggers) {
+    if (layoutDirty_) Layout();
+    if (triggers && triggerBins_.dirty) Bin(triggers_, triggerBins_);
+}
+
+void QueryIndex::Layout() {
+    layoutDirty_ = false;
+    x0_ = z0_ = 0.f;
+    cell_ = BT_LARGE_FLOAT;
+    nx_ = nz_ = 1;
+    if (!fixed_.empty()) {
+        btScalar lx = BT_LARGE_FLOAT, lz = BT_LARGE_FLOAT, hx = -BT_LARGE_FLOAT, hz = -BT_LARGE_FLOAT;
+        for (const Entry& e : fixed_) {
+            lx = std::min(lx, e.box.Mins().x());
+            lz = std::min(lz, e.box.Mins().z());
+            hx = std::max(hx, e.box.Maxs().x());
+            hz = std::max(hz, e.box.Maxs().z());
+        }
+        x0_ = lx;
+        z0_ = lz;
+        cell_ = std::max(std::max(hx - lx, hz - lz) / kCellsAcross, kMinCell);
+        nx_ = std::max(1, int(std::ceil((hx - lx) / cell_)));
+        nz_ = std::max(1, int(std::ceil((hz - lz) / cell_)));
     }
-    x0_ = lx;
-    z0_ = lz;
-    cell_ = std::max(std::max(hx - lx, hz - lz) / kCellsAcross, kMinCell);
-    nx_ = std::max(1, int(std::ceil((hx - lx) / cell_)));
-    nz_ = std::max(1, int(std::ceil((hz - lz) / cell_)));
+    Bin(fixed_, fixedBins_);
+    triggerBins_.dirty = true;
+}
+
+void QueryIndex::Bin(const List& list, Bins& bins) {
+    bins.dirty = false;
+    bins.wide.clear();
+    bins.stamp.assign(list.size(), 0u);
+    bins.stampNow = 0;
     const size_t cells = size_t(nx_) * size_t(nz_);
-    // An object over a quarter of the grid is cheaper tested by every query than binned.
+    // An entry over a quarter of the grid is cheaper tested by every query than binned.
     const size_t wideCells = std::max<size_t>(cells / 4, 4);
-    cellStart_.assign(cells + 1, 0u);
-    auto rangeOf = [this](const Entry& e, int& ix0, int& iz0, int& ix1, int& iz1) {
-        const btDbvtVolume& v = e.box;
-        CellRange(v.Mins().x(), v.Mins().z(), v.Maxs().x(), v.Maxs().z(), ix0, iz0, ix1, iz1);
-    };
-    // Count, then place: each cell's objects stay in the order they joined.
-    for (size_t i = 0; i < fixed_.size(); ++i) {
-        int ix0, iz0, ix1, iz1;
-        rangeOf(fixed_[i], ix0, iz0, ix1, iz1);
-        if (size_t(ix1 - ix0 + 1) * size_t(iz1 - iz0 + 1) > wideCells) {
-            wide_.push_back(uint32_t(i));
+    bins.start.assign(cells + 1, 0u);
+    auto cellsOf = [this](const Entry& e) { return CellsOf(e.box.Mins().x(), e.box.Mins().z(), e.box.Maxs().x(), e.box.Maxs().z()); };
+    // Count, then place: each cell's entries stay in list order.
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Cells c = cellsOf(list[i]);
+        if (size_t(c.x1 - c.x0 + 1) * size_t(c.z1 - c.z0 + 1) > wideCells && cells > 1) {
+            bins.wide.push_back(uint32_t(i));
             continue;
         }
-        for (int z = iz0; z <= iz1; ++z)
-            for (int x = ix0; x <= ix1; ++x) ++cellStart_[size_t(z) * size_t(nx_) + size_t(x) + 1];
+        for (int z = c.z0; z <= c.z1; ++z)
+            for (int x = c.x0; x <= c.x1; ++x) ++bins.start[size_t(z) * size_t(nx_) + size_t(x) + 1];
     }
-    for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
-    cellItems_.resize(cellStart_[cells]);
-    fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    for (size_t c = 0; c < cells; ++c) bins.start[c + 1] += bins.start[c];
+    bins.items.resize(bins.start[cells]);
+    bins.fill.assign(bins.start.begin(), bins.start.end() - 1);
     size_t nextWide = 0;
-    for (size_t i = 0; i < fixed_.size(); ++i) {
-        if (nextWide < wide_.size() && wide_[nextWide] == i) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (nextWide < bins.wide.size() && bins.wide[nextWide] == i) {
             ++nextWide;
             continue;
         }
-        int ix0, iz0, ix1, iz1;
-        rangeOf(fixed_[i], ix0, iz0, ix1, iz1);
-        for (int z = iz0; z <= iz1; ++z)
-            for (int x = ix0; x <= ix1; ++x) cellItems_[fill_[size_t(z) * size_t(nx_) + size_t(x)]++] = uint32_t(i);
+        const Cells c = cellsOf(list[i]);
+        for (int z = c.z0; z <= c.z1; ++z)
+            for (int x = c.x0; x <= c.x1; ++x) bins.items[bins.fill[size_t(z) * size_t(nx_) + size_t(x)]++] = uint32_t(i);
     }
 }
 

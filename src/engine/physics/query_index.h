@@ -1,12 +1,12 @@
 // Where ray and overlap queries look for candidates, instead of walking Bullet's whole broadphase
-// tree (triggers, bullets and the caster's own body included) for every ray. Objects that never
-// move (the arena) sit in a flat grid built once; bodies and moved statics in one short list;
-// triggers in another, skipped whole by queries that ignore triggers and one by one, on their
-// object's layer as it is now, by queries whose mask leaves that layer out. A candidate is tested
-// against the very box Bullet's broadphase holds for it, with Bullet's own test, so a query meets
-// exactly the objects Bullet's broadphase walk would have handed it. The boxes are copied next to
-// their objects (a walk reads no Bullet memory until a box is crossed): a copy is taken when an
-// object joins, when the physics refreshes its box, and after every Bullet step for all that move.
+// tree (triggers, bullets and the caster's own body included) for every ray. A flat grid in x
+// and z over the arena holds the objects that never move, built once, and the triggers, binned
+// again before the first query after any of them moved; bodies (a dozen cars) sit in a short
+// list. Queries that ignore triggers never look at them; others skip a trigger whose object's
+// layer (as it is now) their mask leaves out. A candidate is tested against a copy of the very
+// box Bullet's broadphase holds for it, with Bullet's own test, so a query meets exactly the
+// objects Bullet's broadphase walk would have handed it. The copy is taken when an object joins,
+// when the physics refreshes its box, and after every Bullet step for all that move.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,8 @@ namespace td {
 class QueryIndex {
 public:
     enum class Kind { Fixed, Moving, Trigger };
+
+    QueryIndex();
 
     // `owner` is a trigger's object, whose layer a query's mask is checked against.
     void Add(btCollisionObject* o, Kind kind, const GameObject* owner = nullptr);
@@ -80,79 +82,88 @@ private:
     }
     List& ListOf(int kind) { return kind == int(Kind::Fixed) ? fixed_ : kind == int(Kind::Moving) ? moving_ : triggers_; }
     static void Renumber(List& list, size_t from);
-    void Build();
-    void CellRange(btScalar x0, btScalar z0, btScalar x1, btScalar z1, int& ix0, int& iz0, int& ix1, int& iz1) const;
-    uint32_t NextStamp();
+    void Changed(int kind);
 
     // An object's list and place in it ride on the object (its second and third user index).
     List fixed_, moving_, triggers_;
 
-    // The grid over the fixed objects (x and z), rebuilt when they change.
-    bool dirty_ = true;
+    // A flat grid in x and z laid over the fixed objects (one cell when there are none). Fixed
+    // objects and triggers are binned into it: the fixed ones when they change, the triggers
+    // again before the first query after any of them moved (once or twice a step).
+    struct Bins {
+        std::vector<uint32_t> start;  // cells + 1 offsets into items
+        std::vector<uint32_t> items;  // indices into the list
+        std::vector<uint32_t> wide;   // entries too big to bin (the floor), tested by every query
+        std::vector<uint32_t> fill;   // binning's running offsets
+        std::vector<uint32_t> stamp;  // per entry, the last query that visited it
+        uint32_t stampNow = 0;
+        bool dirty = true;
+        uint32_t NextStamp();
+    };
+    struct Cells {
+        int x0, z0, x1, z1;
+    };
+    void Layout();
+    void Bin(const List& list, Bins& bins);
+    void Prepare(bool triggers);
+    Cells CellsOf(btScalar x0, btScalar z0, btScalar x1, btScalar z1) const;
+    // Visits each entry of `list` binned in `cells` (and the wide ones) once; false when a visit stopped the walk.
+    template <typename Meets, typename Visit>
+    bool Walk(const List& list, Bins& bins, const Cells& cells, Meets&& meets, Visit&& visit);
+
     btScalar x0_ = 0.f, z0_ = 0.f, cell_ = 1.f;
-    int nx_ = 0, nz_ = 0;
-    std::vector<uint32_t> cellStart_;  // nx_ * nz_ + 1 offsets into cellItems_
-    std::vector<uint32_t> cellItems_;  // indices into fixed_
-    std::vector<uint32_t> wide_;       // fixed objects too big to bin (the ground)
-    std::vector<uint32_t> fill_;       // Build's running offsets
-    std::vector<uint32_t> stamp_;      // per fixed object, the last query that visited it
-    uint32_t stampNow_ = 0;
+    int nx_ = 1, nz_ = 1;
+    bool layoutDirty_ = true;
+    Bins fixedBins_, triggerBins_;
 };
+
+template <typename Meets, typename Visit>
+bool QueryIndex::Walk(const List& list, Bins& bins, const Cells& cells, Meets&& meets, Visit&& visit) {
+    for (uint32_t i : bins.wide)
+        if (meets(list[i]) && !visit(list[i].object)) return false;
+    const uint32_t stamp = bins.NextStamp();
+    for (int z = cells.z0; z <= cells.z1; ++z)
+        for (int x = cells.x0; x <= cells.x1; ++x) {
+            const size_t c = size_t(z) * size_t(nx_) + size_t(x);
+            for (uint32_t k = bins.start[c]; k < bins.start[c + 1]; ++k) {
+                const uint32_t i = bins.items[k];
+                if (bins.stamp[i] == stamp) continue;
+                bins.stamp[i] = stamp;
+                if (meets(list[i]) && !visit(list[i].object)) return false;
+            }
+        }
+    return true;
+}
 
 template <typename Visit>
 void QueryIndex::ForRay(const Ray& ray, int layerMask, bool triggers, Visit&& visit) {
-    if (dirty_) Build();
-    for (uint32_t i : wide_)
-        if (Crosses(ray, fixed_[i].box) && !visit(fixed_[i].object)) return;
-    if (nx_ > 0) {
-        int ix0, iz0, ix1, iz1;
-        CellRange(std::min(ray.from.x(), ray.to.x()), std::min(ray.from.z(), ray.to.z()),
-                  std::max(ray.from.x(), ray.to.x()), std::max(ray.from.z(), ray.to.z()), ix0, iz0, ix1, iz1);
-        const uint32_t stamp = NextStamp();
-        for (int z = iz0; z <= iz1; ++z)
-            for (int x = ix0; x <= ix1; ++x) {
-                const size_t c = size_t(z) * size_t(nx_) + size_t(x);
-                for (uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
-                    const uint32_t i = cellItems_[k];
-                    if (stamp_[i] == stamp) continue;
-                    stamp_[i] = stamp;
-                    if (Crosses(ray, fixed_[i].box) && !visit(fixed_[i].object)) return;
-                }
-            }
-    }
+    Prepare(triggers);
+    const Cells cells = CellsOf(std::min(ray.from.x(), ray.to.x()), std::min(ray.from.z(), ray.to.z()),
+                                std::max(ray.from.x(), ray.to.x()), std::max(ray.from.z(), ray.to.z()));
+    auto crosses = [&ray](const Entry& e) { return Crosses(ray, e.box); };
+    if (!Walk(fixed_, fixedBins_, cells, crosses, visit)) return;
     for (const Entry& e : moving_)
         if (Crosses(ray, e.box) && !visit(e.object)) return;
     if (triggers)
-        for (const Entry& e : triggers_)
-            if (e.In(layerMask) && Crosses(ray, e.box) && !visit(e.object)) return;
+        Walk(triggers_, triggerBins_, cells, [&](const Entry& e) { return Crosses(ray, e.box) && e.In(layerMask); },
+             visit);
 }
 
 template <typename Visit>
 void QueryIndex::ForBox(const btVector3& lo, const btVector3& hi, int layerMask, bool triggers, Visit&& visit) {
-    if (dirty_) Build();
+    Prepare(triggers);
     const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
-    for (uint32_t i : wide_)
-        if (Intersect(fixed_[i].box, box)) visit(fixed_[i].object);
-    if (nx_ > 0) {
-        int ix0, iz0, ix1, iz1;
-        CellRange(lo.x(), lo.z(), hi.x(), hi.z(), ix0, iz0, ix1, iz1);
-        const uint32_t stamp = NextStamp();
-        for (int z = iz0; z <= iz1; ++z)
-            for (int x = ix0; x <= ix1; ++x) {
-                const size_t c = size_t(z) * size_t(nx_) + size_t(x);
-                for (uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
-                    const uint32_t i = cellItems_[k];
-                    if (stamp_[i] == stamp) continue;
-                    stamp_[i] = stamp;
-                    if (Intersect(fixed_[i].box, box)) visit(fixed_[i].object);
-                }
-            }
-    }
+    const Cells cells = CellsOf(lo.x(), lo.z(), hi.x(), hi.z());
+    auto visitAll = [&visit](btCollisionObject* o) {
+        visit(o);
+        return true;
+    };
+    Walk(fixed_, fixedBins_, cells, [&box](const Entry& e) { return Intersect(e.box, box); }, visitAll);
     for (const Entry& e : moving_)
         if (Intersect(e.box, box)) visit(e.object);
     if (triggers)
-        for (const Entry& e : triggers_)
-            if (e.In(layerMask) && Intersect(e.box, box)) visit(e.object);
+        Walk(triggers_, triggerBins_, cells, [&](const Entry& e) { return Intersect(e.box, box) && e.In(layerMask); },
+             visitAll);
 }
 
 }  // namespace td
