@@ -1,5 +1,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 
+#include <algorithm>
+
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourPathCorridor.h>
 
@@ -117,6 +119,7 @@ void NavMeshAgent::Refresh() {
     if (mesh != mesh_) {
         mesh_ = mesh;
         hasCorridor_ = false;
+        nearestKnown_ = false;
         dirty_ = true;
     }
     Vector3 pos = transform().position();
@@ -133,8 +136,16 @@ void NavMeshAgent::Refresh() {
     }
     // On the mesh: a polygon under (or close beside) the agent, within its size.
     float reach = std::max(radius, 0.5f) + 0.5f;
-    Vector3 nearest;
-    dtPolyRef ref = mesh_->FindNearest(pos, Vector3(reach, std::max(height, 1.f) + 0.5f, reach), nearest);
+    const Vector3 extents(reach, std::max(height, 1.f) + 0.5f, reach);
+    // A new destination in the same frame asks from the same spot: the mesh gives the same answer.
+    if (!nearestKnown_ || pos != nearestFrom_ || extents != nearestExtents_) {
+        nearestRef_ = mesh_->FindNearest(pos, extents, nearest_);
+        nearestFrom_ = pos;
+        nearestExtents_ = extents;
+        nearestKnown_ = true;
+    }
+    const dtPolyRef ref = nearestRef_;
+    const Vector3 nearest = nearest_;
     onMesh_ = ref != 0 && Flat(nearest, pos) <= reach;
     if (!onMesh_ || !hasDestination_) {
         if (!onMesh_) hasCorridor_ = false;
@@ -164,9 +175,14 @@ void NavMeshAgent::Refresh() {
     dtPolyRef polys[kMaxCorners];
     int n = corridor_->findCorners(corners, flags, polys, kMaxCorners, mesh_->query(), mesh_->filter());
     if (n > 1) {
-        // Cut corners the agent can already see past.
+        // Cut corners the agent can already see past. The corners follow from the corridor alone,
+        // so they are looked for again only when that cut changed it.
+        const int before = corridor_->getPathCount();
+        dtPolyRef path[kMaxPath];
+        std::copy_n(corridor_->getPath(), before, path);
         corridor_->optimizePathVisibility(&corners[3], 30.f * std::max(radius, 0.5f), mesh_->query(), mesh_->filter());
-        n = corridor_->findCorners(corners, flags, polys, kMaxCorners, mesh_->query(), mesh_->filter());
+        if (corridor_->getPathCount() != before || !std::equal(path, path + before, corridor_->getPath()))
+            n = corridor_->findCorners(corners, flags, polys, kMaxCorners, mesh_->query(), mesh_->filter());
     }
     if (n == 0) return;
     corner_ = Vector3(corners[0], corners[1], corners[2]);

@@ -56,6 +56,12 @@ private:
     Vector3 lastPos_{1e30f};
     Vector3 desired_{0.f};
     Vector3 corner_{0.f};
+    // The last nearest-polygon answer and what it was asked with.
+    Vector3 nearestFrom_{0.f};
+    Vector3 nearestExtents_{0.f};
+    Vector3 nearest_{0.f};
+    unsigned int nearestRef_ = 0;
+    bool nearestKnown_ = false;
     int64_t refreshedFrame_ = -1;
     int planCount_ = 0;
     bool hasDestination_ = false;

@@ -99,6 +99,53 @@ TEST(NavMesh, FollowingTheCorridorArrivesWithFewPlans) {
     EXPECT_GT(glm::length(agent.desiredVelocity()), 0.f);
 }
 
+// An agent asked twice in one frame (heading, then a new destination) reuses what the mesh told
+// it only while it stands on the same spot with the same size.
+TEST(NavMesh, AnAgentMovedOrResizedWithinAFrameAsksAfresh) {
+    HeadlessWorld hw;
+    NavMesh::Add("grass", NavMeshBuilder::Build(Arena()));
+    struct Case {
+        const char* name;
+        Vector3 to;
+        float radiusThere;  // > 0: asked at the new spot with this size first
+        float radius;
+        bool onMesh;
+        bool standsOnMesh;  // heads for its first corner from where it stands
+    };
+    const Case cases[] = {
+        {"moved along the wall", {-6.f, 0.f, -8.f}, 0.f, 1.f, true, true},
+        {"moved into the wall", {0.f, 0.f, 0.f}, 0.f, 0.5f, false, false},
+        {"grown while in the wall", {0.f, 0.f, 0.f}, 0.5f, 3.f, true, false},
+    };
+    const Vector3 goal(0.f, 0.f, 8.f);
+    for (const Case& c : cases) {
+        GameObject& go = hw.Create("Navigator");
+        go.transform().SetPosition({-3.f, 0.f, -8.f});
+        auto& agent = go.AddComponent<NavMeshAgent>();
+        agent.radius = c.radius;
+        ASSERT_TRUE(agent.SetDestination(goal)) << c.name;
+        (void)agent.desiredVelocity();
+        // Still the same frame.
+        go.transform().SetPosition(c.to);
+        if (c.radiusThere > 0.f) {
+            agent.radius = c.radiusThere;
+            (void)agent.isOnNavMesh();
+            agent.radius = c.radius;
+        }
+        agent.SetDestination(goal);
+        EXPECT_EQ(agent.isOnNavMesh(), c.onMesh) << c.name;
+        if (c.standsOnMesh) {
+            std::vector<Vector3> corners;
+            ASSERT_GE(agent.GetCorners(corners), 1) << c.name;
+            const Vector3 dv = agent.desiredVelocity();
+            const Vector3 toCorner = Vec3::Normalized(Vector3(corners[0].x - c.to.x, 0.f, corners[0].z - c.to.z));
+            EXPECT_GT(Vec3::Dot(Vec3::Normalized(dv), toCorner), 0.999f) << c.name << ": heads on from where it is";
+        }
+        Destroy(&go);
+        hw.StepFrame();
+    }
+}
+
 TEST(NavMesh, OnlyTheActiveMeshAnswers) {
     HeadlessWorld hw;
     NavMesh::Add("grass", NavMeshBuilder::Build(Arena()));
