@@ -5,10 +5,12 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
 #include "engine/core/library_time.h"
+#include "engine/core/time.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/render/window.h"
@@ -57,12 +59,25 @@ void BM_HeadlessMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessMatch)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void StartMatch(td::testing::HeadlessWorld& hw) {
+// With `worstMs`, the slowest frame from the press of start on (the countdown, the first shots
+// and crashes: anything met for the first time) is measured.
+void StartMatch(td::testing::HeadlessWorld& hw, double* worstMs = nullptr) {
     hw.Create("Autopilot").AddComponent<CarAutopilot>();
     hw.StepSeconds(1.0);
     Random::InitState(5);
     GameManager::Instance->menuPanel->ButtonStartGame();
-    hw.StepSeconds(8.0);  // countdown, then the pools grow in the first seconds of the fight
+    // Countdown, then the pools grow in the first seconds of the fight.
+    if (!worstMs) {
+        hw.StepSeconds(8.0);
+        return;
+    }
+    const double end = Time::time + 8.0 - 1e-6;
+    while (Time::time < end) {
+        auto start = std::chrono::steady_clock::now();
+        hw.StepFrame();
+        glFinish();
+        *worstMs = std::max(*worstMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
 }
 
 void BM_MatchFrame(benchmark::State& state) {
@@ -113,7 +128,8 @@ void BM_RenderedFrames(benchmark::State& state) {
         hw.StepFrames(29);
         UISystem* ui = UISystem::Find(hw.world());
         int menu3d = r->drawCalls(), menuUi = ui ? ui->lastDrawCalls() : 0;
-        StartMatch(hw);
+        double startWorstMs = 0.0;
+        StartMatch(hw, &startWorstMs);
         double worstMs = 0.0;
         for (auto _ : state) {
             auto start = std::chrono::steady_clock::now();
@@ -128,6 +144,7 @@ void BM_RenderedFrames(benchmark::State& state) {
         state.counters["match_shadow_draws"] = r->stats().shadowDrawCalls;
         state.counters["match_ui_draws"] = ui ? ui->lastDrawCalls() : 0;
         state.counters["match_worst_frame_ms"] = worstMs;
+        state.counters["match_start_worst_frame_ms"] = startWorstMs;  // budget: at most 50
     }
 }
 BENCHMARK(BM_RenderedFrames)->Unit(benchmark::kMillisecond)->Iterations(60);

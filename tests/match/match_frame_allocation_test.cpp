@@ -1,12 +1,17 @@
 // A running match allocates nothing on the heap once its pools have grown: ten cars driving,
-// shooting and dying for 600 frames. The one exception is the frame in which the arena drops new
+// shooting and dying for 600 frames, headless and drawn. The one exception is the frame in which the arena drops new
 // health pickups (every ten seconds): the game makes those afresh from their template.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/recording_audio_backend.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/render/window.h"
 #include "match/game_manager.h"
 #include "match/health.h"
 #include "scene/game_scene.h"
@@ -34,8 +39,9 @@ int CarsAlive() {
     return n;
 }
 
-TEST(MatchFrameAllocations, ASteadyMatchFrameAllocatesNothing) {
-    testing::HeadlessWorld hw;
+// Builds the game scene, starts a match the autopilot plays, lets the pools grow, then counts
+// what 600 frames of the fight allocate.
+void ExpectSteadyFightAllocatesNothing(testing::HeadlessWorld& hw) {
     const GameSceneData data = GameSceneData::Load();
     hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
     hw.Create("Autopilot").AddComponent<CarAutopilot>();
@@ -70,6 +76,32 @@ TEST(MatchFrameAllocations, ASteadyMatchFrameAllocatesNothing) {
     EXPECT_GE(CarsAlive(), 2) << "the match was still running";
     EXPECT_LE(pickupFrames, 1) << "pickups drop every ten seconds";
     EXPECT_EQ(allocations, 0u) << framesThatAllocated << " of " << frames << " frames allocated, at most " << worst;
+}
+
+TEST(MatchFrameAllocations, ASteadyMatchFrameAllocatesNothing) {
+    testing::HeadlessWorld hw;
+    ExpectSteadyFightAllocatesNothing(hw);
+}
+
+// The same fight drawn (SDL's offscreen driver): 3D pass, shadows, particles, skid marks, the
+// bars over the cars and the match panel.
+TEST(MatchFrameAllocations, ARenderedMatchFrameAllocatesNothing) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    auto window = Window::Open({"test", 640, 360, false, true}, &error);
+    if (!window) GTEST_SKIP() << "no GL context on this machine: " << error;
+    auto renderer = Renderer::Create(&error);
+    ASSERT_TRUE(renderer) << error;
+    ASSERT_TRUE(renderer->UseOffscreenTarget(640, 360));
+    Renderer* r = renderer.get();
+    {
+        testing::HeadlessWorld hw;
+        Screen::SetSize(640, 360);
+        hw.world().AddSystem(std::move(renderer));
+        ExpectSteadyFightAllocatesNothing(hw);
+        EXPECT_GT(r->drawCalls(), 10) << "the match was drawn";
+        hw.world().RemoveSystem(r);
+    }
 }
 
 }  // namespace

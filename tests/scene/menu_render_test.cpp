@@ -8,6 +8,7 @@
 #include "engine/render/screen.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui_system.h"
+#include "scene/game_scene.h"
 #include "scene/panels_scene.h"
 #include "support/headless_world.h"
 
@@ -40,6 +41,37 @@ TEST(MenuRender, TheMenuFrameDrawsItsUIInAFewCalls) {
         EXPECT_GT(ui->drawList().commands.size(), 40u) << "the menu mixes sprites and text of many sizes";
         EXPECT_GE(ui->lastDrawCalls(), 1);
         EXPECT_LE(ui->lastDrawCalls(), 40);
+        hw.world().RemoveSystem(renderer);
+    }
+}
+
+// What the loading screen prepares: the menu's first frame after the scene is built sends no
+// mesh and no whole atlas page to the GPU (the warm-up at the end of the load did). Texts the
+// panels write in their Start arrive with that frame, so their new glyphs still go up, each
+// as its own small rectangle.
+TEST(MenuRender, TheFirstFrameAfterLoadingUploadsNothing) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    auto window = Window::Open({"test", 640, 360, false, true}, &error);
+    if (!window) GTEST_SKIP() << "no GL context on this machine: " << error;
+    auto r = Renderer::Create(&error);
+    ASSERT_TRUE(r) << error;
+    ASSERT_TRUE(r->UseOffscreenTarget(640, 360));
+    Renderer* renderer = r.get();
+    {
+        testing::HeadlessWorld hw;
+        Screen::SetSize(640, 360);
+        hw.world().AddSystem(std::move(r));
+        const GameSceneData data = GameSceneData::Load();
+        hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+        UISystem* ui = hw.world().GetSystem<UISystem>();
+        ASSERT_NE(ui, nullptr);
+        const int pages = ui->wholePageUploads();
+        EXPECT_GT(pages, 0) << "the atlas went up while loading";
+        hw.StepFrame();
+        EXPECT_GT(renderer->drawCalls(), 10) << "the menu was drawn";
+        EXPECT_EQ(renderer->stats().meshUploads, 0);
+        EXPECT_EQ(ui->wholePageUploads(), pages);
         hw.world().RemoveSystem(renderer);
     }
 }

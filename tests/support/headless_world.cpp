@@ -38,8 +38,11 @@ HeadlessWorld::~HeadlessWorld() {
 }
 
 void HeadlessWorld::BuildScene(const std::function<void(World&)>& build) {
-    World::LifecycleBatch batch(*world_);
-    build(*world_);
+    {
+        World::LifecycleBatch batch(*world_);
+        build(*world_);
+    }
+    world_->SceneLoaded();
 }
 
 bool HeadlessWorld::LoadScene(const std::string& name) { return SceneManager::LoadScene(name); }

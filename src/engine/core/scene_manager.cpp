@@ -30,8 +30,11 @@ void Activate(World& world, const std::string& name, const SceneBuilder& builder
     world.DestroySceneObjects(old);
     world.SetActiveScene(gNextScene++);
     ActiveName() = name;
-    World::LifecycleBatch batch(world);
-    if (builder.build) builder.build(world, std::move(prepared));
+    {
+        World::LifecycleBatch batch(world);
+        if (builder.build) builder.build(world, std::move(prepared));
+    }
+    world.SceneLoaded();
 }
 }  // namespace
 

@@ -682,4 +682,8 @@ void DontDestroyOnLoad(GameObject* go) {
     if (World* w = World::Current()) w->DontDestroyOnLoad(go);
 }
 
+void World::SceneLoaded() {
+    for (auto& s : systems_) s->SceneLoaded(*this);
+}
+
 }  // namespace td

@@ -45,6 +45,9 @@ public:
     virtual void EndFrame() {}
     // True for the system that draws the world (the renderer): with none, nothing is drawn.
     virtual bool Draws() const { return false; }
+    // A scene has just been built and woken, while the loading screen still stands: the moment
+    // to do what the first frame would otherwise do on first use.
+    virtual void SceneLoaded(World& /*world*/) {}
 };
 
 class World {
@@ -111,6 +114,8 @@ public:
     void DestroySceneObjects(int scene);
 
     const std::vector<GameObject*>& roots() const { return roots_; }
+    // Tells every system a scene has been built (scene loads call it after the build's batch).
+    void SceneLoaded();
     size_t objectCount() const { return objectCount_; }
     GameObject* Find(std::string_view name) const;
     GameObject* FindWithTag(std::string_view tag) const;

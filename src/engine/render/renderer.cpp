@@ -221,8 +221,11 @@ struct Renderer::Impl {
     std::vector<Vertex> scratch;
     std::vector<DrawItem> opaque, transparent, casters;
     std::vector<Camera*> cameras;  // kept: a frame copies into it without allocating
+    std::unique_ptr<Mesh> warmMesh;  // the warm-up's triangle
+    int uploads = 0;                 // meshes sent to the GPU, ever
 
     ~Impl() {
+        warmMesh.reset();  // its GL names go with the others, in this context
         FreeGarbage();
         if (program) glDeleteProgram(program);
         if (shadowProgram) glDeleteProgram(shadowProgram);
@@ -307,6 +310,7 @@ struct Renderer::Impl {
         }
         g.indexCount = int(t.size());
         g.uploadedVersion = m.version();
+        ++uploads;
         return g.indexCount > 0;
     }
 };
@@ -314,6 +318,9 @@ struct Renderer::Impl {
 std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
     std::unique_ptr<Renderer> r(new Renderer());
     r->impl_ = std::make_unique<Impl>();
+    // A busy match's draws, so a frame with more of them than the last allocates nothing.
+    r->impl_->opaque.reserve(512);
+    r->impl_->transparent.reserve(512);
     Impl& im = *r->impl_;
     im.context = ++gContextCounter;
     std::string err;
@@ -497,9 +504,88 @@ void Gather(const Camera& cam, const Plane planes[6], std::vector<DrawItem>& opa
 
 }  // namespace
 
+void Renderer::SceneLoaded(World& world) {
+    Impl& im = *impl_;
+    std::vector<MeshRenderer*> all;
+    for (GameObject* root : world.roots()) root->GetComponentsInChildren<MeshRenderer>(all, true);
+    for (MeshRenderer* r : all)
+        if (Mesh* m = r->mesh()) im.Upload(*m);
+
+    // One small triangle in a corner of each target, under every state combination Render sets
+    // (the next frame clears it away).
+    if (!im.warmMesh) {
+        im.warmMesh = std::make_unique<Mesh>("warm-up");
+        im.warmMesh->SetVertices({{-1.f, -1.f, 0.f}, {-0.99f, -1.f, 0.f}, {-1.f, -0.99f, 0.f}});
+        im.warmMesh->SetTriangles({0, 1, 2});
+    }
+    if (!im.Upload(*im.warmMesh)) return;
+    FrameUniforms f = im.frame;
+    const Matrix4x4 identity(1.f);
+    std::copy_n(glm::value_ptr(identity), 16, f.viewProj);
+    std::copy_n(glm::value_ptr(identity), 16, f.lightViewProj);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.frameUbo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameUniforms), &f);
+    const GLsizei count = im.warmMesh->gpu().indexCount;
+    glBindVertexArray(im.warmMesh->gpu().vao);
+    glDisable(GL_SCISSOR_TEST);
+
+    if (im.shadowFbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, im.shadowFbo);
+        glViewport(0, 0, im.shadowSize, im.shadowSize);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.f);
+        glUseProgram(im.shadowProgram);
+        glUniformMatrix4fv(im.shadowModel, 1, GL_FALSE, glm::value_ptr(identity));
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, im.targetFbo);
+    glViewport(0, 0, im.targetFbo ? im.targetWidth : Screen::width, im.targetFbo ? im.targetHeight : Screen::height);
+    glUseProgram(im.program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, im.shadowTex);
+    glUniform1i(im.u.shadowMap, 0);
+    glUniformMatrix4fv(im.u.model, 1, GL_FALSE, glm::value_ptr(identity));
+    const glm::mat3 nm(1.f);
+    glUniformMatrix3fv(im.u.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
+    glUniform4f(im.u.color, 1.f, 1.f, 1.f, 1.f);
+    glUniform4f(im.u.flags, 0.f, 1.f, 1.f, 0.f);
+    glFrontFace(GL_CW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (int cull = 0; cull < 2; ++cull) {
+        if (cull) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+        // Opaque, then transparent, then a faded solid's depth-only pass.
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_TRUE);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
 void Renderer::Render() {
     Impl& im = *impl_;
     stats_ = RenderStats{};
+    const int uploadsBefore = im.uploads;
     im.FreeGarbage();
 
     int fbW = im.targetFbo ? im.targetWidth : Screen::width;
@@ -682,6 +768,7 @@ void Renderer::Render() {
         glDisable(GL_BLEND);
     }
     glBindVertexArray(0);
+    stats_.meshUploads = im.uploads - uploadsBefore;
 }
 
 }  // namespace td

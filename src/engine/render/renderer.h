@@ -23,6 +23,7 @@ struct RenderStats {
     int triangles = 0;
     int culled = 0;           // renderers skipped by frustum culling, summed over cameras
     int cameras = 0;
+    int meshUploads = 0;      // meshes sent to the GPU (new, or changed since last drawn)
 };
 
 // The matrix that carries a model's normals into world space (up to length: shaders normalise).
@@ -37,6 +38,9 @@ public:
 
     void Render() override;
     bool Draws() const override { return true; }
+    // Uploads every mesh of the scene (parked pooled ones too) and draws once under each state a
+    // frame uses, so the driver builds its shader variants now rather than in a visible frame.
+    void SceneLoaded(World& world) override;
 
     // Draw into an offscreen colour and depth target of this size instead of the window
     // (screenshots, tests). False when the driver refuses the target.

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/sprite_atlas.h"
+#include "engine/ui/ui_font.h"
 
 namespace td {
 
@@ -196,6 +197,31 @@ void UIRenderer::Release(const std::vector<uint64_t>& pageIds) {
             layerOwner_[size_t(it->second.layer)] = 0;
         textures_.erase(it);
     }
+}
+
+void UIRenderer::WarmUp(const UIDrawList& list, Vector2 viewport) {
+    if (!initTried_) Init();
+    if (!ready_) return;
+    {
+        auto pagesLock = SpriteAtlas::Instance().LockPages();
+        for (const auto& page : SpriteAtlas::Instance().pages())
+            if (AssignLayer(*page) >= 0) LayerFor(*page);
+    }
+    if (UIFont* font = UIFont::Default())
+        for (const auto& page : font->pages())
+            if (AssignLayer(*page) >= 0) LayerFor(*page);
+    Draw(list, viewport);
+    // A corner pixel's quad under a clip and without one (scroll views clip; most do not).
+    UIDrawList probe;
+    const Vector2 pos[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
+    const Vector2 uv[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
+    probe.AddQuad(nullptr, pos, uv, Color(0.f, 0.f, 0.f, 0.f), UIChannel::Rgba, true, {0.f, 0.f, 1.f, 1.f});
+    probe.AddQuad(nullptr, pos, uv, Color(0.f, 0.f, 0.f, 0.f), UIChannel::Rgba, false, {});
+    probe.NewSerial();
+    const int calls = drawCalls_;
+    Draw(probe, viewport);
+    drawCalls_ = calls;
+    sentSerial_ = 0;  // the next list goes up whatever its serial
 }
 
 bool UIRenderer::Draw(const UIDrawList& list, Vector2 viewport) {

@@ -21,6 +21,9 @@ public:
 
     // Draws into the current framebuffer of `viewport` pixels. Returns false if GL set-up failed.
     bool Draw(const UIDrawList& list, Vector2 viewport);
+    // Sends every sprite and glyph page up and draws `list`, then one quad clipped and one not,
+    // so nothing of it is first-use work in a later frame.
+    void WarmUp(const UIDrawList& list, Vector2 viewport);
     // Deletes the textures of pages that no longer exist.
     void Release(const std::vector<uint64_t>& pageIds);
     int lastDrawCalls() const { return drawCalls_; }

@@ -14,10 +14,13 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_focus.h"
 #include "engine/ui/ui_anchor.h"
+#include "engine/ui/ui_font.h"
 #include "engine/ui/ui_input.h"
+#include "engine/ui/ui_label.h"
 #include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_widget.h"
+#include "engine/ui/utf8.h"
 
 namespace td {
 
@@ -663,6 +666,41 @@ int UISystem::lastDrawCalls() const { return renderer_ ? renderer_->lastDrawCall
 int UISystem::wholePageUploads() const { return renderer_ ? renderer_->uploads().pages : 0; }
 int UISystem::listUploads() const { return renderer_ ? renderer_->listUploads() : 0; }
 int UISystem::rectangleUploads() const { return renderer_ ? renderer_->uploads().rects : 0; }
+
+void UISystem::PrepareGlyphs(World& world) {
+    UIFont* font = UIFont::Default();
+    if (!font) return;
+    // Every label on a flat root, shown or waiting (countdown, match panel, result), at the size
+    // it lands on screen: its text and the digits counters show. A label that shrinks to fit
+    // may end up smaller; world-space ones depend on the camera. Both rasterise when shown.
+    std::vector<UILabel*> labels;
+    for (GameObject* r : world.roots()) r->GetComponentsInChildren<UILabel>(labels, true);
+    for (UILabel* l : labels) {
+        UIRoot* root = l->root();
+        if (!root || root->mode == UIRoot::Mode::WorldSpace) continue;
+        const float rootScale = root->transform().lossyScale().x, scale = l->transform().lossyScale().x;
+        // A panel waiting scaled to nothing for its pop-in is prepared at its resting size.
+        const float relative = rootScale > 1e-3f && scale > 1e-3f ? scale / rootScale : 1.f;
+        UIFontSize& size = font->Size(UIFont::SnapPixelSize(float(l->fontSize) * root->pixelsPerUnit() * relative));
+        size_t i = 0;
+        uint32_t cp;
+        while (utf8::Next(l->text, i, cp))
+            if (cp > ' ') size.Glyph(cp);
+        for (uint32_t d = '0'; d <= '9'; ++d) size.Glyph(d);
+    }
+}
+
+void UISystem::SceneLoaded(World& world) {
+    if (!world.drawing() || !world.GetSystem<Renderer>()) return;
+    // The anchors of the new screens go first, as the first frame would place them.
+    ApplyAnchors();
+    PrepareGlyphs(world);
+    BuildDrawList();
+    UITexturePage::TakeReleased(released_);
+    if (!renderer_) renderer_ = std::make_unique<UIRenderer>();
+    renderer_->Release(released_);
+    renderer_->WarmUp(drawList_, UIScreen::Size());
+}
 
 void UISystem::Render() {
     // A renderer in the world means a GL context is current and the 3D pass has just run.

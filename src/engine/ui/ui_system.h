@@ -118,6 +118,9 @@ public:
     // Frame hooks.
     void BeginFrame() override;
     void Render() override;
+    // Drawn worlds: lays out, fills (rasterising the glyphs on show), sends every atlas page to
+    // the GPU and draws once, so the first frame after loading does none of it.
+    void SceneLoaded(World& world) override;
 
     // Lays out every active root (done by BeginFrame and Render; tests may call it).
     void Layout();
@@ -165,6 +168,7 @@ public:
 
 private:
     void LayoutRoot(UIRoot& root);
+    void PrepareGlyphs(World& world);
     static void SortByDepth(std::vector<UIAnchor*>& list);
     std::vector<UIAnchor*> anchors_, pendingAnchors_, dueAnchors_;
     Vector2 anchorScreen_{0.f};
