@@ -59,8 +59,10 @@ World::~World() {
     objects_.clear();
     systems_.clear();
     services_.clear();
-    // Last: the objects' OnDisable/OnDestroy above still read and leave them.
-    locals_.clear();
+    // Last: the objects' OnDisable/OnDestroy above still read and leave them. Moved out first, so
+    // nothing a dropped value lets go of can reach a half-cleared table.
+    auto locals = std::move(locals_);
+    locals.clear();
     current_.store(before == this ? nullptr : before, std::memory_order_release);
 }
 
