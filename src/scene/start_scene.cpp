@@ -1,5 +1,6 @@
 #include "scene/start_scene.h"
 
+#include "engine/app/application.h"
 #include "engine/audio/sound_library.h"
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
@@ -73,7 +74,8 @@ std::shared_ptr<GameSceneData> PrepareGameScene(const std::function<void(float)>
     if (!UIFont::Load(UIFont::DefaultFile(), &fontError)) throw DataError("the game's font: " + fontError);
     if (!SoundLibrary::loaded()) SoundLibrary::LoadDefault();
     progress(0.1f);
-    SpriteAtlas::Instance().DrawAll();
+    // Headless nothing shows them; a sprite something asks for is still drawn then.
+    if (!Application::isHeadless()) SpriteAtlas::Instance().DrawAll();
     progress(0.2f);
     auto data = std::make_shared<GameSceneData>(
         GameSceneData::Load([&progress](float arenas) { progress(0.2f + 0.8f * arenas); }));

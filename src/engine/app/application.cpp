@@ -126,6 +126,8 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
                         options.data.empty() ? 1 : 2);
     DataFiles::SetRoot(data);
     if (!options.dumpSounds.empty()) return DumpSounds(setup, options.dumpSounds);
+    // Headless nothing is heard: clips keep their lengths and skip their rendering.
+    SoundLibrary::SetSilent(options.headless);
     if (!options.arena.empty()) {
         // A plain name of a file in arenas/, never a path.
         bool plain = options.arena.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") == std::string::npos;

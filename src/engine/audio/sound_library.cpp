@@ -22,6 +22,7 @@ struct State {
     std::map<std::string, SoundInfo, std::less<>> info;
     std::set<std::string, std::less<>> warned;
     bool loaded = false;
+    bool silent = false;
 };
 
 State& S() {
@@ -29,13 +30,17 @@ State& S() {
     return s;
 }
 
-TD_STATIC_RESET([] { SoundLibrary::Clear(); });
+TD_STATIC_RESET([] {
+    SoundLibrary::Clear();
+    SoundLibrary::SetSilent(false);
+});
 
 // The last document built and what it gave. Synthesis is a pure function of the document, so
 // loading the same one again (every test does) shares the clips instead of making them again.
 struct Built {
     std::mutex mutex;
     std::string document;
+    bool silent = false;
     std::map<std::string, AudioClipPtr, std::less<>> clips;
     std::map<std::string, SoundInfo, std::less<>> info;
 };
@@ -50,9 +55,11 @@ Built& LastBuilt() {
 void SoundLibrary::Load(const DataNode& root) {
     if (!root.IsObject()) root.Fail("expected an object");
     std::string document = root.json()->dump();
+    bool silent = false;
     {
         std::scoped_lock lock(LastBuilt().mutex, S().mutex);
-        if (!LastBuilt().document.empty() && LastBuilt().document == document) {
+        silent = S().silent;
+        if (!LastBuilt().document.empty() && LastBuilt().document == document && LastBuilt().silent == silent) {
             S().clips = LastBuilt().clips;
             S().info = LastBuilt().info;
             S().loaded = true;
@@ -97,11 +104,12 @@ void SoundLibrary::Load(const DataNode& root) {
             i.level = it->second;
             level = &it->second;
         }
-        built[name] = SoundSynth::Build(name, recipe, rate, level);
+        built[name] = silent ? SoundSynth::BuildSilent(name, recipe, rate, level) : SoundSynth::Build(name, recipe, rate, level);
         info[name] = i;
     }
     std::scoped_lock lock(LastBuilt().mutex, S().mutex);
     LastBuilt().document = std::move(document);
+    LastBuilt().silent = silent;
     LastBuilt().clips = built;
     LastBuilt().info = info;
     S().clips = std::move(built);
@@ -180,6 +188,20 @@ void SoundLibrary::Clear() {
     S().info.clear();
     S().warned.clear();
     S().loaded = false;
+}
+
+}  // namespace td
+
+namespace td {
+
+void SoundLibrary::SetSilent(bool silent) {
+    std::lock_guard lock(S().mutex);
+    S().silent = silent;
+}
+
+bool SoundLibrary::silent() {
+    std::lock_guard lock(S().mutex);
+    return S().silent;
 }
 
 }  // namespace td

@@ -41,6 +41,10 @@ public:
     // false with the reason when DIR cannot be made or a file cannot be written.
     static bool Dump(const std::string& dir, std::string& table, std::string& error);
     static void Clear();
+    // Headless runs hear nothing: loads from then on make every clip at its full length but
+    // silent, skipping the rendering (the recording backend needs only lengths).
+    static void SetSilent(bool silent);
+    static bool silent();
 };
 
 }  // namespace td

@@ -470,14 +470,35 @@ std::vector<float> SoundSynth::Mix(const DataNode& recipe, int frequency) {
     return mix;
 }
 
+namespace {
+// What Build refuses besides the recipe itself: a peak where the kind's loudness decides, or one
+// out of range.
+float CheckedPeak(const DataNode& recipe, const SoundLevel* level) {
+    if (level) {
+        if (recipe.Has("peak")) recipe["peak"].Fail("is not used: the clip is levelled by its kind's loudness");
+        return 0.f;
+    }
+    float peak = recipe["peak"].Float(0.8f);
+    if (!(peak > 0.f) || peak > 1.f) recipe["peak"].Fail("must lie in (0, 1]");
+    return peak;
+}
+}  // namespace
+
+AudioClipPtr SoundSynth::BuildSilent(const std::string& name, const DataNode& recipe, int frequency,
+                                     const SoundLevel* level) {
+    const Parsed p = ParseRecipe(recipe, frequency);
+    CheckedPeak(recipe, level);
+    // A loop is rendered over two periods and keeps the second: one period either way.
+    const size_t n = size_t(std::lround(p.length * float(frequency)));
+    return std::make_shared<AudioClip>(name, frequency, std::vector<int16_t>(n, 0));
+}
+
 AudioClipPtr SoundSynth::Build(const std::string& name, const DataNode& recipe, int frequency,
                                const SoundLevel* level) {
     const Parsed p = ParseRecipe(recipe, frequency);
+    const float peak = CheckedPeak(recipe, level);
     std::vector<float> mix = RenderMix(p, frequency);
-    if (level) {
-        if (recipe.Has("peak")) recipe["peak"].Fail("is not used: the clip is levelled by its kind's loudness");
-        CutRumble(mix, level->lowCut, frequency);
-    }
+    if (level) CutRumble(mix, level->lowCut, frequency);
     if (p.loop) mix.erase(mix.begin(), mix.begin() + std::ptrdiff_t(mix.size() / 2));
     RemoveDc(mix);
     if (level) {
@@ -486,8 +507,6 @@ AudioClipPtr SoundSynth::Build(const std::string& name, const DataNode& recipe, 
         RemoveDc(mix);
         for (float& v : mix) v = std::clamp(v, -level->ceiling, level->ceiling);
     } else {
-        float peak = recipe["peak"].Float(0.8f);
-        if (!(peak > 0.f) || peak > 1.f) recipe["peak"].Fail("must lie in (0, 1]");
         const float top = Peak(mix);
         Scale(mix, top > 1e-6f ? peak / top : 0.f);
     }

@@ -42,6 +42,10 @@ public:
     // Throws DataError naming the file and field of a bad recipe.
     static AudioClipPtr Build(const std::string& name, const DataNode& recipe, int frequency = kDefaultFrequency,
                               const SoundLevel* level = nullptr);
+    // The clip as Build makes it, checked the same way and just as long, but silent: for runs
+    // nobody hears (headless), where rendering would only cost time.
+    static AudioClipPtr BuildSilent(const std::string& name, const DataNode& recipe, int frequency = kDefaultFrequency,
+                                    const SoundLevel* level = nullptr);
     // The layers mixed at `frequency`, before any filtering or levelling (a loop as one seamless
     // period). Tools compare renders at two rates with it.
     static std::vector<float> Mix(const DataNode& recipe, int frequency);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/sound_library.h"
@@ -186,15 +187,44 @@ TEST(SoundLibraryLevels, BadKindsNameTheirField) {
         {R"({"kinds": {"ui": -14}, "sounds": {"a": {"kind": "ui", "peak": 0.8,
              "layers": [{"wave": "sine", "freq": 440, "duration": 0.2}]}}})", "a.peak"},
     };
-    for (const auto& [json, field] : cases) {
-        SCOPED_TRACE(json);
-        try {
-            SoundLibrary::Load(DataNode::Parse(json, "sounds.json"));
-            ADD_FAILURE() << "accepted";
-        } catch (const DataError& e) {
-            EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
+    for (bool silent : {false, true}) {
+        SoundLibrary::SetSilent(silent);
+        for (const auto& [json, field] : cases) {
+            SCOPED_TRACE(std::string(silent ? "silent: " : "") + json);
+            try {
+                SoundLibrary::Load(DataNode::Parse(json, "sounds.json"));
+                ADD_FAILURE() << "accepted";
+            } catch (const DataError& e) {
+                EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
+            }
         }
     }
+}
+
+// Headless runs load silent clips: the same names, rates and lengths, no rendering, and the
+// audible ones come back when the run hears again.
+TEST(SoundLibraryLevels, SilentClipsKeepEveryLengthAndHoldNothing) {
+    HeadlessWorld hw;
+    SoundLibrary::LoadDefault();
+    std::map<std::string, AudioClipPtr> heard;
+    for (const std::string& name : SoundLibrary::Names()) heard[name] = SoundLibrary::Get(name);
+
+    SoundLibrary::SetSilent(true);
+    SoundLibrary::LoadDefault();
+    ASSERT_EQ(SoundLibrary::Names().size(), heard.size());
+    for (const auto& [name, clip] : heard) {
+        SCOPED_TRACE(name);
+        AudioClipPtr silent = SoundLibrary::Get(name);
+        ASSERT_TRUE(silent);
+        EXPECT_EQ(silent->samples(), clip->samples());
+        EXPECT_EQ(silent->frequency(), clip->frequency());
+        EXPECT_TRUE(std::all_of(silent->data().begin(), silent->data().end(), [](int16_t v) { return v == 0; }));
+    }
+
+    SoundLibrary::SetSilent(false);
+    SoundLibrary::LoadDefault();
+    const std::string name = heard.begin()->first;
+    EXPECT_EQ(SoundLibrary::Get(name)->data(), heard[name]->data());
 }
 
 }  // namespace
