@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <utility>
 
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
@@ -55,8 +58,66 @@ std::shared_ptr<NavMeshData> NavMeshBuilder::Build(const std::vector<NavMeshSour
     return data;
 }
 
+namespace {
+
+// Every input of a bake, byte for byte.
+std::string BakeKey(const std::vector<NavMeshSource>& sources, const NavMeshBuildSettings& set) {
+    std::string key;
+    auto put = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+    const float settings[] = {set.agentRadius,    set.agentHeight,     set.agentClimb,          set.agentMaxSlope,
+                              set.cellSize,       set.cellHeight,      set.regionMinSize,       set.regionMergeSize,
+                              set.edgeMaxLength,  set.edgeMaxError,    set.detailSampleDistance, set.detailSampleMaxError};
+    put(settings, sizeof settings);
+    for (const NavMeshSource& s : sources) {
+        const uint64_t head[] = {s.walkable ? 1u : 0u, s.vertices.size(), s.indices.size()};
+        put(head, sizeof head);
+        for (const Vector3& v : s.vertices) put(&v.x, 3 * sizeof(float));
+        put(s.indices.data(), s.indices.size() * sizeof(int));
+    }
+    return key;
+}
+
+struct BakedMeshes {
+    static constexpr size_t kKept = 8;  // three arenas and then some
+    std::mutex mutex;
+    std::deque<std::pair<std::string, std::shared_ptr<NavMeshData>>> kept;  // newest last
+    int bakes = 0;
+};
+
+BakedMeshes& Baked() {
+    static BakedMeshes b;
+    return b;
+}
+
+}  // namespace
+
+int NavMeshBuilder::bakeCount() {
+    std::lock_guard lock(Baked().mutex);
+    return Baked().bakes;
+}
+
 std::shared_ptr<NavMeshData> NavMeshBuilder::Build(const std::vector<NavMeshSource>& sources,
                                                    const NavMeshBuildSettings& set, std::string& error) {
+    std::string key = BakeKey(sources, set);
+    BakedMeshes& baked = Baked();
+    {
+        std::lock_guard lock(baked.mutex);
+        for (auto& [k, mesh] : baked.kept)
+            if (k == key) return mesh;
+    }
+    // Baked outside the lock: loaders of different scenes need not wait for each other.
+    std::shared_ptr<NavMeshData> mesh = Bake(sources, set, error);
+    std::lock_guard lock(baked.mutex);
+    ++baked.bakes;
+    if (mesh) {
+        if (baked.kept.size() == BakedMeshes::kKept) baked.kept.pop_front();
+        baked.kept.emplace_back(std::move(key), mesh);
+    }
+    return mesh;
+}
+
+std::shared_ptr<NavMeshData> NavMeshBuilder::Bake(const std::vector<NavMeshSource>& sources,
+                                                  const NavMeshBuildSettings& set, std::string& error) {
     if (!(set.cellSize > 0.f) || !(set.cellHeight > 0.f) || !(set.agentHeight > 0.f) || set.agentRadius < 0.f ||
         set.agentClimb < 0.f || !(set.agentMaxSlope >= 0.f && set.agentMaxSlope < 90.f)) {
         error = "bad settings (cell sizes and agent height must be positive, slope 0 to 90 degrees)";

@@ -23,12 +23,20 @@ public:
     static void AddBox(NavMeshSource& source, const Vector3& center, const Vector3& size,
                        const Quaternion& rotation = kQuatIdentity);
 
-    // The mesh, or nullptr with `error` set (for example when nothing is walkable).
+    // The mesh, or nullptr with `error` set (for example when nothing is walkable). The same
+    // sources and settings give the same mesh, so the last few meshes baked are kept and shared
+    // (a process that builds the game scene again bakes nothing again).
     static std::shared_ptr<NavMeshData> Build(const std::vector<NavMeshSource>& sources,
                                               const NavMeshBuildSettings& settings, std::string& error);
     // The same, logging a failure.
     static std::shared_ptr<NavMeshData> Build(const std::vector<NavMeshSource>& sources,
                                               const NavMeshBuildSettings& settings = {});
+    // How many bakes Recast has actually run in this process.
+    static int bakeCount();
+
+private:
+    static std::shared_ptr<NavMeshData> Bake(const std::vector<NavMeshSource>& sources,
+                                             const NavMeshBuildSettings& settings, std::string& error);
 };
 
 }  // namespace td

@@ -146,6 +146,29 @@ TEST(NavMesh, AnAgentMovedOrResizedWithinAFrameAsksAfresh) {
     }
 }
 
+// The same sources and settings bake once per process; any change to either bakes afresh.
+TEST(NavMesh, TheSameInputBakesOnce) {
+    HeadlessWorld hw;
+    const int before = NavMeshBuilder::bakeCount();
+    auto first = NavMeshBuilder::Build(Arena({500.f, 0.f, 0.f}));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(NavMeshBuilder::Build(Arena({500.f, 0.f, 0.f})), first);
+    EXPECT_EQ(NavMeshBuilder::bakeCount(), before + 1);
+
+    auto moved = Arena({500.f, 0.f, 0.f});
+    moved[1].vertices[0].x += 0.25f;
+    NavMeshBuildSettings steeper;
+    steeper.agentMaxSlope = 50.f;
+    std::vector<NavMeshSource> noGround = {Arena()[1]};
+    EXPECT_NE(NavMeshBuilder::Build(moved), first);
+    EXPECT_NE(NavMeshBuilder::Build(Arena({500.f, 0.f, 0.f}), steeper), first);
+    EXPECT_EQ(NavMeshBuilder::bakeCount(), before + 3);
+    std::string error;
+    EXPECT_EQ(NavMeshBuilder::Build(noGround, {}, error), nullptr);
+    EXPECT_EQ(NavMeshBuilder::Build(noGround, {}, error), nullptr);
+    EXPECT_EQ(NavMeshBuilder::bakeCount(), before + 5) << "a failed bake is not kept";
+}
+
 TEST(NavMesh, OnlyTheActiveMeshAnswers) {
     HeadlessWorld hw;
     NavMesh::Add("grass", NavMeshBuilder::Build(Arena()));
