@@ -11,6 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/query_index.h"
+#include "engine/physics/ray_cast.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 
@@ -625,8 +626,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
         toT.setOrigin(to);
         auto visit = [&](btCollisionObject* o) {
             if (cb.m_closestHitFraction == btScalar(0.f)) return false;  // nothing can be nearer
-            if (cb.needsCollision(o->getBroadphaseHandle()))
-                btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+            if (cb.needsCollision(o->getBroadphaseHandle())) RayTestObject(fromT, toT, o, cb);
             return true;
         };
         if (walkBroadphase_) {
