@@ -125,7 +125,12 @@ void BM_RenderedFrames(benchmark::State& state) {
         hw.StepFrame();
         glFinish();
         const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
-        hw.StepFrames(29);
+        hw.StepFrames(28);
+        // A steady menu frame beside it: what the first frame would cost with nothing first-use.
+        auto steady = std::chrono::steady_clock::now();
+        hw.StepFrame();
+        glFinish();
+        const double steadyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - steady).count();
         UISystem* ui = UISystem::Find(hw.world());
         int menu3d = r->drawCalls(), menuUi = ui ? ui->lastDrawCalls() : 0;
         double startWorstMs = 0.0;
@@ -138,6 +143,7 @@ void BM_RenderedFrames(benchmark::State& state) {
         }
         state.counters["scene_build_ms"] = buildMs;        // the loading screen's last step
         state.counters["menu_first_frame_ms"] = firstMs;  // budget: at most 50
+        state.counters["menu_steady_frame_ms"] = steadyMs;
         state.counters["menu_3d_draws"] = menu3d;
         state.counters["menu_ui_draws"] = menuUi;  // budget: at most 40
         state.counters["match_3d_draws"] = r->drawCalls();
