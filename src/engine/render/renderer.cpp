@@ -126,10 +126,11 @@ void main() {
 }
 )";
 
+// Casters sharing a mesh go in one instanced draw: each instance brings its model matrix.
 const char* kShadowVertexShader = TD_FRAME_BLOCK R"(
 layout(location = 0) in vec3 a_position;
-uniform mat4 u_model;
-void main() { gl_Position = u_lightViewProj * u_model * vec4(a_position, 1.0); }
+layout(location = 4) in mat4 a_model;
+void main() { gl_Position = u_lightViewProj * a_model * vec4(a_position, 1.0); }
 )";
 
 const char* kShadowFragmentShader = R"(
@@ -211,7 +212,6 @@ struct Renderer::Impl {
     struct {
         GLint model, normalMatrix, color, flags, shadowMap;
     } u{};
-    GLint shadowModel = -1;
     GLuint frameUbo = 0;
     FrameUniforms frame{};
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -223,6 +223,9 @@ struct Renderer::Impl {
     std::vector<Camera*> cameras;  // kept: a frame copies into it without allocating
     std::unique_ptr<Mesh> warmMesh;  // the warm-up's triangle
     int uploads = 0;                 // meshes sent to the GPU, ever
+    GLuint instanceVbo = 0;          // shadow casters' model matrices, one run per mesh
+    std::vector<Matrix4x4> instanceModels;
+    size_t instanceCapacity = 0;
 
     ~Impl() {
         warmMesh.reset();  // its GL names go with the others, in this context
@@ -230,6 +233,7 @@ struct Renderer::Impl {
         if (program) glDeleteProgram(program);
         if (shadowProgram) glDeleteProgram(shadowProgram);
         if (frameUbo) glDeleteBuffers(1, &frameUbo);
+        if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
         DropTarget();
@@ -249,6 +253,17 @@ struct Renderer::Impl {
             if (g.vao) glDeleteVertexArrays(1, &g.vao);
             if (g.vbo) glDeleteBuffers(1, &g.vbo);
             if (g.ibo) glDeleteBuffers(1, &g.ibo);
+        }
+    }
+
+    // Points the bound vertex array's locations 4-7 at the model matrices from `first` on.
+    void PointInstances(size_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (GLuint c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(4 + c);
+            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
+                                  (void*)(first * sizeof(Matrix4x4) + c * sizeof(Vector4)));
+            glVertexAttribDivisor(4 + c, 1);
         }
     }
 
@@ -272,6 +287,9 @@ struct Renderer::Impl {
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
             glEnableVertexAttribArray(3);
             glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (void*)offsetof(Vertex, color));
+            // The shadow pass's per-instance model matrices (the lit program reads none).
+            PointInstances(0);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         } else {
             glBindVertexArray(g.vao);
@@ -334,11 +352,17 @@ std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
     GLuint p = im.program;
     auto U = [&](const char* name) { return glGetUniformLocation(p, name); };
     im.u = {U("u_model"), U("u_normalMatrix"), U("u_color"), U("u_flags"), U("u_shadowMap")};
-    im.shadowModel = glGetUniformLocation(im.shadowProgram, "u_model");
     for (GLuint prog : {im.program, im.shadowProgram}) {
         GLuint block = glGetUniformBlockIndex(prog, "Frame");
         if (block != GL_INVALID_INDEX) glUniformBlockBinding(prog, block, 0);
     }
+    glGenBuffers(1, &im.instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
+    im.instanceCapacity = 512;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(im.instanceCapacity * sizeof(Matrix4x4)), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    im.instanceModels.reserve(im.instanceCapacity);
+    im.casters.reserve(im.instanceCapacity);
     glGenBuffers(1, &im.frameUbo);
     glBindBuffer(GL_UNIFORM_BUFFER, im.frameUbo);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), nullptr, GL_DYNAMIC_DRAW);
@@ -540,8 +564,10 @@ void Renderer::SceneLoaded(World& world) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.f);
         glUseProgram(im.shadowProgram);
-        glUniformMatrix4fv(im.shadowModel, 1, GL_FALSE, glm::value_ptr(identity));
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(Matrix4x4), glm::value_ptr(identity));
+        im.PointInstances(0);
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, 1);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -648,6 +674,7 @@ void Renderer::Render() {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.f);
         glUseProgram(im.shadowProgram);
+        im.casters.clear();
         for (MeshRenderer* r : EnabledList<MeshRenderer>::All()) {
             if (!r->castShadows || r->material().transparent) continue;
             Mesh* m = r->mesh();
@@ -656,13 +683,40 @@ void Renderer::Render() {
             r->GetWorldBounds(wb);
             if (!GeometryUtility::TestPlanesAABB(lp, wb)) continue;
             if (!im.Upload(*m)) continue;
-            Matrix4x4 model = r->transform().localToWorldMatrix();
-            glUniformMatrix4fv(im.shadowModel, 1, GL_FALSE, glm::value_ptr(model));
-            glBindVertexArray(m->gpu().vao);
-            glDrawElements(GL_TRIANGLES, m->gpu().indexCount, GL_UNSIGNED_INT, nullptr);
+            DrawItem item{m, nullptr, r->transform().localToWorldMatrix(), false, 0.f};
+            item.order = uint32_t(im.casters.size());
+            im.casters.push_back(item);
+        }
+        // Depth alone lands in the map, so order does not show: casters sharing a mesh (wheels,
+        // bullets, props) draw as one instanced run.
+        std::sort(im.casters.begin(), im.casters.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.mesh != b.mesh) return std::less<const Mesh*>()(a.mesh, b.mesh);
+            return a.order < b.order;
+        });
+        im.instanceModels.clear();
+        for (const DrawItem& c : im.casters) im.instanceModels.push_back(c.model);
+        if (!im.instanceModels.empty()) {
+            glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
+            const size_t bytes = im.instanceModels.size() * sizeof(Matrix4x4);
+            if (im.instanceModels.size() > im.instanceCapacity) {
+                im.instanceCapacity = std::max(im.instanceModels.size(), im.instanceCapacity * 2);
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(im.instanceCapacity * sizeof(Matrix4x4)), nullptr,
+                             GL_STREAM_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), im.instanceModels.data());
+        }
+        for (size_t i = 0; i < im.casters.size();) {
+            size_t j = i + 1;
+            while (j < im.casters.size() && im.casters[j].mesh == im.casters[i].mesh) ++j;
+            const Mesh& m = *im.casters[i].mesh;
+            glBindVertexArray(m.gpu().vao);
+            im.PointInstances(i);
+            glDrawElementsInstanced(GL_TRIANGLES, m.gpu().indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(j - i));
             ++stats_.drawCalls;
             ++stats_.shadowDrawCalls;
+            i = j;
         }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, im.targetFbo);
     }

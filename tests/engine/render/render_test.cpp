@@ -130,6 +130,34 @@ TEST_F(RenderFixture, BoxColourShadowAndClearColour) {
     EXPECT_EQ(renderer_->drawCalls(), 1);
 }
 
+// Casters that share a mesh go into the shadow map in one instanced draw, each where it stands.
+TEST_F(RenderFixture, CastersSharingAMeshShadowInOneDrawEachInItsPlace) {
+    Camera& cam = MakeCamera({0.f, 14.f, -10.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
+    GameObject& sun = hw_->Create("Sun");
+    Light& light = sun.AddComponent<Light>();
+    light.shadowStrength = 1.f;
+    light.color = Color::White();
+    sun.transform().SetRotation(Quat::LookRotation(Vec3::Normalized(Vector3(1.f, -1.2f, 0.f)), kVec3Forward));
+    RenderSettings::ambientLight = Color(0.3f, 0.3f, 0.3f, 1.f);
+
+    auto ground = Material::Lit(Color(0.9f, 0.9f, 0.9f, 1.f));
+    MakeModel("Ground", Primitives::Box({14, 0.2f, 14}), ground, {0, -0.1f, 0}).castShadows = false;
+    auto red = Material::Unlit(Color(1.f, 0.f, 0.f, 1.f));
+    std::shared_ptr<Mesh> crate = Primitives::Box({1, 1, 1});
+    const Vector3 spots[3] = {{-4.f, 0.5f, 3.f}, {-4.f, 0.5f, -3.f}, {2.f, 0.5f, 3.f}};
+    for (const Vector3& p : spots) MakeModel("Crate", crate, red, p);
+    MakeModel("Pillar", Primitives::Box({1, 3, 1}), red, {2.f, 1.5f, -3.f});
+    Frame();
+
+    EXPECT_EQ(renderer_->stats().shadowDrawCalls, 2) << "the three crates together, then the pillar";
+    Pixel open = AtScreenPoint(cam.WorldToScreenPoint({-1.f, 0.f, 0.f}));
+    for (const Vector3& p : spots) {
+        // Each crate's shadow falls just beside it, away from the light.
+        Pixel shade = AtScreenPoint(cam.WorldToScreenPoint({p.x + 0.9f, 0.f, p.z}));
+        EXPECT_GT(open.g, shade.g + 60) << "crate at " << p.x << ", " << p.z;
+    }
+}
+
 TEST_F(RenderFixture, CullingDynamicMeshesAndParticles) {
     Camera& cam = MakeCamera({0.f, 0.f, -10.f}, {0.f, 0.f, 0.f}, Color::Black());
     auto unlit = Material::Unlit(Color::Green());
