@@ -99,6 +99,31 @@ void BM_MatchFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
+// The menu's UI list brought up to date as a drawn frame does (layout walk and fill): kept
+// (arg 0: only what changed is filled, here nothing) or filled from scratch every time (arg 1).
+void BM_MenuUIList(benchmark::State& state) {
+    td::testing::HeadlessWorld hw;
+    const GameSceneData data = GameSceneData::Load();
+    hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+    hw.StepFrames(30);
+    UISystem* ui = UISystem::Find(hw.world());
+    if (!ui) {
+        state.SkipWithError("no UI");
+        return;
+    }
+    ui->BuildDrawList();
+    const bool scratch = state.range(0) != 0;
+    int refilled = 0;
+    for (auto _ : state) {
+        if (scratch) ui->InvalidateDrawList();
+        ui->BuildDrawList();
+        refilled += ui->lastRefilledWidgets();
+    }
+    state.counters["widgets"] = double(ui->nodes().size());
+    state.counters["refilled_per_build"] = double(refilled) / double(state.iterations());
+}
+BENCHMARK(BM_MenuUIList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The game scene drawn offscreen: the menu's first steady frame, then a frame of the fight.
 void BM_RenderedFrames(benchmark::State& state) {
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
