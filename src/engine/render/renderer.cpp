@@ -256,6 +256,20 @@ struct Renderer::Impl {
         }
     }
 
+    // The shadow map bound and the state every caster draws under (the warm-up uses it too).
+    void BeginShadowPass() {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);  // thin and open shapes cast too
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.f);
+        glUseProgram(shadowProgram);
+    }
+
     // Points the bound vertex array's locations 4-7 at the model matrices from `first` on.
     void PointInstances(size_t first) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -554,16 +568,7 @@ void Renderer::SceneLoaded(World& world) {
     glDisable(GL_SCISSOR_TEST);
 
     if (im.shadowFbo) {
-        glBindFramebuffer(GL_FRAMEBUFFER, im.shadowFbo);
-        glViewport(0, 0, im.shadowSize, im.shadowSize);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.f);
-        glUseProgram(im.shadowProgram);
+        im.BeginShadowPass();
         glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
         glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(Matrix4x4), glm::value_ptr(identity));
         im.PointInstances(0);
@@ -664,16 +669,8 @@ void Renderer::Render() {
     if (shadows) {
         Plane lp[6];
         GeometryUtility::CalculateFrustumPlanes(lightVP, lp);
-        glBindFramebuffer(GL_FRAMEBUFFER, im.shadowFbo);
-        glViewport(0, 0, im.shadowSize, im.shadowSize);
+        im.BeginShadowPass();
         glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);  // thin and open shapes cast too
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.f);
-        glUseProgram(im.shadowProgram);
         im.casters.clear();
         for (MeshRenderer* r : EnabledList<MeshRenderer>::All()) {
             if (!r->castShadows || r->material().transparent) continue;

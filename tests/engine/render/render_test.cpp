@@ -75,6 +75,15 @@ protected:
         go.transform().LookAt(lookAt);
         return c;
     }
+    // Straight down, a touch slanted so shadows fall beside their casters, towards +x.
+    void MakeSun() {
+        GameObject& sun = hw_->Create("Sun");
+        Light& light = sun.AddComponent<Light>();
+        light.shadowStrength = 1.f;
+        light.color = Color::White();
+        sun.transform().SetRotation(Quat::LookRotation(Vec3::Normalized(Vector3(1.f, -1.2f, 0.f)), kVec3Forward));
+        RenderSettings::ambientLight = Color(0.3f, 0.3f, 0.3f, 1.f);
+    }
     MeshRenderer& MakeModel(const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
                             const Vector3& pos) {
         GameObject& go = hw_->Create(name);
@@ -91,13 +100,7 @@ protected:
 
 TEST_F(RenderFixture, BoxColourShadowAndClearColour) {
     Camera& cam = MakeCamera({0.f, 12.f, -12.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
-    // Straight down, a touch slanted so the shadow falls beside the box, towards +x.
-    GameObject& sun = hw_->Create("Sun");
-    Light& light = sun.AddComponent<Light>();
-    light.shadowStrength = 1.f;
-    light.color = Color::White();
-    sun.transform().SetRotation(Quat::LookRotation(Vec3::Normalized(Vector3(1.f, -1.2f, 0.f)), kVec3Forward));
-    RenderSettings::ambientLight = Color(0.3f, 0.3f, 0.3f, 1.f);
+    MakeSun();
 
     auto ground = Material::Lit(Color(0.9f, 0.9f, 0.9f, 1.f));
     MakeModel("Ground", Primitives::Box({10, 0.2f, 10}), ground, {0, -0.1f, 0}).castShadows = false;
@@ -133,12 +136,7 @@ TEST_F(RenderFixture, BoxColourShadowAndClearColour) {
 // Casters that share a mesh go into the shadow map in one instanced draw, each where it stands.
 TEST_F(RenderFixture, CastersSharingAMeshShadowInOneDrawEachInItsPlace) {
     Camera& cam = MakeCamera({0.f, 14.f, -10.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
-    GameObject& sun = hw_->Create("Sun");
-    Light& light = sun.AddComponent<Light>();
-    light.shadowStrength = 1.f;
-    light.color = Color::White();
-    sun.transform().SetRotation(Quat::LookRotation(Vec3::Normalized(Vector3(1.f, -1.2f, 0.f)), kVec3Forward));
-    RenderSettings::ambientLight = Color(0.3f, 0.3f, 0.3f, 1.f);
+    MakeSun();
 
     auto ground = Material::Lit(Color(0.9f, 0.9f, 0.9f, 1.f));
     MakeModel("Ground", Primitives::Box({14, 0.2f, 14}), ground, {0, -0.1f, 0}).castShadows = false;
