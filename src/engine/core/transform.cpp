@@ -34,39 +34,38 @@ void Transform::ForgetWorldPose() {
         if (c->cachedBelow_) c->ForgetWorldPose();
 }
 
+template <typename V, typename Compute>
+const V& Transform::Kept(uint8_t what, V& slot, Compute&& compute) const {
+    if (!(cached_ & what)) {
+        slot = compute();
+        NoteCached(what);
+    }
+    return slot;
+}
+
 Matrix4x4 Transform::localToWorldMatrix() const {
-    if (cached_ & kHasMatrix) return worldMatrix_;
-    Matrix4x4 local = glm::translate(Matrix4x4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(Matrix4x4(1.f), localScale_);
-    worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-    NoteCached(kHasMatrix);
-    return worldMatrix_;
+    return Kept(kHasMatrix, worldMatrix_, [this] {
+        Matrix4x4 local = glm::translate(Matrix4x4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                          glm::scale(Matrix4x4(1.f), localScale_);
+        return parent_ ? parent_->localToWorldMatrix() * local : local;
+    });
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 Vector3 Transform::position() const {
     if (!parent_) return localPosition_;
-    if (cached_ & kHasPosition) return worldPosition_;
-    worldPosition_ = parent_->TransformPoint(localPosition_);
-    NoteCached(kHasPosition);
-    return worldPosition_;
+    return Kept(kHasPosition, worldPosition_, [this] { return parent_->TransformPoint(localPosition_); });
 }
 
 Quaternion Transform::rotation() const {
     if (!parent_) return localRotation_;
-    if (cached_ & kHasRotation) return worldRotation_;
-    worldRotation_ = parent_->rotation() * localRotation_;
-    NoteCached(kHasRotation);
-    return worldRotation_;
+    return Kept(kHasRotation, worldRotation_, [this] { return parent_->rotation() * localRotation_; });
 }
 
 Vector3 Transform::lossyScale() const {
     if (!parent_) return localScale_;
-    if (cached_ & kHasScale) return worldScale_;
-    worldScale_ = parent_->lossyScale() * localScale_;
-    NoteCached(kHasScale);
-    return worldScale_;
+    return Kept(kHasScale, worldScale_, [this] { return parent_->lossyScale() * localScale_; });
 }
 
 void Transform::SetPosition(const Vector3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }

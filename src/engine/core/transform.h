@@ -83,6 +83,9 @@ private:
     // this transform and everything under it when a local value or the parent changes.
     enum : uint8_t { kHasPosition = 1, kHasRotation = 2, kHasMatrix = 4, kHasScale = 8 };
     void ForgetWorldPose();
+    // `slot` once current, computing it first when it is not.
+    template <typename V, typename Compute>
+    const V& Kept(uint8_t what, V& slot, Compute&& compute) const;
     // This transform now holds a world value: mark the chain up to the root, so a change
     // anywhere above reaches it.
     void NoteCached(uint8_t what) const {
