@@ -212,10 +212,10 @@ const UISystem::ObjectInfo& UISystem::Info(const GameObject& go) {
     info.widgets.clear();
     info.receivers.clear();
     for (const auto& c : comps) {
-        if (auto* w = dynamic_cast<UIWidget*>(c.get())) info.widgets.push_back(w);
-        if (!info.root) info.root = dynamic_cast<UIRoot*>(c.get());
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && dynamic_cast<UIEventReceiver*>(c.get()))
-            info.receivers.push_back(b);
+        if (auto* w = c->As<UIWidget>()) info.widgets.push_back(w);
+        if (!info.root) info.root = c->As<UIRoot>();
+        // Receivers are a mix-in, not a component class: only RTTI tells.
+        if (auto* b = c->As<Behaviour>(); b && dynamic_cast<UIEventReceiver*>(c.get())) info.receivers.push_back(b);
     }
     return info;
 }
