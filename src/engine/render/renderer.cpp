@@ -549,11 +549,12 @@ void Renderer::SceneLoaded(World& world) {
     for (MeshRenderer* r : all)
         if (Mesh* m = r->mesh()) im.Upload(*m);
 
-    // One small triangle in a corner of each target, under every state combination Render sets
-    // (the next frame clears it away).
+    // One small triangle just outside each target, under every state combination Render sets:
+    // drivers build their variants when a draw is made, whether or not it reaches a pixel, and
+    // the loading screen on show is left untouched.
     if (!im.warmMesh) {
         im.warmMesh = std::make_unique<Mesh>("warm-up");
-        im.warmMesh->SetVertices({{-1.f, -1.f, 0.f}, {-0.99f, -1.f, 0.f}, {-1.f, -0.99f, 0.f}});
+        im.warmMesh->SetVertices({{-1.2f, -1.2f, 0.f}, {-1.1f, -1.2f, 0.f}, {-1.2f, -1.1f, 0.f}});
         im.warmMesh->SetTriangles({0, 1, 2});
     }
     if (!im.Upload(*im.warmMesh)) return;
