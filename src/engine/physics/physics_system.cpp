@@ -11,7 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/query_index.h"
-#include "engine/physics/ray_cast.h"
+#include "engine/physics/ray_shapes.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 
@@ -626,7 +626,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
         toT.setOrigin(to);
         auto visit = [&](btCollisionObject* o) {
             if (cb.m_closestHitFraction == btScalar(0.f)) return false;  // nothing can be nearer
-            if (cb.needsCollision(o->getBroadphaseHandle())) RayTestObject(fromT, toT, o, cb);
+            if (cb.needsCollision(o->getBroadphaseHandle())) RayTestExact(fromT, toT, o, cb);
             return true;
         };
         if (walkBroadphase_) {
