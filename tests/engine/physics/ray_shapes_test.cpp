@@ -11,11 +11,6 @@
 namespace td {
 namespace {
 
-struct Shape {
-    const char* name;
-    std::function<std::unique_ptr<btCollisionShape>()> make;
-};
-
 struct Fixture {
     std::unique_ptr<btCollisionShape> child;
     std::unique_ptr<btCollisionShape> shape;
@@ -69,6 +64,8 @@ struct ShapeCase {
     const char* name;
     int kind;  // 0 box, 1 sphere, 2 compound of two boxes
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class RayShapes : public ::testing::TestWithParam<ShapeCase> {};
 
