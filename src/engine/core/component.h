@@ -55,7 +55,7 @@ public:
     }
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }
     const std::string& tag() const;
     bool CompareTag(std::string_view t) const;
 
@@ -77,6 +77,7 @@ private:
     bool Derives(TypeId base, bool (*probe)(const Component&)) const;
 
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // its object's, kept here since nearly every hook asks
     TypeId typeId_ = 0;
 };
 

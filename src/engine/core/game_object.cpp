@@ -9,6 +9,7 @@ GameObject::GameObject(World& world, std::string name) : world_(&world) {
     SetName(std::move(name));
     auto t = std::unique_ptr<Transform>(new Transform());
     t->gameObject_ = this;
+    t->transform_ = t.get();
     t->typeId_ = ComponentTypeId<Transform>();
     transform_ = t.get();
     components_.push_back(std::move(t));
@@ -43,6 +44,7 @@ void GameObject::SetActive(bool value) {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
+    c->transform_ = transform_;
     Component& ref = *c;
     components_.push_back(std::move(c));
     world_->OnComponentAttached(*this, ref);
