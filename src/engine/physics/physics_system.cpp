@@ -71,6 +71,7 @@ PhysicsSystem::PhysicsSystem() {
     sorted_.reserve(kPairs);
     sortOrder_.reserve(kPairs);
     events_.reserve(kPairs);
+    wheelTally_.reserve(64);
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -295,6 +296,33 @@ void PhysicsSystem::AddWheel(WheelCollider& w) {
 
 void PhysicsSystem::RemoveWheel(WheelCollider& w) { EraseOne(wheels_, &w); }
 
+int PhysicsSystem::WheelsOn(const Rigidbody* b) const {
+    for (const auto& [body, n] : wheelTally_)
+        if (body == b) return n;
+    return 0;
+}
+
+void PhysicsSystem::WheelChangedBody(const Rigidbody* was, const Rigidbody* now) {
+    auto add = [this](const Rigidbody* b, int d) {
+        if (!b) return;
+        for (auto& [body, n] : wheelTally_)
+            if (body == b) {
+                n += d;
+                return;
+            }
+        wheelTally_.emplace_back(b, d);
+    };
+    add(was, -1);
+    add(now, +1);
+}
+
+void PhysicsSystem::StepWheels(float dt) {
+    // One tally instead of every wheel walking all the others.
+    wheelTally_.clear();
+    for (WheelCollider* w : wheels_) WheelChangedBody(nullptr, w->body_);
+    for (size_t i = 0; i < wheels_.size(); ++i) wheels_[i]->StepWheel(dt);
+}
+
 bool PhysicsSystem::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const {
     Rigidbody* ba = BodyOf(a);
     Rigidbody* bb = BodyOf(b);
@@ -360,7 +388,7 @@ void PhysicsSystem::WriteBackBodies() {
 void PhysicsSystem::FixedStep(float dt) {
     if (delivering_) return;
     SyncTransforms();
-    for (size_t i = 0; i < wheels_.size(); ++i) wheels_[i]->StepWheel(dt);
+    StepWheels(dt);
     {
         LibraryTime::Scope bullet(LibraryTime::Bullet);
         world_->stepSimulation(dt, 0);

@@ -65,6 +65,10 @@ public:
     void RemoveBody(Rigidbody& b);
     void AddWheel(WheelCollider& w);
     void RemoveWheel(WheelCollider& w);
+    // During the wheels' step: how many wheels stand on `b`, each counted under the body it found
+    // last (this step for those already stepped, the one before for the rest).
+    int WheelsOn(const Rigidbody* b) const;
+    void WheelChangedBody(const Rigidbody* was, const Rigidbody* now);
 
     void RefreshAabb(btCollisionObject* obj);
     // Puts a body into Bullet or takes it out, as its colliders need.
@@ -105,6 +109,7 @@ private:
     void AddOwnObject(Collider& c);
     void PlaceOwnObject(Collider& c);
     void SyncBodies();
+    void StepWheels(float dt);
     void WriteBackBodies();
     void GatherContacts();
     void DeliverEvents();
@@ -122,6 +127,9 @@ private:
     std::vector<Collider*> colliders_;  // every registered collider, creation order not kept
     std::vector<Rigidbody*> bodies_;
     std::vector<WheelCollider*> wheels_;
+    // Wheels per body for the wheels' step; bodies compared by address only, as a wheel may
+    // still name one that is gone.
+    std::vector<std::pair<const Rigidbody*, int>> wheelTally_;
     std::vector<Pair> pairs_;  // sorted by (keyA, keyB) after each step
     std::vector<Pair> scratch_;
     std::vector<Pair> sorted_;

@@ -69,7 +69,9 @@ void WheelCollider::Airborne(float dt) {
 
 void WheelCollider::StepWheel(float dt) {
     if (dt <= 0.f || !system_) return;
+    Rigidbody* was = body_;
     body_ = GetComponentInParent<Rigidbody>();
+    if (body_ != was) system_->WheelChangedBody(was, body_);
     if (!body_ || !body_->isActiveAndEnabled()) {
         if (!warnedNoBody_)
             Debug::LogError(Concat("WheelCollider on '", gameObject().name(),
@@ -89,10 +91,7 @@ void WheelCollider::StepWheel(float dt) {
     }
     warnedNoBody_ = false;
 
-    int wheelsOnBody = 0;
-    for (WheelCollider* w : system_->wheels())
-        if (w->body_ == body_ || (w == this)) ++wheelsOnBody;
-    sprungMass_ = body_->mass() / float(std::max(wheelsOnBody, 1));
+    sprungMass_ = body_->mass() / float(std::max(system_->WheelsOn(body_), 1));
 
     const Transform& t = transform();
     Vector3 up = t.up();

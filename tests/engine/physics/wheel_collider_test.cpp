@@ -75,6 +75,32 @@ protected:
     }
 };
 
+// Each wheel carries its body's mass shared among the wheels on that body, and the share
+// follows wheels switched off, switched back on and moved to another body.
+TEST_F(CarTest, WheelsShareTheirOwnBodysMass) {
+    GameObject& trailer = hw.Create("trailer");
+    trailer.transform().SetPosition({10.f, 0.6f, 0.f});
+    trailer.AddComponent<BoxCollider>().SetSize({1.8f, 0.6f, 2.f});
+    auto& trailerBody = trailer.AddComponent<Rigidbody>();
+    trailerBody.SetMass(400.f);
+    hw.StepFrame();
+    for (auto* w : car.wheels) EXPECT_FLOAT_EQ(w->sprungMass(), 300.f);
+
+    car.wheels[3]->SetEnabled(false);
+    hw.StepFrame();
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(car.wheels[size_t(i)]->sprungMass(), 400.f) << i;
+
+    car.wheels[3]->SetEnabled(true);
+    car.wheels[2]->transform().SetParent(&trailer.transform());
+    hw.StepFrame();
+    // The moved wheel is counted under its new body from this step on; the wheels stepped
+    // before it still saw it on the car.
+    EXPECT_FLOAT_EQ(car.wheels[2]->sprungMass(), 400.f);
+    hw.StepFrame();
+    for (int i : {0, 1, 3}) EXPECT_FLOAT_EQ(car.wheels[size_t(i)]->sprungMass(), 400.f) << i;
+    EXPECT_FLOAT_EQ(car.wheels[2]->sprungMass(), 400.f);
+}
+
 TEST_F(CarTest, SettlesOnItsSuspensionAndStaysStill) {
 
     Vector3 p0 = car.root->transform().position();
