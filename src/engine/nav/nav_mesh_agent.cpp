@@ -18,8 +18,26 @@ constexpr int kMaxCorners = 8;
 // A goal that moves less than this slides the corridor's end; farther, a fresh plan.
 constexpr float kReplanDistance = 3.f;
 
+static_assert(sizeof(dtPolyRef) == sizeof(unsigned int));
+static_assert(kMaxPath == 256 && kMaxCorners == 8, "the agent's corner search holds this many");
+
 float Flat(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
 }  // namespace
+
+bool NavMeshAgent::CornerSearch::Matches(const dtPathCorridor& c, float cutRange) const {
+    const int count = c.getPathCount();
+    return known && count == pathCount && cutRange == range && std::equal(pos, pos + 3, c.getPos()) &&
+           std::equal(target, target + 3, c.getTarget()) && std::equal(path, path + count, c.getPath());
+}
+
+void NavMeshAgent::CornerSearch::Keep(const dtPathCorridor& c, float cutRange) {
+    known = true;
+    range = cutRange;
+    pathCount = c.getPathCount();
+    std::copy_n(c.getPos(), 3, pos);
+    std::copy_n(c.getTarget(), 3, target);
+    std::copy_n(c.getPath(), pathCount, path);
+}
 
 NavMeshAgent::NavMeshAgent() : corridor_(std::make_unique<dtPathCorridor>()) { corridor_->init(kMaxPath); }
 
@@ -120,6 +138,7 @@ void NavMeshAgent::Refresh() {
         mesh_ = mesh;
         hasCorridor_ = false;
         nearestKnown_ = false;
+        seen_.known = false;
         dirty_ = true;
     }
     Vector3 pos = transform().position();
@@ -170,19 +189,29 @@ void NavMeshAgent::Refresh() {
     if (!replan && !corridor_->isValid(kMaxCorners, mesh_->query(), mesh_->filter())) replan = true;
     if (replan && !Plan(ref, nearest)) return;
 
-    float corners[kMaxCorners * 3];
-    unsigned char flags[kMaxCorners];
-    dtPolyRef polys[kMaxCorners];
-    int n = corridor_->findCorners(corners, flags, polys, kMaxCorners, mesh_->query(), mesh_->filter());
-    if (n > 1) {
-        // Cut corners the agent can already see past. The corners follow from the corridor alone,
-        // so they are looked for again only when that cut changed it.
-        const int before = corridor_->getPathCount();
-        dtPolyRef path[kMaxPath];
-        std::copy_n(corridor_->getPath(), before, path);
-        corridor_->optimizePathVisibility(&corners[3], 30.f * std::max(radius, 0.5f), mesh_->query(), mesh_->filter());
-        if (corridor_->getPathCount() != before || !std::equal(path, path + before, corridor_->getPath()))
-            n = corridor_->findCorners(corners, flags, polys, kMaxCorners, mesh_->query(), mesh_->filter());
+    float* corners = seen_.corners;
+    unsigned char* flags = seen_.flags;
+    int n = seen_.n;
+    const float range = 30.f * std::max(radius, 0.5f);
+    // A corridor left exactly as the last corner search found it (a goal standing still, asked
+    // again from the same spot) gives the same corners, and the cut that changed nothing then
+    // changes nothing now.
+    if (!seen_.Matches(*corridor_, range)) {
+        dtPolyRef polys[kMaxCorners];
+        n = corridor_->findCorners(corners, flags, polys, kMaxCorners, mesh_->query(), mesh_->filter());
+        bool cut = false;
+        if (n > 1) {
+            // Cut corners the agent can already see past. The corners follow from the corridor
+            // alone, so they are looked for again only when that cut changed it.
+            const int before = corridor_->getPathCount();
+            std::copy_n(corridor_->getPath(), before, seen_.path);
+            corridor_->optimizePathVisibility(&corners[3], range, mesh_->query(), mesh_->filter());
+            cut = corridor_->getPathCount() != before || !std::equal(seen_.path, seen_.path + before, corridor_->getPath());
+            if (cut) n = corridor_->findCorners(corners, flags, polys, kMaxCorners, mesh_->query(), mesh_->filter());
+        }
+        seen_.n = n;
+        if (cut) seen_.known = false;
+        else seen_.Keep(*corridor_, range);
     }
     if (n == 0) return;
     corner_ = Vector3(corners[0], corners[1], corners[2]);

@@ -49,7 +49,25 @@ private:
     void Refresh();
     bool Plan(unsigned int startRef, const Vector3& start);
 
+    // The corridor as the last corner search left it untouched by the cut, and what it found.
+    struct CornerSearch {
+        static constexpr int kMaxPath = 256;
+        static constexpr int kMaxCorners = 8;
+        float pos[3];
+        float target[3];
+        unsigned int path[kMaxPath];
+        int pathCount = 0;
+        float range = 0.f;
+        float corners[kMaxCorners * 3];
+        unsigned char flags[kMaxCorners];
+        int n = 0;
+        bool known = false;
+        bool Matches(const dtPathCorridor& c, float cutRange) const;
+        void Keep(const dtPathCorridor& c, float cutRange);
+    };
+
     std::unique_ptr<dtPathCorridor> corridor_;
+    CornerSearch seen_;
     NavMeshData* mesh_ = nullptr;
     Vector3 target_{0.f};
     Vector3 plannedTarget_{0.f};

@@ -146,6 +146,46 @@ TEST(NavMesh, AnAgentMovedOrResizedWithinAFrameAsksAfresh) {
     }
 }
 
+// Asked again within a frame, the agent heads for the first corner a fresh search of its corridor
+// finds: the same goal from the same spot, a goal slid a little, moved past the wall, or the agent
+// moved.
+TEST(NavMesh, AnAgentAskedAgainHeadsForTheCornerItsCorridorHasNow) {
+    HeadlessWorld hw;
+    NavMesh::Add("grass", NavMeshBuilder::Build(Arena()));
+    struct Case {
+        const char* name;
+        Vector3 goal;
+        Vector3 stand;
+    };
+    const Vector3 start(0.f, 0.f, -8.f), first(15.f, 0.f, -8.f);
+    const Case cases[] = {
+        {"same goal", first, start},
+        {"goal slid", {15.f, 0.f, -6.f}, start},
+        {"goal past the wall", {0.f, 0.f, 8.f}, start},
+        {"agent moved", first, {0.f, 0.f, -14.f}},
+    };
+    for (const Case& c : cases) {
+        GameObject& go = hw.Create("Navigator");
+        go.transform().SetPosition(start);
+        auto& agent = go.AddComponent<NavMeshAgent>();
+        agent.radius = 1.f;
+        // A driver's step: heading first, then the destination, twice so the search is kept.
+        for (int i = 0; i < 2; ++i) {
+            (void)agent.desiredVelocity();
+            ASSERT_TRUE(agent.SetDestination(first)) << c.name;
+        }
+        go.transform().SetPosition(c.stand);
+        ASSERT_TRUE(agent.SetDestination(c.goal)) << c.name;
+        std::vector<Vector3> corners;
+        ASSERT_GE(agent.GetCorners(corners), 1) << c.name;
+        const Vector3 toCorner = Vec3::Normalized(Vector3(corners[0].x - c.stand.x, 0.f, corners[0].z - c.stand.z));
+        EXPECT_GT(Vec3::Dot(Vec3::Normalized(agent.desiredVelocity()), toCorner), 0.9999f) << c.name;
+        EXPECT_NEAR(corners.back().z, c.goal.z, 0.3f) << c.name;
+        Destroy(&go);
+        hw.StepFrame();
+    }
+}
+
 // The same sources and settings bake once per process; any change to either bakes afresh.
 TEST(NavMesh, TheSameInputBakesOnce) {
     HeadlessWorld hw;
