@@ -55,6 +55,9 @@ bool SceneryFader::Covers(const Vector3& from, const Vector3& to, const Vector3&
 }
 
 void SceneryFader::LateUpdate() {
+    // Opacity only changes a picture; with nothing drawing, a fade would be work nobody sees. The
+    // first drawn frame eases from wherever the fades stood, as after any cut.
+    if (!gameObject().world().drawing()) return;
     Camera* cam = mCamera.get();
     if (!cam) cam = Camera::main();
     MatchState* gm = MatchState::current;

@@ -96,6 +96,17 @@ void Skidmarks::OnDestroy() {
 }
 
 void Skidmarks::LateUpdate() {
+    // A trail is only a picture. With nothing drawing it keeps no points at all; once something
+    // draws, it starts afresh under the wheel, so no stripe leads back to where it stood. A trail
+    // that removes itself once faded keeps ageing, so it goes when it would have gone.
+    if (!gameObject().world().drawing() && !destroyWhenInvisible) {
+        if (!mPoints.empty()) {
+            for (Point* p : mPoints) mUnused.push_back(p);
+            mPoints.clear();
+            if (mMesh) mMesh->Clear();
+        }
+        return;
+    }
     if (mPoints.size() < 2) ResetPoint();
     const float now = float(Time::time);
     const float dt = Time::deltaTime;

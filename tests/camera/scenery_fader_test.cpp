@@ -23,7 +23,8 @@ using testing::HeadlessWorld;
 
 const Vector3 kChaseOffset{12.f, 35.f, -16.f};
 
-// The grass arena, the match camera on the player's car, and the fader.
+// The grass arena, the match camera on the player's car, and the fader; drawn unless told not to,
+// since fading only matters to a picture.
 struct FadeFixture {
     HeadlessWorld hw;
     GameManager* gm = nullptr;
@@ -33,7 +34,7 @@ struct FadeFixture {
     MeshRenderer* tree = nullptr;
     SceneryFader* fader = nullptr;
 
-    FadeFixture() {
+    explicit FadeFixture(bool drawn = true) {
         const ArenaData grass = ArenaData::LoadNamed("grass");
         hw.BuildScene([&](World& w) {
             arena = &BuildArena(w, grass, HealthPickupPrefab(), nullptr).world->gameObject();
@@ -46,6 +47,7 @@ struct FadeFixture {
         gm = &hw.Create("GameManager").AddComponent<GameManager>();
         Transform* t = LargestTree(arena->transform());
         tree = t ? t->gameObject().GetComponent<MeshRenderer>() : nullptr;
+        if (drawn) hw.PretendDrawing();
     }
 
     // A bare car at `at`, the camera at the chase offset looking at it.
@@ -119,6 +121,21 @@ TEST(SceneryFader, TheTreeCoveringTheCarFadesAndComesBack) {
     DestroyImmediate(f.car);
     f.hw.StepSeconds(0.2);
     EXPECT_EQ(f.tree->opacity, 1.f);
+}
+
+TEST(SceneryFader, NothingFadesWhileNothingDrawsAndTheFirstDrawnFrameEasesIn) {
+    FadeFixture f(/*drawn=*/false);
+    ASSERT_NE(f.tree, nullptr);
+    f.PlaceCar(f.BehindTree());
+    f.hw.StepSeconds(0.3);
+    EXPECT_EQ(f.tree->opacity, 1.f) << "no fade while nobody looks";
+
+    f.hw.PretendDrawing();
+    f.hw.StepFrame();
+    EXPECT_LT(f.tree->opacity, 1.f) << "the fade starts with the first drawn frame";
+    EXPECT_GT(f.tree->opacity, 0.5f) << "and eases in from there";
+    f.hw.StepSeconds(0.15);
+    EXPECT_NEAR(f.tree->opacity, 0.3f, 1e-4f);
 }
 
 TEST(SceneryFader, ObstaclesBesideTheLineOfSightKeepTheirLook) {

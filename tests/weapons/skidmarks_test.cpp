@@ -17,7 +17,11 @@ struct Mover : Behaviour {
     void Update() override { transform().SetPosition(transform().position() + step); }
 };
 
+// A trail only keeps points while something draws, so the fixture draws unless told not to.
 struct TrailFixture {
+    explicit TrailFixture(bool drawn = true) {
+        if (drawn) hw.PretendDrawing();
+    }
     HeadlessWorld hw;
     GameObject& wheel = hw.Create("wheel");
     Mover& mover = wheel.AddComponent<Mover>();
@@ -33,7 +37,6 @@ TEST(Skidmarks, StandingWheelAddsNoPoints) {
 
 TEST(Skidmarks, StraightRunDropsAPointEveryThirdFrame) {
     TrailFixture f;
-    f.hw.PretendDrawing();
     f.mover.step = {0.f, 0.f, 0.4f};
     std::vector<int> dropFrames;
     size_t before = f.trail.mPoints.size();
@@ -49,25 +52,39 @@ TEST(Skidmarks, StraightRunDropsAPointEveryThirdFrame) {
     EXPECT_GT(f.trail.mMesh->vertexCount(), 0);
 }
 
-TEST(Skidmarks, HeadlessTrailsAgeWithoutAMeshAndDrawRightOnceSomethingDraws) {
-    TrailFixture f;
-    f.trail.localVelocity = {0.f, 1.f, 0.f};  // points rise as they age
+TEST(Skidmarks, HeadlessTrailsKeepNoPointsAndStartUnderTheWheelOnceSomethingDraws) {
+    TrailFixture f(/*drawn=*/false);
     f.mover.step = {0.f, 0.f, 0.4f};
     f.hw.StepFrames(20);
-    EXPECT_GT(f.trail.mPoints.size(), 3u);
-    EXPECT_EQ(f.trail.mMesh->vertexCount(), 0) << "nothing draws, so no mesh is built";
-    float highest = 0.f;
-    for (const Skidmarks::Point* p : f.trail.mPoints) highest = std::max(highest, p->pos.y);
-    EXPECT_GT(highest, 0.1f) << "the points still drift";
+    EXPECT_TRUE(f.trail.mPoints.empty()) << "nothing draws, so the trail keeps nothing";
+    EXPECT_EQ(f.trail.mMesh->vertexCount(), 0);
+    f.trail.ResetPoint();  // as a car's placement does, while still headless
+    f.hw.StepFrame();
+    EXPECT_TRUE(f.trail.mPoints.empty());
 
     f.hw.PretendDrawing();
-    f.hw.StepFrame();
+    const float wheelZ = f.wheel.transform().position().z;
+    f.hw.StepFrames(10);
+    ASSERT_GT(f.trail.mPoints.size(), 3u);
     ASSERT_EQ(f.trail.mMesh->vertexCount(), int(f.trail.mPoints.size() * 2));
     const std::vector<Vector3>& v = f.trail.mMesh->vertices();
     for (size_t k = 0; k < f.trail.mPoints.size(); ++k) {
         Vector3 mid = (v[2 * k] + v[2 * k + 1]) * 0.5f;
         EXPECT_NEAR(glm::distance(mid, f.trail.mPoints[k]->pos), 0.f, 1e-4f) << "vertex pair " << k;
+        EXPECT_GE(f.trail.mPoints[k]->pos.z, wheelZ) << "a point from before anything drew, " << k;
     }
+}
+
+TEST(Skidmarks, ATrailThatRemovesItselfStillFadesAndGoesHeadless) {
+    TrailFixture f(/*drawn=*/false);
+    f.trail.destroyWhenInvisible = true;
+    f.mover.step = {0.f, 0.f, 0.4f};
+    f.hw.StepFrames(20);
+    EXPECT_GT(f.trail.mPoints.size(), 3u) << "it ages as before, to go when faded";
+    Ref<GameObject> wheel(&f.wheel);
+    f.mover.step = {0.f, 0.f, 0.f};
+    f.hw.StepSeconds(3.0);
+    EXPECT_FALSE(wheel) << "faded out, so removed";
 }
 
 TEST(Skidmarks, SharpTurnClosesTheSegmentOnlyPastHalfItsLength) {
