@@ -1,5 +1,6 @@
 #include "vehicles/car_ai_control.h"
 
+#include <array>
 #include <cmath>
 
 #include "engine/nav/nav_mesh_agent.h"
@@ -36,6 +37,23 @@ struct SenseRay {
 constexpr SenseRay kSenseRays[6] = {
     {25.f, 0, -0.5f}, {-25.f, 0, 0.5f}, {7.f, 1, -1.f}, {-7.f, 1, 1.f}, {90.f, 2, -1.f}, {-90.f, 2, 1.f},
 };
+
+// Each ray's turn about the car's up, as the half-angle cosine and sine: worked out once by the same
+// call a fresh turn makes, so a turn built from them each step is the same bit for bit.
+struct RayTurn {
+    float w, s;
+};
+const std::array<RayTurn, 6>& RayTurns() {
+    static const std::array<RayTurn, 6> turns = [] {
+        std::array<RayTurn, 6> t{};
+        for (size_t i = 0; i < t.size(); ++i) {
+            const Quaternion q = Quat::AngleAxis(kSenseRays[i].angle, kVec3Up);
+            t[i] = {q.w, q.y};
+        }
+        return t;
+    }();
+    return turns;
+}
 
 }  // namespace
 
@@ -197,12 +215,16 @@ void CarAIControl::FixedRaycasts(int wideRayLength, int tightRayLength, int side
                                                                           : GetComponent<Rigidbody>();
     const QueryIgnore ignore = self ? QueryIgnore(self) : QueryIgnore();
 
+    // The fan turns about the car's up: its axis is the same for every ray.
+    const Vector3 axis = Vec3::Normalized(up);
+    const std::array<RayTurn, 6>& turns = RayTurns();
     bool anyHit = false;
     float sum = 0.f;
-    for (const SenseRay& ray : kSenseRays) {
+    for (size_t i = 0; i < std::size(kSenseRays); ++i) {
+        const SenseRay& ray = kSenseRays[i];
         const float length = lengths[ray.length];
         if (length <= 0.f) continue;
-        const Vector3 dir = Quat::AngleAxis(ray.angle, up) * forward;
+        const Vector3 dir = axis == kVec3Zero ? forward : Quaternion(turns[i].w, axis * turns[i].s) * forward;
         RaycastHit hit;
         if (Physics::Raycast(origin, dir, length, obstacleLayers, &hit, ignore)) {
             anyHit = true;
