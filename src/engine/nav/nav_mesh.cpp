@@ -1,5 +1,8 @@
 #include "engine/nav/nav_mesh.h"
 
+#include <cfloat>
+
+#include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
@@ -10,7 +13,47 @@ namespace td {
 
 namespace {
 constexpr int kMaxPath = 256;
-}
+
+// Detour's nearest-polygon choice, made the same way: each polygon the box touches, in the order
+// the mesh hands them over, wins only if strictly nearer. A polygon right under the point (within
+// the climb height) scores zero, which nothing after it can beat, so the rest are not measured.
+class NearestPolygon final : public dtPolyQuery {
+public:
+    NearestPolygon(const dtNavMeshQuery& query, const float* center) : query_(query), center_(center) {}
+
+    void process(const dtMeshTile* tile, dtPoly** /*polys*/, dtPolyRef* refs, int count) override {
+        for (int i = 0; i < count && best_ != 0.f; ++i) {
+            float closest[3];
+            bool over = false;
+            query_.closestPointOnPoly(refs[i], center_, closest, &over);
+            float diff[3];
+            dtVsub(diff, center_, closest);
+            float d;
+            if (over) {
+                d = dtAbs(diff[1]) - tile->header->walkableClimb;
+                d = d > 0 ? d * d : 0;
+            } else {
+                d = dtVlenSqr(diff);
+            }
+            if (d < best_) {
+                dtVcopy(point_, closest);
+                best_ = d;
+                ref_ = refs[i];
+            }
+        }
+    }
+
+    dtPolyRef ref() const { return ref_; }
+    const float* point() const { return point_; }
+
+private:
+    const dtNavMeshQuery& query_;
+    const float* center_;
+    float best_ = FLT_MAX;
+    float point_[3] = {0.f, 0.f, 0.f};
+    dtPolyRef ref_ = 0;
+};
+}  // namespace
 
 NavMeshData::NavMeshData(dtNavMesh* mesh, const NavMeshBuildSettings& settings, int polygonCount)
     : mesh_(mesh), query_(dtAllocNavMeshQuery()), filter_(std::make_unique<dtQueryFilter>()), settings_(settings),
@@ -29,7 +72,11 @@ unsigned int NavMeshData::FindNearest(const Vector3& pos, const Vector3& extents
     LibraryTime::Scope detour(LibraryTime::Detour);  // mostly Detour's own work
     dtPolyRef ref = 0;
     float p[3] = {pos.x, pos.y, pos.z}, e[3] = {extents.x, extents.y, extents.z}, out[3] = {0, 0, 0};
-    if (dtStatusFailed(query_->findNearestPoly(p, e, filter_.get(), &ref, out)) || !ref) return 0;
+    NearestPolygon nearestPolygon(*query_, p);
+    if (dtStatusFailed(query_->queryPolygons(p, e, filter_.get(), &nearestPolygon))) return 0;
+    ref = nearestPolygon.ref();
+    if (!ref) return 0;
+    dtVcopy(out, nearestPolygon.point());
     nearest = {out[0], out[1], out[2]};
     return ref;
 }

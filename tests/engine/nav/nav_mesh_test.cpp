@@ -1,6 +1,10 @@
 // Baking a mesh around a wall, paths and agents on it, and which mesh answers.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <recastnavigation/DetourNavMeshQuery.h>
+
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_builder.h"
@@ -184,6 +188,40 @@ TEST(NavMesh, AnAgentAskedAgainHeadsForTheCornerItsCorridorHasNow) {
         Destroy(&go);
         hw.StepFrame();
     }
+}
+
+// The mesh's nearest polygon and point are Detour's own answer bit for bit: on the floor, up a
+// ramp, beside and on the wall, above and below the ground, and off the mesh.
+TEST(NavMesh, NearestPolygonIsDetoursOwnAnswer) {
+    HeadlessWorld hw;
+    std::vector<NavMeshSource> sources = Arena();
+    NavMeshSource ramp;  // climbs 3 m over 10 m beside the wall
+    ramp.vertices = {{-20.f, 0.f, 12.f}, {-10.f, 3.f, 12.f}, {-10.f, 3.f, 18.f}, {-20.f, 0.f, 18.f}};
+    ramp.indices = {0, 2, 1, 0, 3, 2};
+    sources.push_back(ramp);
+    auto mesh = NavMeshBuilder::Build(sources);
+    ASSERT_TRUE(mesh);
+    int found = 0, missed = 0;
+    for (float y : {-2.f, 0.f, 0.3f, 1.5f, 4.f})
+        for (float x = -22.f; x <= 22.f; x += 0.7f)
+            for (float z = -22.f; z <= 22.f; z += 0.7f)
+                for (const Vector3& ext : {Vector3(1.5f, 2.f, 1.5f), Vector3(0.2f, 0.5f, 0.2f)}) {
+                    const Vector3 at(x, y, z);
+                    Vector3 ours(-1.f);
+                    const unsigned int ref = mesh->FindNearest(at, ext, ours);
+                    dtPolyRef theirs = 0;
+                    float point[3] = {-1.f, -1.f, -1.f};
+                    mesh->query()->findNearestPoly(&at.x, &ext.x, mesh->filter(), &theirs, point);
+                    ASSERT_EQ(ref, theirs) << at.x << " " << at.y << " " << at.z;
+                    if (!ref) {
+                        ++missed;
+                        continue;
+                    }
+                    ++found;
+                    ASSERT_EQ(std::memcmp(&ours.x, point, sizeof point), 0) << at.x << " " << at.y << " " << at.z;
+                }
+    EXPECT_GT(found, 1000);
+    EXPECT_GT(missed, 100) << "some points lie off the mesh";
 }
 
 // The same sources and settings bake once per process; any change to either bakes afresh.
