@@ -93,15 +93,6 @@ uint32_t QueryIndex::Bins::NextStamp() {
     return stampNow;
 }
 
-QueryIndex::Cells QueryIndex::CellsOf(btScalar x0, btScalar z0, btScalar x1, btScalar z1) const {
-    // Monotonic in the coordinate, so two overlapping ranges always share a cell.
-    auto cellOf = [this](btScalar v, btScalar origin, int n) {
-        btScalar c = std::floor((v - origin) / cell_);
-        return int(std::clamp(c, btScalar(0), btScalar(n - 1)));
-    };
-    return {cellOf(x0, x0_, nx_), cellOf(z0, z0_, nz_), cellOf(x1, x0_, nx_), cellOf(z1, z0_, nz_)};
-}
-
 void QueryIndex::Prepare(bool triggers) {
     if (layoutDirty_) Layout();
     if (triggers && triggerBins_.dirty) Bin(triggers_, triggerBins_);

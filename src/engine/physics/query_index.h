@@ -106,7 +106,17 @@ private:
     void Layout();
     void Bin(const List& list, Bins& bins);
     void Prepare(bool triggers);
-    Cells CellsOf(btScalar x0, btScalar z0, btScalar x1, btScalar z1) const;
+    Cells CellsOf(btScalar x0, btScalar z0, btScalar x1, btScalar z1) const {
+        return {CellOf(x0, x0_, nx_), CellOf(z0, z0_, nz_), CellOf(x1, x0_, nx_), CellOf(z1, z0_, nz_)};
+    }
+    // The cell holding coordinate v, clamped to the grid: floor, without calling it. Monotonic in
+    // v, so two overlapping ranges always share a cell.
+    int CellOf(btScalar v, btScalar origin, int n) const {
+        const btScalar c = (v - origin) / cell_;
+        if (!(c >= btScalar(0))) return 0;
+        if (c >= btScalar(n - 1)) return n - 1;
+        return int(c);
+    }
     // Visits each entry of `list` binned in `cells` (and the wide ones) once; false when a visit stopped the walk.
     template <typename Meets, typename Visit>
     bool Walk(const List& list, Bins& bins, const Cells& cells, Meets&& meets, Visit&& visit);
