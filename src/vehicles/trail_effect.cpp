@@ -13,6 +13,12 @@ void TrailEffect::Awake() {
 
 void TrailEffect::Update() {
     if (!car_ || !particles_) return;
+    // Dust is only ever looked at, and a looping cloud stays alive either way: with nothing
+    // drawing it throws none up, and starts again the first frame something draws.
+    if (!gameObject().world().drawing()) {
+        particles_->rateOverTime = 0.f;
+        return;
+    }
     bool grounded = false;
     for (int i = 2; i < 4; ++i)
         if (WheelCollider* w = car_->m_WheelColliders[size_t(i)]; w && w->isGrounded()) grounded = true;
