@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 
 #include "engine/core/log.h"
@@ -208,9 +209,13 @@ void World::RefreshBehaviour(Behaviour& b) {
 
 void World::ListActive(Behaviour& b) {
     if (b.activeEntry_) return;
-    auto it = std::lower_bound(active_.begin(), active_.end(), b.seq_,
-                               [](const ActiveEntry& x, uint64_t seq) { return x.seq < seq; });
-    active_.insert(it, ActiveEntry{&b, b.seq_, b.frameHooks_});
+    for (int k = 0; k < kFrameHookCount; ++k) {
+        if (!(b.frameHooks_ & (1u << k))) continue;
+        std::vector<ActiveEntry>& list = active_[k];
+        auto it = std::lower_bound(list.begin(), list.end(), b.seq_,
+                                   [](const ActiveEntry& x, uint64_t seq) { return x.seq < seq; });
+        list.insert(it, ActiveEntry{&b, b.seq_});
+    }
     b.activeEntry_ = true;
     ++activeVersion_;
 }
@@ -220,17 +225,14 @@ void World::ListActive(Behaviour& b) {
 // reached, one switched off before its turn is skipped.
 template <typename Fn>
 void World::ForEachRunning(uint8_t hook, Fn&& fn) {
+    std::vector<ActiveEntry>& active = active_[std::countr_zero(hook)];
     const uint64_t last = nextSeq_ - 1;
     uint64_t version = activeVersion_;
     size_t i = 0;
-    while (i < active_.size()) {
-        const ActiveEntry& e = active_[i];
+    while (i < active.size()) {
+        const ActiveEntry& e = active[i];
         const uint64_t seq = e.seq;
         if (seq > last) break;
-        if (!(e.hooks & hook)) {
-            ++i;  // nothing ran, so nothing was inserted
-            continue;
-        }
         Behaviour* b = e.behaviour;
         if (b->activeAndEnabled_ && b->started_ && !b->unlinked_) fn(*b);
         if (version == activeVersion_) {
@@ -239,9 +241,9 @@ void World::ForEachRunning(uint8_t hook, Fn&& fn) {
         }
         // Something was inserted: find our place again (entries are never removed mid-frame).
         version = activeVersion_;
-        i = size_t(std::upper_bound(active_.begin(), active_.end(), seq,
+        i = size_t(std::upper_bound(active.begin(), active.end(), seq,
                                     [](uint64_t s, const ActiveEntry& x) { return s < x.seq; }) -
-                   active_.begin());
+                   active.begin());
     }
 }
 
@@ -600,12 +602,14 @@ void World::CompactLists() {
         behavioursDirty_ = false;
     }
     if (activeDirty_) {
-        std::erase_if(active_, [](const ActiveEntry& e) {
-            Behaviour* b = e.behaviour;
-            bool keep = b->activeAndEnabled_ && !b->unlinked_;
-            if (!keep) b->activeEntry_ = false;
-            return !keep;
-        });
+        // A behaviour in no list (no frame hook) keeps its mark: it has nothing to be listed in.
+        for (std::vector<ActiveEntry>& list : active_)
+            std::erase_if(list, [](const ActiveEntry& e) {
+                Behaviour* b = e.behaviour;
+                bool keep = b->activeAndEnabled_ && !b->unlinked_;
+                if (!keep) b->activeEntry_ = false;
+                return !keep;
+            });
         activeDirty_ = false;
     }
     // Finished tasks keep their records for the next routine.

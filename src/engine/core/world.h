@@ -217,16 +217,16 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // owning, unordered
     std::vector<GameObject*> roots_;                     // creation order
     std::vector<Behaviour*> behaviours_;                 // creation order; nullptr once gone
-    // The active and enabled ones in creation order, so a frame never walks parked objects.
-    // Entries that stop being active stay until the end of the frame.
-    // Each entry carries what the walk asks first, so passing a behaviour without the hook at
-    // hand never touches the behaviour itself.
+    // The active and enabled ones in creation order, one list per frame hook (FixedUpdate,
+    // Update, LateUpdate) holding only the classes that have it, so a frame never walks parked
+    // objects nor the many behaviours that have no such hook. Entries that stop being active
+    // stay until the end of the frame.
     struct ActiveEntry {
         Behaviour* behaviour;
         uint64_t seq;
-        uint8_t hooks;
     };
-    std::vector<ActiveEntry> active_;
+    static constexpr int kFrameHookCount = 3;
+    std::vector<ActiveEntry> active_[kFrameHookCount];
     uint64_t nextSeq_ = 1;
     uint64_t activeVersion_ = 0;
     bool activeDirty_ = false;
