@@ -303,6 +303,8 @@ void CarAIControl::SetEdgeTip(const Color& color) {
 }
 
 void CarAIControl::UpdateEdgeTip() {
+    // Only the picture reads the arrow; the first drawn frame puts it in place at once.
+    if (!gameObject().world().drawing()) return;
     CarController* player = PlayerCar();
     if (!player || !isShowEdgeTip) return;
     Camera* cam = Camera::main();

@@ -321,7 +321,7 @@ TEST_F(EdgeTipTest, SmallMovesAreSmoothedAndJumpsAreImmediate) {
     EXPECT_EQ(tip->transform().localPosition(), Vector3(15.f, 300.f, 0.f));
 }
 
-TEST_F(EdgeTipTest, FollowsItsCarOnceTheMatchRunsAndGoesWithIt) {
+TEST_F(EdgeTipTest, FollowsItsCarOnceTheMatchRunsAndSomethingDrawsAndGoesWithIt) {
     GameObject& camGo = f.hw.Create("Main Camera");
     camGo.SetTag("MainCamera");
     camGo.AddComponent<Camera>();
@@ -336,6 +336,10 @@ TEST_F(EdgeTipTest, FollowsItsCarOnceTheMatchRunsAndGoesWithIt) {
 
     f.gm->mGameState = E_GameState::RunGame;
     f.hw.StepFrames(2);
+    EXPECT_EQ(tip->transform().localPosition(), before) << "only the picture reads it: it rests while nothing draws";
+
+    f.hw.PretendDrawing();
+    f.hw.StepFrame();
     EXPECT_TRUE(tip->activeSelf());
     EXPECT_NEAR(tip->transform().localPosition().x, 15.f, 0.5f) << "on the left edge";
     EXPECT_NEAR(tip->transform().localPosition().y, 300.f, 0.5f);
