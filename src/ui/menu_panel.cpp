@@ -208,17 +208,26 @@ void MenuPanel::ButtonBack() {
 }
 
 namespace {
-void (MenuPanel::*const kViewButtons[])() = {&MenuPanel::ButtonShop, &MenuPanel::ButtonGarage, &MenuPanel::ButtonBattle,
-                                             &MenuPanel::ButtonGift, &MenuPanel::ButtonSetting};
+// The strip's view buttons, in strip order.
+void PressViewButton(MenuPanel& menu, int index) {
+    switch (index) {
+        case 0: menu.ButtonShop(); break;
+        case 1: menu.ButtonGarage(); break;
+        case 2: menu.ButtonBattle(); break;
+        case 3: menu.ButtonGift(); break;
+        case 4: menu.ButtonSetting(); break;
+        default: break;
+    }
+}
 }  // namespace
 
 void MenuPanel::ButtonPreviousView() {
-    if (indexSelect > 0 && indexSelect <= 4) (this->*kViewButtons[indexSelect - 1])();
+    if (indexSelect > 0 && indexSelect <= 4) PressViewButton(*this, indexSelect - 1);
 }
 
 void MenuPanel::ButtonNextView() {
     if (indexSelect >= 0 && indexSelect < 4 && indexSelect + 1 < int(panelViews.size()))
-        (this->*kViewButtons[indexSelect + 1])();
+        PressViewButton(*this, indexSelect + 1);
 }
 
 void MenuPanel::StartCycle() {

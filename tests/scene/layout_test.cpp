@@ -106,9 +106,13 @@ struct Screens {
 
     void GoToView(int view) {
         MenuPanel& m = *p.menu;
-        void (MenuPanel::*buttons[])() = {&MenuPanel::ButtonShop, &MenuPanel::ButtonGarage, &MenuPanel::ButtonBattle,
-                                          &MenuPanel::ButtonGift, &MenuPanel::ButtonSetting};
-        (m.*buttons[view])();
+        switch (view) {
+            case 0: m.ButtonShop(); break;
+            case 1: m.ButtonGarage(); break;
+            case 2: m.ButtonBattle(); break;
+            case 3: m.ButtonGift(); break;
+            default: m.ButtonSetting(); break;
+        }
         hw.StepUntil([&] { return m.waitInput && m.indexSelect == view; }, 600);
         hw.StepFrames(2);
     }

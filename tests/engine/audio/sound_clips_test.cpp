@@ -62,7 +62,9 @@ TEST_F(ShippedClips, OneShotsStartAndEndInSilenceAndFadeOut) {
         const float loudest = SoundMeter::Loudness(x, clip->frequency());
         const size_t ms = size_t(clip->frequency() / 1000);
         EXPECT_LT(SoundMeter::RmsDb(x, x.size() - 10 * ms), loudest - 20.f);
-        if (clip->length() > 0.3f) EXPECT_LT(SoundMeter::RmsDb(x, x.size() - 50 * ms), loudest - 12.f);
+        if (clip->length() > 0.3f) {
+            EXPECT_LT(SoundMeter::RmsDb(x, x.size() - 50 * ms), loudest - 12.f);
+        }
     }
 }
 

@@ -67,7 +67,9 @@ TEST(RayCast, EveryRayGivesBulletsOwnHit) {
                 ASSERT_EQ(ours.m_hitPointWorld[k], bullet.m_hitPointWorld[k]) << "ray " << i;
             }
             hits += ours.hasHit();
-            if (ours.hasHit()) ASSERT_EQ(ours.child, bullet.child) << "ray " << i;
+            if (ours.hasHit()) {
+                ASSERT_EQ(ours.child, bullet.child) << "ray " << i;
+            }
         }
     }
     EXPECT_GT(hits, rays / 5);

@@ -127,18 +127,24 @@ TEST_P(RayShapes, HitWhereBulletHitsToWithinItsTolerance) {
         const std::string what = std::string(GetParam().name) + " ray " + std::to_string(i);
         // Our own answer, checked by walking the segment: outside until the hit, on the surface there.
         const btScalar until = ours.hit ? ours.fraction : 1.f;
-        if (distance(a) > 0.f)
+        if (distance(a) > 0.f) {
             for (int k = 0; k < 256; ++k)
                 ASSERT_GT(distance(a + (b - a) * (until * btScalar(k) / 256.f)), 0.f) << what << ": passes through";
+        }
         if (ours.hit) {
             ++hits;
             EXPECT_LT(distance(a + (b - a) * ours.fraction), 1e-3f) << what << ": our hit lies on the surface";
             EXPECT_LT(ours.normal.dot(b - a), 0.f) << what << ": the normal faces the ray";
             // (Bullet sees nothing from closer than its tolerance.)
-            if (distance(a) > kBulletTolerance) EXPECT_TRUE(bullet.hit) << what << ": Bullet sees whatever we see";
-            if (bullet.hit) EXPECT_GE(ours.fraction, bullet.fraction - 1e-5f) << what << ": Bullet is never later";
-            if (GetParam().kind == 2)
+            if (distance(a) > kBulletTolerance) {
+                EXPECT_TRUE(bullet.hit) << what << ": Bullet sees whatever we see";
+            }
+            if (bullet.hit) {
+                EXPECT_GE(ours.fraction, bullet.fraction - 1e-5f) << what << ": Bullet is never later";
+            }
+            if (GetParam().kind == 2) {
                 EXPECT_LT(toChild(a + (b - a) * ours.fraction, ours.child), 1e-3f) << what << ": the child named is the one hit";
+            }
         }
         // Bullet stops refining once within 1 cm of the surface; now and then near an edge it
         // stops far out, or calls a ray passing by a hit.
@@ -178,7 +184,9 @@ TEST(RayShapes, EdgeCasesOfAUnitBox) {
     for (const EdgeCase& c : cases) {
         const Hit h = Cast(o, c.from, c.to, true);
         EXPECT_EQ(h.hit, c.hit) << c.name;
-        if (h.hit && c.hit) EXPECT_NEAR(h.fraction, c.fraction, 1e-5f) << c.name;
+        if (h.hit && c.hit) {
+            EXPECT_NEAR(h.fraction, c.fraction, 1e-5f) << c.name;
+        }
     }
 }
 
