@@ -7,18 +7,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 #include "engine/core/library_time.h"
 #include "engine/core/time.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
-#include "engine/render/window.h"
 #include "engine/ui/ui_system.h"
 #include "match/game_manager.h"
 #include "scene/game_scene.h"
 #include "scene/headless_match.h"
 #include "support/allocation_counter.h"
+#include "offscreen_rig.h"
 #include "support/headless_world.h"
 #include "ui/menu_panel.h"
 #include "match/car_autopilot.h"
@@ -126,17 +125,9 @@ BENCHMARK(BM_MenuUIList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The game scene drawn offscreen: the menu's first steady frame, then a frame of the fight.
 void BM_RenderedFrames(benchmark::State& state) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    auto window = Window::Open({"bench", 1280, 720, false, true});
-    if (!window) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    auto renderer = Renderer::Create();
-    if (!renderer || !renderer->UseOffscreenTarget(1280, 720)) {
-        state.SkipWithError("no offscreen target");
-        return;
-    }
+    td::bench::OffscreenRig rig = td::bench::OpenOffscreen(state);
+    if (!rig.renderer) return;
+    auto renderer = std::move(rig.renderer);
     Renderer* r = renderer.get();
     {
         td::testing::HeadlessWorld hw;

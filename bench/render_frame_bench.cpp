@@ -4,7 +4,6 @@
 
 #include <epoxy/gl.h>
 
-#include <cstdlib>
 
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -13,7 +12,7 @@
 #include "engine/render/primitives.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
-#include "engine/render/window.h"
+#include "offscreen_rig.h"
 #include "support/headless_world.h"
 
 namespace {
@@ -64,14 +63,9 @@ void BM_ParticlesSimulate(benchmark::State& state) {
 BENCHMARK(BM_ParticlesSimulate)->Arg(10);
 
 void BM_CullAndDraw(benchmark::State& state) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    auto window = Window::Open({"bench", 1280, 720, false, true});
-    if (!window) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    auto renderer = Renderer::Create();
-    renderer->UseOffscreenTarget(1280, 720);
+    td::bench::OffscreenRig rig = td::bench::OpenOffscreen(state);
+    if (!rig.renderer) return;
+    auto renderer = std::move(rig.renderer);
     Renderer* r = renderer.get();
     {
         td::testing::HeadlessWorld hw;
