@@ -73,12 +73,19 @@ const std::string* GunControl::OwnGameId() const {
     return id ? &id->UnderAttackGameId() : nullptr;
 }
 
+const Collider* GunControl::OwnTrigger() const {
+    CarController* owner = carController.get();
+    return owner && owner->carBodyTrigger ? owner->carBodyTrigger->GetComponent<Collider>() : nullptr;
+}
+
 void GunControl::AtkCondition() {
     const float now = float(Time::time);
     const Vector3 at = transform().position();
     if (now > _timeLastAIFinished + MinTimeToAILogic) {
         _timeLastAIFinished = now;
-        Physics::OverlapSphereNonAlloc(at, mLookAtArea, overlap_, scanMask_);
+        // The own body is always inside the sphere and never a target (it carries the own id), so
+        // the scan does not measure it.
+        Physics::OverlapSphereNonAlloc(at, mLookAtArea, overlap_, scanMask_, QueryIgnore(OwnTrigger()));
         closeColliders.clear();
         const std::string* own = OwnGameId();
         for (Collider* c : overlap_) {

@@ -57,6 +57,8 @@ private:
     static bool MatchRunning();
     // The game id on the owner's body trigger; empty when it has none.
     const std::string* OwnGameId() const;
+    // The owner's body trigger (it carries the own game id); nullptr when it has none.
+    const Collider* OwnTrigger() const;
 
     AudioSource* audio_ = nullptr;
     // Scratch of each scan, refilled before it is read; kept so a scan allocates nothing.
