@@ -57,7 +57,7 @@ private:
 
 NavMeshData::NavMeshData(dtNavMesh* mesh, const NavMeshBuildSettings& settings, int polygonCount)
     : mesh_(mesh), query_(dtAllocNavMeshQuery()), filter_(std::make_unique<dtQueryFilter>()), settings_(settings),
-      polygonCount_(polygonCount) {
+      polygonCount_(polygonCount), portals_(kPortalSlots) {
     query_->init(mesh_, 2048);
     filter_->setIncludeFlags(0xffff);
     filter_->setExcludeFlags(0);
@@ -79,6 +79,46 @@ unsigned int NavMeshData::FindNearest(const Vector3& pos, const Vector3& extents
     dtVcopy(out, nearestPolygon.point());
     nearest = {out[0], out[1], out[2]};
     return ref;
+}
+
+// The portal as Detour's getPortalPoints makes it: the link from `from` that leads to `to`, the
+// ends of its edge, narrowed to the link's share of the edge on a tile border.
+NavMeshData::PortalKind NavMeshData::Portal(unsigned int from, unsigned int to, float* left, float* right) const {
+    PortalEntry& e = portals_[((from * 2654435761u) ^ (to * 40503u)) % kPortalSlots];
+    if (e.from != from || e.to != to || !from) {
+        e = PortalEntry{};
+        e.kind = PortalKind::NoPortal;
+        const dtMeshTile *fromTile = nullptr, *toTile = nullptr;
+        const dtPoly *fromPoly = nullptr, *toPoly = nullptr;
+        if (dtStatusSucceed(mesh_->getTileAndPolyByRef(from, &fromTile, &fromPoly)) &&
+            dtStatusSucceed(mesh_->getTileAndPolyByRef(to, &toTile, &toPoly))) {
+            const dtLink* link = nullptr;
+            for (unsigned int i = fromPoly->firstLink; i != DT_NULL_LINK; i = fromTile->links[i].next)
+                if (fromTile->links[i].ref == to) {
+                    link = &fromTile->links[i];
+                    break;
+                }
+            if (fromPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION || toPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
+                e.kind = PortalKind::OffMesh;
+            else if (link) {
+                const float* v0 = &fromTile->verts[fromPoly->verts[link->edge] * 3];
+                const float* v1 = &fromTile->verts[fromPoly->verts[(link->edge + 1) % int(fromPoly->vertCount)] * 3];
+                dtVcopy(e.left, v0);
+                dtVcopy(e.right, v1);
+                if (link->side != 0xff && (link->bmin != 0 || link->bmax != 255)) {
+                    const float s = 1.0f / 255.0f;
+                    dtVlerp(e.left, v0, v1, link->bmin * s);
+                    dtVlerp(e.right, v0, v1, link->bmax * s);
+                }
+                e.kind = PortalKind::Found;
+            }
+        }
+        e.from = from;
+        e.to = to;
+    }
+    dtVcopy(left, e.left);
+    dtVcopy(right, e.right);
+    return e.kind;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -48,12 +48,25 @@ public:
     // Nearest point on the mesh within `extents` (half sizes) of `pos`; 0 when none.
     unsigned int FindNearest(const Vector3& pos, const Vector3& extents, Vector3& nearest) const;
 
+    // The portal (left and right end) from polygon `from` into its neighbour `to`, as Detour's
+    // path straightening takes it, kept per pair: the mesh never changes.
+    enum class PortalKind { Found, NoPortal, OffMesh };
+    PortalKind Portal(unsigned int from, unsigned int to, float* left, float* right) const;
+
 private:
+    struct PortalEntry {
+        unsigned int from = 0, to = 0;  // from == 0: empty
+        float left[3], right[3];
+        PortalKind kind;
+    };
+    static constexpr unsigned int kPortalSlots = 4096;
+
     dtNavMesh* mesh_;
     dtNavMeshQuery* query_;
     std::unique_ptr<dtQueryFilter> filter_;
     NavMeshBuildSettings settings_;
     int polygonCount_;
+    mutable std::vector<PortalEntry> portals_;
 };
 
 struct NavMeshHit {

@@ -8,6 +8,7 @@
 #include "engine/core/library_time.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/nav/corner_search.h"
 #include "engine/nav/nav_mesh.h"
 
 namespace td {
@@ -85,7 +86,7 @@ float NavMeshAgent::remainingDistance() {
     float corners[kMaxCorners * 3];
     unsigned char flags[kMaxCorners];
     dtPolyRef polys[kMaxCorners];
-    int n = corridor_->findCorners(corners, flags, polys, kMaxCorners, mesh_->query(), mesh_->filter());
+    int n = FindCorridorCorners(*mesh_, *corridor_, corners, flags, polys, kMaxCorners);
     float d = 0.f;
     Vector3 from(corridor_->getPos()[0], corridor_->getPos()[1], corridor_->getPos()[2]);
     for (int i = 0; i < n; ++i) {
@@ -105,7 +106,7 @@ int NavMeshAgent::GetCorners(std::vector<Vector3>& out, int max) {
     float corners[kMaxCorners * 3];
     unsigned char flags[kMaxCorners];
     dtPolyRef polys[kMaxCorners];
-    int n = corridor_->findCorners(corners, flags, polys, max, mesh_->query(), mesh_->filter());
+    int n = FindCorridorCorners(*mesh_, *corridor_, corners, flags, polys, max);
     for (int i = 0; i < n; ++i) out.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
     return n;
 }
@@ -199,7 +200,7 @@ void NavMeshAgent::Refresh() {
     // changes nothing now.
     if (!seen_.Matches(*corridor_, range)) {
         dtPolyRef polys[kMaxCorners];
-        n = corridor_->findCorners(corners, flags, polys, kMaxCorners, mesh_->query(), mesh_->filter());
+        n = FindCorridorCorners(*mesh_, *corridor_, corners, flags, polys, kMaxCorners);
         bool cut = false;
         if (n > 1) {
             // Cut corners the agent can already see past. The corners follow from the corridor
@@ -208,7 +209,7 @@ void NavMeshAgent::Refresh() {
             std::copy_n(corridor_->getPath(), before, seen_.path);
             corridor_->optimizePathVisibility(&corners[3], range, mesh_->query(), mesh_->filter());
             cut = corridor_->getPathCount() != before || !std::equal(seen_.path, seen_.path + before, corridor_->getPath());
-            if (cut) n = corridor_->findCorners(corners, flags, polys, kMaxCorners, mesh_->query(), mesh_->filter());
+            if (cut) n = FindCorridorCorners(*mesh_, *corridor_, corners, flags, polys, kMaxCorners);
         }
         seen_.n = n;
         if (cut) seen_.known = false;

@@ -6,6 +6,7 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourPathCorridor.h>
 
+#include "engine/nav/corner_search.h"
 #include "engine/nav/corridor_memo.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
@@ -393,6 +394,67 @@ TEST(NavMesh, CorridorMemoLeavesTheCorridorAsDetourWould) {
     plan(here, {5.f, 0.f, 8.f}, 0.3f);
     slide(here, "same point after a re-plan");
     slide(here, "and again");
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+using testing::HeadlessWorld;
+
+// The corner search gives Detour's own corners bit for bit: corridors across the floor, round the
+// wall, up the ramp, from starts inside, on the edge of and off their first polygon, to goals
+// beyond the mesh, with room for every corner and for only a few.
+TEST(NavMesh, CornersAreDetoursOwn) {
+    HeadlessWorld hw;
+    std::vector<NavMeshSource> sources = Arena();
+    NavMeshSource ramp;
+    ramp.vertices = {{-20.f, 0.f, 12.f}, {-10.f, 3.f, 12.f}, {-10.f, 3.f, 18.f}, {-20.f, 0.f, 18.f}};
+    ramp.indices = {0, 2, 1, 0, 3, 2};
+    sources.push_back(ramp);
+    auto mesh = NavMeshBuilder::Build(sources);
+    ASSERT_TRUE(mesh);
+    dtNavMeshQuery* q = mesh->query();
+    const dtQueryFilter* f = mesh->filter();
+    dtPathCorridor corridor;
+    ASSERT_TRUE(corridor.init(256));
+    const Vector3 ext(2.f, 4.f, 2.f);
+    int compared = 0, turns = 0;
+    for (float sx = -19.f; sx <= 19.f; sx += 3.1f)
+        for (float sz = -19.f; sz <= 19.f; sz += 4.3f)
+            for (const Vector3& goal : {Vector3(0.f, 0.f, 8.f), Vector3(-16.f, 3.f, 16.f), Vector3(17.f, 0.f, -18.f),
+                                        Vector3(30.f, 0.f, 3.f)})
+                for (const Vector3& nudge : {Vector3(0.f), Vector3(0.7f, 0.f, -0.4f), Vector3(0.f, 0.f, 1.9f)}) {
+                    Vector3 a, b;
+                    const dtPolyRef ra = mesh->FindNearest({sx, 0.f, sz}, ext, a);
+                    const dtPolyRef rb = mesh->FindNearest(goal, Vector3(12.f, 4.f, 12.f), b);
+                    if (!ra || !rb) continue;
+                    dtPolyRef path[256];
+                    int n = 0;
+                    if (dtStatusFailed(q->findPath(ra, rb, &a.x, &b.x, f, path, &n, 256)) || n == 0) continue;
+                    // The start may lie beside its polygon (nudged), the goal beyond the mesh.
+                    const Vector3 start = a + nudge;
+                    corridor.reset(ra, &start.x);
+                    corridor.setCorridor(&goal.x, path, n);
+                    for (int max : {1, 2, 3, 8}) {
+                        float theirs[8 * 3], ours[8 * 3];
+                        unsigned char theirFlags[8], ourFlags[8];
+                        dtPolyRef theirPolys[8];
+                        unsigned int ourPolys[8];
+                        const int nt = corridor.findCorners(theirs, theirFlags, theirPolys, max, q, f);
+                        const int no = FindCorridorCorners(*mesh, corridor, ours, ourFlags, ourPolys, max);
+                        ASSERT_EQ(no, nt) << sx << " " << sz << " max " << max;
+                        ASSERT_EQ(std::memcmp(ours, theirs, sizeof(float) * 3 * size_t(nt)), 0) << sx << " " << sz;
+                        ASSERT_EQ(std::memcmp(ourFlags, theirFlags, size_t(nt)), 0) << sx << " " << sz;
+                        ASSERT_EQ(std::memcmp(ourPolys, theirPolys, sizeof(dtPolyRef) * size_t(nt)), 0) << sx << " " << sz;
+                        ++compared;
+                        if (max == 8 && nt > 2) ++turns;
+                    }
+                }
+    EXPECT_GT(compared, 1000);
+    EXPECT_GT(turns, 50) << "many of the ways bend round the wall or up the ramp";
 }
 
 }  // namespace
