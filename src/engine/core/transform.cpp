@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace td {
@@ -52,14 +53,20 @@ Matrix4x4 Transform::localToWorldMatrix() const {
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-Vector3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    return Kept(kHasPosition, worldPosition_, [this] { return parent_->TransformPoint(localPosition_); });
+Vector3 Transform::ComputePosition() const {
+    return Kept(kHasPosition, worldPosition_, [this] { return parent_->PointToWorld(localPosition_); });
 }
 
-Quaternion Transform::rotation() const {
-    if (!parent_) return localRotation_;
+Quaternion Transform::ComputeRotation() const {
     return Kept(kHasRotation, worldRotation_, [this] { return parent_->rotation() * localRotation_; });
+}
+
+const Quaternion& Transform::InverseRotation() const {
+    return Kept(kHasInverse, inverseRotation_, [this] { return glm::inverse(rotation()); });
+}
+
+const Quaternion& Transform::InverseLocalRotation() const {
+    return Kept(kHasInverseLocal, inverseLocalRotation_, [this] { return glm::inverse(localRotation_); });
 }
 
 Vector3 Transform::lossyScale() const {
@@ -70,7 +77,7 @@ Vector3 Transform::lossyScale() const {
 void Transform::SetPosition(const Vector3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 void Transform::SetRotation(const Quaternion& q) {
-    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    SetLocalRotation(parent_ ? parent_->InverseRotation() * q : q);
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -79,13 +86,23 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
+    // The same point is often asked twice between two moves (a wheel's mount: once to place the
+    // wheel, once to step it); bit-equal inputs give the kept answer.
+    if ((cached_ & kHasPoint) && std::memcmp(&p, &pointIn_, sizeof p) == 0) return pointOut_;
+    pointOut_ = PointToWorld(p);
+    pointIn_ = p;
+    NoteCached(kHasPoint);
+    return pointOut_;
+}
+
+Vector3 Transform::PointToWorld(const Vector3& p) const {
     Vector3 local = localPosition_ + localRotation_ * (localScale_ * p);
-    return parent_ ? parent_->TransformPoint(local) : local;
+    return parent_ ? parent_->PointToWorld(local) : local;
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     Vector3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Vector3 v = glm::inverse(localRotation_) * (inParent - localPosition_);
+    Vector3 v = InverseLocalRotation() * (inParent - localPosition_);
     auto safeDiv = [](float a, float b) { return b != 0.f ? a / b : 0.f; };
     return {safeDiv(v.x, localScale_.x), safeDiv(v.y, localScale_.y), safeDiv(v.z, localScale_.z)};
 }
@@ -172,10 +189,8 @@ void Transform::SetSiblingIndex(int index) {
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
 
-uint64_t Transform::HierarchyPoseVersion() const {
-    uint64_t v = 0;
-    for (const Transform* t = this; t; t = t->parent_) v += t->poseVersion_;
-    return v;
+uint64_t Transform::SumPoseVersions() const {
+    return Kept(kHasVersion, hierarchyVersion_, [this] { return poseVersion_ + parent_->HierarchyPoseVersion(); });
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {

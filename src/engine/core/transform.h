@@ -23,8 +23,16 @@ public:
     Vector3 localEulerAngles() const { return Quat::EulerAngles(localRotation_); }
     void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quat::Euler(e)); }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 position() const {
+        if (!parent_) return localPosition_;
+        if (cached_ & kHasPosition) return worldPosition_;
+        return ComputePosition();
+    }
+    Quaternion rotation() const {
+        if (!parent_) return localRotation_;
+        if (cached_ & kHasRotation) return worldRotation_;
+        return ComputeRotation();
+    }
     void SetPosition(const Vector3& p);
     void SetRotation(const Quaternion& q);
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
@@ -39,7 +47,7 @@ public:
     Vector3 TransformPoint(const Vector3& p) const;
     Vector3 InverseTransformPoint(const Vector3& p) const;
     Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
-    Vector3 InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
+    Vector3 InverseTransformDirection(const Vector3& d) const { return InverseRotation() * d; }
     Vector3 TransformVector(const Vector3& v) const;
 
     void Rotate(const Vector3& eulerDegrees, Space relativeTo = Space::Self);
@@ -68,8 +76,13 @@ public:
     // Bumped on every pose write to this transform (not its parents). Physics compares it to
     // know a script moved a body.
     uint64_t poseVersion() const { return poseVersion_; }
-    // Sum over this transform and its ancestors, so a moved parent shows too.
-    uint64_t HierarchyPoseVersion() const;
+    // Sum over this transform and its ancestors, so a moved parent shows too. Kept like the world
+    // pose: physics asks it of every collider each step, and most never move.
+    uint64_t HierarchyPoseVersion() const {
+        if (!parent_) return poseVersion_;
+        if (cached_ & kHasVersion) return hierarchyVersion_;
+        return SumPoseVersions();
+    }
 
 private:
     friend class GameObject;
@@ -81,8 +94,24 @@ private:
 
     // World values are kept once read, computed exactly as without the cache, and forgotten for
     // this transform and everything under it when a local value or the parent changes.
-    enum : uint8_t { kHasPosition = 1, kHasRotation = 2, kHasMatrix = 4, kHasScale = 8 };
+    enum : uint8_t {
+        kHasPosition = 1,
+        kHasRotation = 2,
+        kHasMatrix = 4,
+        kHasScale = 8,
+        kHasVersion = 16,
+        kHasPoint = 32,           // the last TransformPoint asked and its answer
+        kHasInverse = 64,         // inverse of the world rotation
+        kHasInverseLocal = 128,   // inverse of the local rotation
+    };
     void ForgetWorldPose();
+    uint64_t SumPoseVersions() const;
+    Vector3 ComputePosition() const;
+    Quaternion ComputeRotation() const;
+    // TransformPoint's walk up the parent chain, without the kept last answer.
+    Vector3 PointToWorld(const Vector3& p) const;
+    const Quaternion& InverseRotation() const;
+    const Quaternion& InverseLocalRotation() const;
     // `slot` once current, computing it first when it is not.
     template <typename V, typename Compute>
     const V& Kept(uint8_t what, V& slot, Compute&& compute) const;
@@ -103,6 +132,11 @@ private:
     mutable Quaternion worldRotation_{1.f, 0.f, 0.f, 0.f};
     mutable Vector3 worldScale_{1.f};
     mutable Matrix4x4 worldMatrix_{1.f};
+    mutable uint64_t hierarchyVersion_ = 0;
+    mutable Vector3 pointIn_{0.f};
+    mutable Vector3 pointOut_{0.f};
+    mutable Quaternion inverseRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable Quaternion inverseLocalRotation_{1.f, 0.f, 0.f, 0.f};
     mutable uint8_t cached_ = 0;        // which world values above are current
     mutable bool cachedBelow_ = false;  // this transform or one under it holds a world value
 };

@@ -360,8 +360,9 @@ void PhysicsSystem::SyncTransforms() {
         RefreshAabb(b->body_.get());
     }
     for (Collider* c : colliders_) {
-        if (!c->object_ || !c->object_->getBroadphaseHandle()) continue;
+        // The kept version first: it rules out most colliders without reaching their Bullet object.
         if (c->transform().HierarchyPoseVersion() == c->seenPose_) continue;
+        if (!c->object_ || !c->object_->getBroadphaseHandle()) continue;
         PlaceOwnObject(*c);
         RefreshAabb(c->object_.get());
     }

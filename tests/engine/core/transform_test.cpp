@@ -38,12 +38,18 @@ Rig MakeRig(HeadlessWorld& hw) {
     return r;
 }
 
+// A point asked of every node, as a wheel asks for its mount.
+const Vector3 kProbe{0.25f, -0.5f, 1.75f};
+
 void ReadAll(const Rig& r) {
     for (Transform* t : r.nodes) {
         (void)t->position();
         (void)t->rotation();
         (void)t->lossyScale();
         (void)t->localToWorldMatrix();
+        (void)t->HierarchyPoseVersion();
+        (void)t->TransformPoint(kProbe);
+        (void)t->InverseTransformDirection(kProbe);
     }
 }
 
@@ -58,6 +64,10 @@ void ExpectSame(const Rig& r, const Rig& twin, const std::string& what) {
         EXPECT_EQ(t->lossyScale(), fresh->lossyScale()) << who;
         EXPECT_EQ(t->localToWorldMatrix(), fresh->localToWorldMatrix()) << who;
         EXPECT_EQ(t->forward(), fresh->forward()) << who;
+        EXPECT_EQ(t->HierarchyPoseVersion(), fresh->HierarchyPoseVersion()) << who;
+        EXPECT_EQ(t->TransformPoint(kProbe), fresh->TransformPoint(kProbe)) << who;
+        EXPECT_EQ(t->InverseTransformPoint(kProbe), fresh->InverseTransformPoint(kProbe)) << who;
+        EXPECT_EQ(t->InverseTransformDirection(kProbe), fresh->InverseTransformDirection(kProbe)) << who;
     }
 }
 
@@ -72,6 +82,7 @@ TEST(TransformPose, RememberedWorldPosesFollowEveryChange) {
         {"root turned", [](Rig& r) { r.nodes[0]->Rotate({0.f, 1.f, 0.f}, 25.f); }},
         {"arm scaled", [](Rig& r) { r.nodes[1]->SetLocalScale({0.5f, 2.f, 1.f}); }},
         {"hand turned in world space", [](Rig& r) { r.nodes[2]->Rotate({10.f, 0.f, 5.f}, Space::World); }},
+        {"finger turned to a world rotation", [](Rig& r) { r.nodes[3]->SetRotation(Quat::Euler({30.f, 0.f, -15.f})); }},
         {"finger placed in world", [](Rig& r) { r.nodes[3]->SetPosition({0.f, 4.f, 0.f}); }},
         {"root placed and turned", [](Rig& r) {
              r.nodes[0]->SetPositionAndRotation({-2.f, 0.f, 9.f}, Quat::Euler({0.f, -70.f, 0.f}));
@@ -115,6 +126,19 @@ TEST(TransformPose, AChildMadeAfterItsParentWasReadFollowsIt) {
     twin.nodes[1]->SetLocalPosition({0.f, 3.f, 0.f});
     EXPECT_NE(rig.nodes.back()->position(), before);
     ExpectSame(rig, twin, "arm moved");
+}
+
+// Physics reads only the version of most colliders, and a wheel only its mount point: each read
+// alone must still hear of a move above.
+TEST(TransformPose, AVersionOrPointReadAloneFollowsAMoveAbove) {
+    HeadlessWorld hw;
+    Rig versionOnly = MakeRig(hw), pointOnly = MakeRig(hw), twin = MakeRig(hw);
+    const uint64_t version = versionOnly.nodes[3]->HierarchyPoseVersion();
+    const Vector3 point = pointOnly.nodes[3]->TransformPoint(kProbe);
+    for (Rig* r : {&versionOnly, &pointOnly, &twin}) r->nodes[0]->SetLocalPosition({0.f, 9.f, 0.f});
+    EXPECT_EQ(versionOnly.nodes[3]->HierarchyPoseVersion(), version + 1);
+    EXPECT_NE(pointOnly.nodes[3]->TransformPoint(kProbe), point);
+    EXPECT_EQ(pointOnly.nodes[3]->TransformPoint(kProbe), twin.nodes[3]->TransformPoint(kProbe));
 }
 
 }  // namespace
