@@ -1,6 +1,7 @@
 #include "engine/physics/wheel_collider.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -36,10 +37,21 @@ void WheelCollider::OnDisable() {
 
 Rigidbody* WheelCollider::attachedRigidbody() const { return GetComponentInParent<Rigidbody>(); }
 
+Quaternion WheelCollider::SteerTurn(const Vector3& unitAxis) const {
+    if (std::memcmp(&turnAngle_, &steerAngle, sizeof steerAngle) != 0) {
+        const Quaternion q = Quat::AngleAxis(steerAngle, kVec3Up);
+        turnAngle_ = steerAngle;
+        turnCos_ = q.w;
+        turnSin_ = q.y;
+    }
+    return Quaternion(turnCos_, unitAxis * turnSin_);
+}
+
 void WheelCollider::GetWorldPose(Vector3& pos, Quaternion& rot) const {
     const Transform& t = transform();
     pos = t.TransformPoint(center) - t.up() * springLength_;
-    rot = t.rotation() * Quat::AngleAxis(steerAngle, kVec3Up) * Quat::AngleAxis(spinAngle_, kVec3Right);
+    // Right is a unit axis already: Quat::AngleAxis would normalise it to itself.
+    rot = t.rotation() * SteerTurn(kVec3Up) * glm::angleAxis(spinAngle_ * Mathf::Deg2Rad, kVec3Right);
 }
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
@@ -123,7 +135,8 @@ void WheelCollider::StepWheel(float dt) {
 
     // Contact frame.
     Vector3 n = h.normal;
-    Vector3 steerFwd = Quat::AngleAxis(steerAngle, up) * t.forward();
+    const Vector3 axis = Vec3::Normalized(up);
+    Vector3 steerFwd = (axis == kVec3Zero ? kQuatIdentity : SteerTurn(axis)) * t.forward();
     Vector3 f = Vec3::Normalized(Vec3::ProjectOnPlane(steerFwd, n));
     if (f == Vector3(0.f)) f = Vec3::Normalized(Vec3::ProjectOnPlane(t.forward(), n));
     Vector3 s = Vec3::Cross(n, f);

@@ -84,6 +84,9 @@ private:
     friend class PhysicsSystem;
     void StepWheel(float dt);
     void Airborne(float dt);
+    // The steer turn about a unit axis, from a half-angle cosine and sine kept per steer angle:
+    // the same quaternion Quat::AngleAxis builds, without a sine and a cosine each time.
+    Quaternion SteerTurn(const Vector3& unitAxis) const;
 
     PhysicsSystem* system_ = nullptr;
     Rigidbody* body_ = nullptr;
@@ -97,6 +100,9 @@ private:
     bool grounded_ = false;
     bool warnedNoBody_ = false;
     bool hadContact_ = false;
+    mutable float turnAngle_ = 0.f;  // the steer angle the two below belong to
+    mutable float turnCos_ = 1.f;
+    mutable float turnSin_ = 0.f;
 };
 
 }  // namespace td

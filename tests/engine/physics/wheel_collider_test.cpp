@@ -184,6 +184,21 @@ TEST_F(CarTest, TurnsTheWayTheSteerAngleSaysAndGrips) {
     }
 }
 
+TEST_F(CarTest, TheWheelPoseTurnsWithEachNewSteerAngle) {
+    // Back and forth, the same angle twice, and both zeros: the pose always shows the angle set now.
+    const float angles[] = {0.f, 25.f, 25.f, -25.f, -0.f, 0.f, 10.5f, -40.f};
+    WheelCollider& w = *car.wheels[0];
+    for (float a : angles) {
+        car.Steer(a);
+        Vector3 pos;
+        Quaternion rot;
+        w.GetWorldPose(pos, rot);
+        const Quaternion want =
+            w.transform().rotation() * Quat::AngleAxis(a, kVec3Up) * Quat::AngleAxis(0.f, kVec3Right);
+        EXPECT_EQ(rot, want) << "steer " << a;
+    }
+}
+
 TEST_F(CarTest, StopsUnderBrakeTorqueAndStaysStopped) {
     GetUpTo(12.f);
     float z0 = car.root->transform().position().z;
