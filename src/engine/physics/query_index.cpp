@@ -17,6 +17,7 @@ QueryIndex::QueryIndex() {
     // Room for a crowded match, so a busy moment (a volley in flight) does not grow them mid-fight.
     fixed_.reserve(256);
     moving_.reserve(64);
+    movingQuads_.reserve(16);
     triggers_.reserve(256);
     for (Bins* b : {&fixedBins_, &triggerBins_}) {
         b->start.reserve(size_t(kCellsAcross + 2) * size_t(kCellsAcross + 2) + 1);
@@ -78,11 +79,27 @@ void QueryIndex::StepDone() {
     for (Entry& e : moving_) e.box = VolumeOf(e.object);
     for (Entry& e : triggers_) e.box = VolumeOf(e.object);
     triggerBins_.dirty = true;
+    movingDirty_ = true;
 }
 
 void QueryIndex::Changed(int kind) {
     if (kind == int(Kind::Fixed)) layoutDirty_ = true;
     else if (kind == int(Kind::Trigger)) triggerBins_.dirty = true;
+    else movingDirty_ = true;
+}
+
+const std::vector<QueryIndex::Quad>& QueryIndex::MovingQuads() {
+    if (!movingDirty_) return movingQuads_;
+    movingDirty_ = false;
+    movingQuads_.assign((moving_.size() + 3) / 4, Quad{});
+    for (size_t i = 0; i < moving_.size(); ++i) {
+        Quad& q = movingQuads_[i / 4];
+        for (int a = 0; a < 3; ++a) {
+            q.lo[a][i % 4] = moving_[i].box.Mins()[a];
+            q.hi[a][i % 4] = moving_[i].box.Maxs()[a];
+        }
+    }
+    return movingQuads_;
 }
 
 uint32_t QueryIndex::Bins::NextStamp() {
@@ -141,7 +158,10 @@ void QueryIndex::Bin(const List& list, Bins& bins) {
         for (int z = c.z0; z <= c.z1; ++z)
             for (int x = c.x0; x <= c.x1; ++x) ++bins.start[size_t(z) * size_t(nx_) + size_t(x) + 1];
     }
-    for (size_t c = 0; c < cells; ++c) bins.start[c + 1] += bins.start[c];
+    // The running total kept in a register: adding each cell to the one stored just before
+    // waited on the store buffer, cell after cell of the whole grid.
+    uint32_t total = 0;
+    for (size_t c = 1; c <= cells; ++c) bins.start[c] = total += bins.start[c];
     bins.items.resize(bins.start[cells]);
     bins.fill.assign(bins.start.begin(), bins.start.end() - 1);
     size_t nextWide = 0;

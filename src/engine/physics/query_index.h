@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <LinearMath/btAabbUtil2.h>
@@ -57,6 +61,14 @@ public:
         return !(t0 > t1) && t0 < r.length && t1 > btScalar(0);
     }
 
+    // Bit k set when the ray crosses the k-th of four boxes (lanes from `count` on stay clear),
+    // each answered exactly as Crosses answers it.
+    struct alignas(16) Quad {
+        float lo[3][4];  // per axis, the four boxes' lower corners
+        float hi[3][4];
+    };
+    static unsigned CrossesFour(const Ray& r, const Quad& q, int count);
+
     // Calls visit(object) for every object whose broadphase box the ray crosses, fixed ones first;
     // a visit returning false ends the walk.
     template <typename Visit>
@@ -83,6 +95,8 @@ private:
     List& ListOf(int kind) { return kind == int(Kind::Fixed) ? fixed_ : kind == int(Kind::Moving) ? moving_ : triggers_; }
     static void Renumber(List& list, size_t from);
     void Changed(int kind);
+    // The moving boxes four by four, for a ray to test them side by side.
+    const std::vector<Quad>& MovingQuads();
 
     // An object's list and place in it ride on the object (its second and third user index).
     List fixed_, moving_, triggers_;
@@ -125,6 +139,8 @@ private:
     int nx_ = 1, nz_ = 1;
     bool layoutDirty_ = true;
     Bins fixedBins_, triggerBins_;
+    std::vector<Quad> movingQuads_;
+    bool movingDirty_ = true;
 };
 
 template <typename Meets, typename Visit>
@@ -152,11 +168,43 @@ void QueryIndex::ForRay(const Ray& ray, int layerMask, bool triggers, Visit&& vi
                                 std::max(ray.from.x(), ray.to.x()), std::max(ray.from.z(), ray.to.z()));
     auto crosses = [&ray](const Entry& e) { return Crosses(ray, e.box); };
     if (!Walk(fixed_, fixedBins_, cells, crosses, visit)) return;
-    for (const Entry& e : moving_)
-        if (Crosses(ray, e.box) && !visit(e.object)) return;
+    const std::vector<Quad>& quads = MovingQuads();
+    for (size_t q = 0; q < quads.size(); ++q) {
+        const size_t base = q * 4;
+        for (unsigned hit = CrossesFour(ray, quads[q], int(std::min<size_t>(4, moving_.size() - base))); hit;
+             hit &= hit - 1)
+            if (!visit(moving_[base + size_t(__builtin_ctz(hit))].object)) return;
+    }
     if (triggers)
         Walk(triggers_, triggerBins_, cells, [&](const Entry& e) { return Crosses(ray, e.box) && e.In(layerMask); },
              visit);
+}
+
+inline unsigned QueryIndex::CrossesFour(const Ray& r, const Quad& q, int count) {
+#if defined(__SSE2__)
+    // Lane by lane the same operations as Crosses; std::max(a, b) is _mm_max_ps(b, a) to the
+    // last bit (NaN and signed zeros included), and likewise for min.
+    __m128 t0 = _mm_setzero_ps(), t1 = _mm_setzero_ps();
+    for (int i = 0; i < 3; ++i) {
+        const __m128 from = _mm_set1_ps(r.from[i]);
+        const __m128 inverse = _mm_set1_ps(r.inverse[i]);
+        const __m128 near = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(r.signs[i] ? q.hi[i] : q.lo[i]), from), inverse);
+        const __m128 far = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(r.signs[i] ? q.lo[i] : q.hi[i]), from), inverse);
+        t0 = i == 0 ? near : _mm_max_ps(near, t0);
+        t1 = i == 0 ? far : _mm_min_ps(far, t1);
+    }
+    const __m128 yes = _mm_and_ps(_mm_and_ps(_mm_cmpngt_ps(t0, t1), _mm_cmplt_ps(t0, _mm_set1_ps(r.length))),
+                                  _mm_cmpgt_ps(t1, _mm_setzero_ps()));
+    return unsigned(_mm_movemask_ps(yes)) & ((1u << count) - 1u);
+#else
+    unsigned hit = 0;
+    for (int k = 0; k < count; ++k) {
+        const btDbvtVolume v = btDbvtVolume::FromMM(btVector3(q.lo[0][k], q.lo[1][k], q.lo[2][k]),
+                                                    btVector3(q.hi[0][k], q.hi[1][k], q.hi[2][k]));
+        if (Crosses(r, v)) hit |= 1u << k;
+    }
+    return hit;
+#endif
 }
 
 template <typename Visit>

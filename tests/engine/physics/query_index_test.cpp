@@ -22,6 +22,20 @@ bool BulletCrosses(const QueryIndex::Ray& r, const btDbvtVolume& v) {
     return btRayAabb2(r.from, r.inverse, signs, bounds, tmin, 0.f, r.length);
 }
 
+// The four-wide test must give every lane, and only the lanes in use, the answer Crosses gives.
+void ExpectFourWideAgrees(const QueryIndex::Ray& r, const btDbvtVolume (&boxes)[4], const char* what, int index) {
+    QueryIndex::Quad q{};
+    for (int k = 0; k < 4; ++k)
+        for (int a = 0; a < 3; ++a) {
+            q.lo[a][k] = boxes[k].Mins()[a];
+            q.hi[a][k] = boxes[k].Maxs()[a];
+        }
+    unsigned want = 0;
+    for (int k = 0; k < 4; ++k) want |= unsigned(QueryIndex::Crosses(r, boxes[k])) << k;
+    for (int count = 1; count <= 4; ++count)
+        ASSERT_EQ(QueryIndex::CrossesFour(r, q, count), want & ((1u << count) - 1u)) << what << " " << index << ", " << count << " lanes";
+}
+
 struct BoxCase {
     const char* name;
     btVector3 from, to, lo, hi;
@@ -46,12 +60,18 @@ TEST(QueryIndex, RayBoxTestAnswersAsBulletsDoes) {
         const QueryIndex::Ray ray(c.from, c.to);
         const btDbvtVolume v = btDbvtVolume::FromMM(c.lo, c.hi);
         EXPECT_EQ(QueryIndex::Crosses(ray, v), BulletCrosses(ray, v)) << c.name;
+        const btDbvtVolume shifted = btDbvtVolume::FromMM(c.lo + btVector3(0.5f, 0, 0), c.hi + btVector3(0.5f, 0, 0));
+        const btDbvtVolume apart = btDbvtVolume::FromMM(c.lo + btVector3(0, 3, 0), c.hi + btVector3(0, 3, 0));
+        ExpectFourWideAgrees(ray, {apart, v, shifted, v}, c.name, 0);
     }
     // And a crowd of arbitrary ones, on a coarse lattice so touching and flush cases come up.
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> coord(-8, 8);
     auto point = [&] { return btVector3(coord(rng) * 0.25f, coord(rng) * 0.25f, coord(rng) * 0.25f); };
     int crossed = 0;
+    // This box and the last three, in the four-wide test's lanes.
+    const btDbvtVolume unit = btDbvtVolume::FromMM(lo, hi);
+    btDbvtVolume recent[4] = {unit, unit, unit, unit};
     for (int i = 0; i < 20000; ++i) {
         const btVector3 a = point(), b = point(), p = point(), q = point();
         if (a == b) continue;
@@ -61,6 +81,8 @@ TEST(QueryIndex, RayBoxTestAnswersAsBulletsDoes) {
         hi.setMax(p);
         const btDbvtVolume v = btDbvtVolume::FromMM(lo, hi);
         const bool ours = QueryIndex::Crosses(ray, v);
+        recent[i % 4] = v;
+        ExpectFourWideAgrees(ray, recent, "crowd ray", i);
         ASSERT_EQ(ours, BulletCrosses(ray, v)) << "ray " << a.x() << "," << a.y() << "," << a.z() << " -> " << b.x()
                                                << "," << b.y() << "," << b.z();
         crossed += ours;
