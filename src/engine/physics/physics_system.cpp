@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/game_object.h"
@@ -601,11 +605,35 @@ bool Accepts(const Collider& c, int layerMask, const QueryIgnore& ignore, QueryT
     return layer >= 0 && layer < 32 && ((uint32_t(layerMask) >> layer) & 1u);
 }
 
+// The ray's ends as Bullet vectors, origin + dir * len as ever, made in registers: built from
+// separate float stores and then copied whole, they stalled every ray on the store buffer.
+void RayEnds(const Vector3& origin, const Vector3& dir, float len, btVector3& from, btVector3& to) {
+#if defined(__SSE2__)
+    const __m128 o = _mm_setr_ps(origin.x, origin.y, origin.z, 0.f);
+    const __m128 d = _mm_setr_ps(dir.x, dir.y, dir.z, 0.f);
+    _mm_store_ps(from.m_floats, o);
+    _mm_store_ps(to.m_floats, _mm_add_ps(o, _mm_mul_ps(d, _mm_set1_ps(len))));
+#else
+    from = ToBt(origin);
+    to = ToBt(origin + dir * len);
+#endif
+}
+
 // A body is only worth the narrow phase when one of its solid colliders could be reported.
 bool BodyAccepts(const Rigidbody& b, int layerMask, const QueryIgnore& ignore, QueryTriggerInteraction triggers) {
     if (&b == ignore.body) return false;
     for (const Collider* c : b.solidColliders())
         if (Accepts(*c, layerMask, ignore, triggers)) return true;
+    return false;
+}
+
+// Whether a query could report anything of this Bullet object. Asked of the object itself, not
+// through its broadphase proxy, which would be one more load on every candidate.
+bool Wants(const btCollisionObject& o, int layerMask, const QueryIgnore& ignore, QueryTriggerInteraction triggers) {
+    if (o.getUserIndex() == kUserCollider)
+        return Accepts(*static_cast<const Collider*>(o.getUserPointer()), layerMask, ignore, triggers);
+    if (o.getUserIndex() == kUserBody)
+        return BodyAccepts(*static_cast<const Rigidbody*>(o.getUserPointer()), layerMask, ignore, triggers);
     return false;
 }
 
@@ -624,12 +652,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
         Collider* found = nullptr;
         Callback(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (o->getUserIndex() == kUserCollider)
-                return Accepts(*static_cast<const Collider*>(o->getUserPointer()), mask, ignore, triggers);
-            if (o->getUserIndex() == kUserBody)
-                return BodyAccepts(*static_cast<const Rigidbody*>(o->getUserPointer()), mask, ignore, triggers);
-            return false;
+            return Wants(*static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, ignore, triggers);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -639,7 +662,8 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
             return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
         }
     };
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
+    btVector3 from, to;
+    RayEnds(origin, dir, len, from, to);
     Callback cb(from, to);
     cb.sys = this;
     cb.mask = layerMask;
@@ -655,7 +679,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
         toT.setOrigin(to);
         auto visit = [&](btCollisionObject* o) {
             if (cb.m_closestHitFraction == btScalar(0.f)) return false;  // nothing can be nearer
-            if (cb.needsCollision(o->getBroadphaseHandle())) RayTestExact(fromT, toT, o, cb);
+            if (Wants(*o, layerMask, ignore, triggers)) RayTestExact(fromT, toT, o, cb);
             return true;
         };
         if (walkBroadphase_) {
@@ -702,12 +726,7 @@ void PhysicsSystem::OverlapSphere(const Vector3& center, float radius, int layer
         QueryTriggerInteraction triggers;
         std::vector<Collider*>* out;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (o->getUserIndex() == kUserCollider)
-                return Accepts(*static_cast<const Collider*>(o->getUserPointer()), mask, ignore, triggers);
-            if (o->getUserIndex() == kUserBody)
-                return BodyAccepts(*static_cast<const Rigidbody*>(o->getUserPointer()), mask, ignore, triggers);
-            return false;
+            return Wants(*static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, ignore, triggers);
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                                  const btCollisionObjectWrapper* w1, int, int i1) override {
@@ -736,7 +755,7 @@ void PhysicsSystem::OverlapSphere(const Vector3& center, float radius, int layer
             btVector3 lo, hi;
             sphere.getAabb(probe.getWorldTransform(), lo, hi);
             index_->ForBox(lo, hi, layerMask, triggers == QueryTriggerInteraction::Collide, [&](btCollisionObject* o) {
-                if (cb.needsCollision(o->getBroadphaseHandle())) world_->contactPairTest(&probe, o, cb);
+                if (Wants(*o, layerMask, ignore, triggers)) world_->contactPairTest(&probe, o, cb);
             });
         }
     }

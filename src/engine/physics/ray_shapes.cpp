@@ -62,6 +62,15 @@ bool RayEntersSphere(const btVector3& from, const btVector3& to, const btVector3
 
 namespace {
 
+// Bullet's getHalfExtentsWithMargin, reading the margin once and without its three virtual calls
+// (a box keeps its margin in its own field).
+btVector3 HalfExtentsWithMargin(const btBoxShape& box) {
+    const btScalar m = box.getMarginNV();
+    btVector3 half = box.getHalfExtentsWithoutMargin();
+    half += btVector3(m, m, m);
+    return half;
+}
+
 bool Solvable(const btCollisionShape* shape) {
     const int type = shape->getShapeType();
     return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE;
@@ -71,7 +80,7 @@ bool Solvable(const btCollisionShape* shape) {
 bool Solve(const btVector3& from, const btVector3& to, const btCollisionShape* shape, const btTransform& pose,
            RayEntry& entry) {
     if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
-        return RayEntersBox(from, to, pose, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), entry);
+        return RayEntersBox(from, to, pose, HalfExtentsWithMargin(*static_cast<const btBoxShape*>(shape)), entry);
     return RayEntersSphere(from, to, pose.getOrigin(), static_cast<const btSphereShape*>(shape)->getRadius(), entry);
 }
 
