@@ -140,7 +140,6 @@ void NavMeshAgent::Refresh() {
         hasCorridor_ = false;
         nearestKnown_ = false;
         seen_.known = false;
-        memo_.Forget();
         dirty_ = true;
     }
     Vector3 pos = transform().position();
@@ -176,7 +175,7 @@ void NavMeshAgent::Refresh() {
     bool replan = !hasCorridor_;
     if (!replan) {
         // Follow: slide the corridor's start; leaving it means a fresh plan.
-        memo_.MovePosition(*corridor_, &nearest.x, mesh_->query(), mesh_->filter());
+        corridor_->movePosition(&nearest.x, mesh_->query(), mesh_->filter());
         Vector3 cp(corridor_->getPos()[0], corridor_->getPos()[1], corridor_->getPos()[2]);
         if (Flat(cp, nearest) > std::max(radius, 0.5f)) replan = true;
     }
@@ -188,7 +187,7 @@ void NavMeshAgent::Refresh() {
             plannedTarget_ = target_;
         }
     }
-    if (!replan && !memo_.IsValid(*corridor_, kMaxCorners, mesh_->query(), mesh_->filter())) replan = true;
+    if (!replan && !corridor_->isValid(kMaxCorners, mesh_->query(), mesh_->filter())) replan = true;
     if (replan && !Plan(ref, nearest)) return;
 
     float* corners = seen_.corners;

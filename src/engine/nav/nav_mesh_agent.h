@@ -7,7 +7,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/nav/corridor_memo.h"
 
 class dtPathCorridor;
 
@@ -69,7 +68,6 @@ private:
 
     std::unique_ptr<dtPathCorridor> corridor_;
     CornerSearch seen_;
-    CorridorMemo memo_;
     NavMeshData* mesh_ = nullptr;
     Vector3 target_{0.f};
     Vector3 plannedTarget_{0.f};

@@ -7,7 +7,6 @@
 #include <recastnavigation/DetourPathCorridor.h>
 
 #include "engine/nav/corner_search.h"
-#include "engine/nav/corridor_memo.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_builder.h"
@@ -316,84 +315,6 @@ TEST(NavMesh, BakeWithoutWalkableGroundIsReported) {
     EXPECT_EQ(NavMesh::Active(), nullptr);
     GameObject& a = hw.Create("a");
     EXPECT_FALSE(a.AddComponent<NavMeshAgent>().isOnNavMesh());
-}
-
-}  // namespace
-}  // namespace td
-
-namespace td {
-namespace {
-
-using testing::HeadlessWorld;
-
-// A corridor driven through the memo stands bit for bit where one driven by Detour's own calls
-// does: slides within a polygon, across polygons, into the wall, to the same point again (the
-// driver's second ask of a step), after a re-plan that put its start elsewhere, and its validity.
-TEST(NavMesh, CorridorMemoLeavesTheCorridorAsDetourWould) {
-    HeadlessWorld hw;
-    auto mesh = NavMeshBuilder::Build(Arena());
-    ASSERT_TRUE(mesh);
-    dtNavMeshQuery* q = mesh->query();
-    const dtQueryFilter* f = mesh->filter();
-    const Vector3 ext(2.f, 2.f, 2.f);
-    dtPathCorridor memoed, plain;
-    ASSERT_TRUE(memoed.init(256) && plain.init(256));
-    auto plan = [&](Vector3 from, Vector3 to, float lift) {
-        Vector3 a, b;
-        const dtPolyRef ra = mesh->FindNearest(from, ext, a), rb = mesh->FindNearest(to, ext, b);
-        ASSERT_TRUE(ra && rb);
-        dtPolyRef path[256];
-        int n = 0;
-        ASSERT_TRUE(dtStatusSucceed(q->findPath(ra, rb, &a.x, &b.x, f, path, &n, 256)) && n > 0);
-        a.y += lift;  // a start off the surface, which a slide puts back on it
-        for (dtPathCorridor* c : {&memoed, &plain}) {
-            c->reset(ra, &a.x);
-            c->setCorridor(&b.x, path, n);
-        }
-    };
-    auto same = [&](const char* what) {
-        ASSERT_EQ(std::memcmp(memoed.getPos(), plain.getPos(), 3 * sizeof(float)), 0) << what;
-        ASSERT_EQ(memoed.getPathCount(), plain.getPathCount()) << what;
-        ASSERT_TRUE(std::equal(plain.getPath(), plain.getPath() + plain.getPathCount(), memoed.getPath())) << what;
-    };
-    CorridorMemo memo;
-    auto slide = [&](Vector3 to, const char* what) {
-        memo.MovePosition(memoed, &to.x, q, f);
-        plain.movePosition(&to.x, q, f);
-        same(what);
-        EXPECT_EQ(memo.IsValid(memoed, 8, q, f), plain.isValid(8, q, f)) << what;
-        same(what);
-    };
-
-    plan({-15.f, 0.f, -8.f}, {0.f, 0.f, 8.f}, 0.f);
-    // Along the floor and round the wall's end, each point asked twice as a driver does.
-    for (int i = 0; i < 120; ++i) {
-        const float t = float(i) / 119.f;
-        const Vector3 p(-15.f + 120.f * t * (1.f - t), 0.f, -8.f + 16.f * t);
-        slide(p, "walk");
-        slide(p, "walk, asked again");
-    }
-    const int fromMemory = memo.answered();
-    EXPECT_GT(fromMemory, 150) << "repeated slides and validity checks come from memory";
-
-    // Into the wall from several spots and angles: the slide stops on the polygon's edge, and a
-    // slide to where it stopped may pass into the polygon beyond that edge.
-    for (float x = -8.f; x <= 8.f; x += 1.3f) {
-        plan({x, 0.f, -4.f}, {5.f, 0.f, 8.f}, 0.f);
-        slide({x, 0.f, -1.5f}, "towards the wall");
-        slide({x + 0.37f, 0.f, 0.f}, "into the wall: stops short");
-        slide({x + 0.37f, 0.f, 0.f}, "into the wall again");
-        const Vector3 stopped(plain.getPos()[0], plain.getPos()[1], plain.getPos()[2]);
-        slide(stopped, "to where it stopped");
-        slide(stopped, "there again");
-        slide({x, 0.f, -3.f}, "back out");
-    }
-
-    // Re-planned from a start lifted off the floor at the point the last slide reached.
-    const Vector3 here(plain.getPos()[0], 0.f, plain.getPos()[2]);
-    plan(here, {5.f, 0.f, 8.f}, 0.3f);
-    slide(here, "same point after a re-plan");
-    slide(here, "and again");
 }
 
 }  // namespace
