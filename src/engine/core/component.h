@@ -156,7 +156,6 @@ private:
     bool activeEntry_ = false;  // has a place in the world's list of active behaviours
     bool unlinked_ = false;     // destroyed: the world no longer runs it
     uint8_t frameHooks_ = kAllFrameHooks;
-    size_t listIndex_ = 0;
     uint64_t seq_ = 0;  // creation order
 };
 

@@ -168,9 +168,7 @@ void World::Awaken(GameObject& go) {
 void World::OnComponentAttached(GameObject& go, Component& c) {
     auto* b = c.As<Behaviour>();
     if (!b) return;
-    b->listIndex_ = behaviours_.size();
     b->seq_ = nextSeq_++;
-    behaviours_.push_back(b);
     if (lifecycleHold_ > 0) batchRoots_.push_back(&go);
     else RefreshBehaviour(*b);
 }
@@ -202,7 +200,7 @@ void World::RefreshBehaviour(Behaviour& b) {
         b.OnEnable();
     } else if (!want && b.activeAndEnabled_) {
         b.activeAndEnabled_ = false;
-        activeDirty_ = true;
+        MarkUnlisted(b);
         b.OnDisable();
     }
 }
@@ -234,6 +232,13 @@ void World::ForEachRunning(uint8_t hook, Fn&& fn) {
         const uint64_t seq = e.seq;
         if (seq > last) break;
         Behaviour* b = e.behaviour;
+        // The walk waits on each behaviour's flags and vtable: ask for the next one's while this
+        // one runs.
+        if (i + 1 < active.size()) {
+            const Behaviour* next = active[i + 1].behaviour;
+            __builtin_prefetch(next);
+            __builtin_prefetch(&next->activeAndEnabled_);
+        }
         if (b->activeAndEnabled_ && b->started_ && !b->unlinked_) fn(*b);
         if (version == activeVersion_) {
             ++i;
@@ -322,10 +327,8 @@ void World::DestroyImmediate(Object* obj) {
 void World::UnlinkBehaviour(Behaviour& b) {
     StopRoutinesOf(b);
     CancelInvokes(b, {}, true);
-    if (b.listIndex_ < behaviours_.size() && behaviours_[b.listIndex_] == &b) behaviours_[b.listIndex_] = nullptr;
     b.unlinked_ = true;
-    behavioursDirty_ = true;
-    activeDirty_ = true;
+    MarkUnlisted(b);
 }
 
 void World::DestroyComponentNow(Component& c) {
@@ -339,7 +342,7 @@ void World::DestroyComponentNow(Component& c) {
         CancelInvokes(*b, {}, true);
         if (b->activeAndEnabled_) {
             b->activeAndEnabled_ = false;
-            activeDirty_ = true;
+            MarkUnlisted(*b);
             b->OnDisable();
         }
         if (b->awoken_) b->OnDestroy();
@@ -377,7 +380,7 @@ void World::DestroyGameObjectNow(GameObject& go) {
             CancelInvokes(b, {}, true);
             if (b.activeAndEnabled_) {
                 b.activeAndEnabled_ = false;
-                activeDirty_ = true;
+                MarkUnlisted(b);
                 b.OnDisable();
             }
         });
@@ -591,26 +594,18 @@ void World::RunPendingStarts() {
 }
 
 void World::CompactLists() {
-    if (behavioursDirty_) {
-        size_t w = 0;
-        for (size_t r = 0; r < behaviours_.size(); ++r)
-            if (Behaviour* b = behaviours_[r]) {
-                b->listIndex_ = w;
-                behaviours_[w++] = b;
-            }
-        behaviours_.resize(w);
-        behavioursDirty_ = false;
-    }
     if (activeDirty_) {
-        // A behaviour in no list (no frame hook) keeps its mark: it has nothing to be listed in.
-        for (std::vector<ActiveEntry>& list : active_)
-            std::erase_if(list, [](const ActiveEntry& e) {
-                Behaviour* b = e.behaviour;
-                bool keep = b->activeAndEnabled_ && !b->unlinked_;
-                if (!keep) b->activeEntry_ = false;
-                return !keep;
-            });
-        activeDirty_ = false;
+        // Only the lists of the hooks a stopped behaviour has; a behaviour in no list (no frame
+        // hook) keeps its mark: it has nothing to be listed in.
+        for (int k = 0; k < kFrameHookCount; ++k)
+            if (activeDirty_ & (1u << k))
+                std::erase_if(active_[k], [](const ActiveEntry& e) {
+                    Behaviour* b = e.behaviour;
+                    bool keep = b->activeAndEnabled_ && !b->unlinked_;
+                    if (!keep) b->activeEntry_ = false;
+                    return !keep;
+                });
+        activeDirty_ = 0;
     }
     // Finished tasks keep their records for the next routine.
     size_t kept = 0;

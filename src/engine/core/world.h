@@ -216,7 +216,6 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // owning, unordered
     std::vector<GameObject*> roots_;                     // creation order
-    std::vector<Behaviour*> behaviours_;                 // creation order; nullptr once gone
     // The active and enabled ones in creation order, one list per frame hook (FixedUpdate,
     // Update, LateUpdate) holding only the classes that have it, so a frame never walks parked
     // objects nor the many behaviours that have no such hook. Entries that stop being active
@@ -229,7 +228,11 @@ private:
     std::vector<ActiveEntry> active_[kFrameHookCount];
     uint64_t nextSeq_ = 1;
     uint64_t activeVersion_ = 0;
-    bool activeDirty_ = false;
+    // The frame hooks whose lists hold a behaviour that stopped running this frame.
+    uint8_t activeDirty_ = 0;
+    void MarkUnlisted(const Behaviour& b) {
+        if (b.activeEntry_) activeDirty_ |= b.frameHooks_;
+    }
     struct ActiveScratch {
         std::vector<GameObject*> changed, stack;
         std::vector<std::shared_ptr<ObjectLife>> lives;
@@ -257,7 +260,6 @@ private:
     uint64_t nextTaskId_ = 1;
     int lifecycleHold_ = 0;
     int activeScene_ = 0;
-    bool behavioursDirty_ = false;
     bool drawing_ = false;
 };
 
