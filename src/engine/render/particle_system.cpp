@@ -115,36 +115,45 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count; ++i) EmitOne();
+    const bool place = gameObject().world().drawing();
+    for (int i = 0; i < count; ++i) EmitOne(place);
 }
 
-void ParticleSystem::EmitOne() {
+void ParticleSystem::EmitOne(bool place) {
     if (int(particles_.size()) >= maxParticles) return;
     Particle p;
-    // Direction inside the cone (or sphere) around local +z, start point on its base disc.
-    float u1 = Draw({0.f, 1.f}), u2 = Draw({0.f, 1.f});
-    Vector3 dir;
-    if (shape == ParticleSystemShape::Cone) {
-        float cosMax = std::cos(Mathf::Clamp(shapeAngle, 0.f, 90.f) * Mathf::Deg2Rad);
-        float cz = 1.f - u1 * (1.f - cosMax);
-        float s = std::sqrt(std::max(0.f, 1.f - cz * cz));
-        float phi = u2 * 2.f * Mathf::PI;
-        dir = {s * std::cos(phi), s * std::sin(phi), cz};
-        float rr = shapeRadius * std::sqrt(Draw({0.f, 1.f}));
-        float a = Draw({0.f, 2.f * Mathf::PI});
-        p.position = {rr * std::cos(a), rr * std::sin(a), 0.f};
+    // Every draw is made placed or not, so the lifetimes that follow are the same either way.
+    const bool cone = shape == ParticleSystemShape::Cone;
+    const float u1 = Draw({0.f, 1.f}), u2 = Draw({0.f, 1.f});
+    const float along = Draw({0.f, 1.f});
+    const float around = cone ? Draw({0.f, 2.f * Mathf::PI}) : 0.f;
+    const float speed = Draw(startSpeed);
+    if (place) {
+        // Direction inside the cone (or sphere) around local +z, start point on its base disc.
+        Vector3 dir;
+        if (cone) {
+            float cosMax = std::cos(Mathf::Clamp(shapeAngle, 0.f, 90.f) * Mathf::Deg2Rad);
+            float cz = 1.f - u1 * (1.f - cosMax);
+            float s = std::sqrt(std::max(0.f, 1.f - cz * cz));
+            float phi = u2 * 2.f * Mathf::PI;
+            dir = {s * std::cos(phi), s * std::sin(phi), cz};
+            float rr = shapeRadius * std::sqrt(along);
+            p.position = {rr * std::cos(around), rr * std::sin(around), 0.f};
+        } else {
+            float cz = shape == ParticleSystemShape::Hemisphere ? u1 : u1 * 2.f - 1.f;
+            float s = std::sqrt(std::max(0.f, 1.f - cz * cz));
+            float phi = u2 * 2.f * Mathf::PI;
+            dir = {s * std::cos(phi), s * std::sin(phi), cz};
+            p.position = dir * (shapeRadius * along);
+        }
+        p.velocity = dir * speed;
+        if (simulationSpace == ParticleSystemSimulationSpace::World) {
+            const Transform& t = transform();
+            p.position = t.TransformPoint(p.position);
+            p.velocity = t.TransformDirection(p.velocity);
+        }
     } else {
-        float cz = shape == ParticleSystemShape::Hemisphere ? u1 : u1 * 2.f - 1.f;
-        float s = std::sqrt(std::max(0.f, 1.f - cz * cz));
-        float phi = u2 * 2.f * Mathf::PI;
-        dir = {s * std::cos(phi), s * std::sin(phi), cz};
-        p.position = dir * (shapeRadius * Draw({0.f, 1.f}));
-    }
-    p.velocity = dir * Draw(startSpeed);
-    if (simulationSpace == ParticleSystemSimulationSpace::World) {
-        const Transform& t = transform();
-        p.position = t.TransformPoint(p.position);
-        p.velocity = t.TransformDirection(p.velocity);
+        unplaced_ = true;
     }
     p.lifetime = std::max(Draw(startLifetime), 1e-4f);
     p.startSize = Draw(startSize);
@@ -162,13 +171,30 @@ void ParticleSystem::EmitUntil(float from, float to) {
     Emit(n);
 }
 
+void ParticleSystem::PlaceUnplaced() {
+    const Vector3 at = simulationSpace == ParticleSystemSimulationSpace::World ? transform().position() : Vector3(0.f);
+    for (Particle& p : particles_) {
+        p.position = at;
+        p.velocity = Vector3(0.f);
+    }
+    unplaced_ = false;
+}
+
 void ParticleSystem::Simulate(float dt) {
     if (dt < 0.f) dt = 0.f;
-    // Age first, so a particle emitted this frame lives its full lifetime from now on.
-    Vector3 g(0.f, -9.81f * gravityModifier, 0.f);
-    if (simulationSpace == ParticleSystemSimulationSpace::Local && gravityModifier != 0.f)
-        g = transform().InverseTransformDirection(g);
-    float keep = drag > 0.f ? std::max(0.f, 1.f - drag * dt) : 1.f;
+    // Age first, so a particle emitted this frame lives its full lifetime from now on. While
+    // nothing draws, nothing reads where particles are, only how many live and how long.
+    const bool move = gameObject().world().drawing();
+    Vector3 g(0.f);
+    float keep = 1.f;
+    if (move) {
+        // Particles born while nothing drew start at the emitter, at rest.
+        if (unplaced_) PlaceUnplaced();
+        g = Vector3(0.f, -9.81f * gravityModifier, 0.f);
+        if (simulationSpace == ParticleSystemSimulationSpace::Local && gravityModifier != 0.f)
+            g = transform().InverseTransformDirection(g);
+        keep = drag > 0.f ? std::max(0.f, 1.f - drag * dt) : 1.f;
+    }
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.age += dt;
@@ -177,8 +203,10 @@ void ParticleSystem::Simulate(float dt) {
             particles_.pop_back();
             continue;
         }
-        p.velocity = (p.velocity + g * dt) * keep;
-        p.position += p.velocity * dt;
+        if (move) {
+            p.velocity = (p.velocity + g * dt) * keep;
+            p.position += p.velocity * dt;
+        }
         ++i;
     }
 

@@ -115,7 +115,9 @@ public:
 
 private:
     float Draw(const MinMaxFloat& r);
-    void EmitOne();
+    // Placed: with a start point and velocity; unplaced (nothing draws): only age and looks.
+    void EmitOne(bool place);
+    void PlaceUnplaced();
     void EmitUntil(float from, float to);
 
     std::vector<Particle> particles_;
@@ -124,6 +126,7 @@ private:
     float rateCarry_ = 0.f;
     bool playing_ = false;
     bool emitting_ = false;
+    bool unplaced_ = false;  // some particles were born while nothing drew
     uint64_t rng_ = 0;
     std::unique_ptr<Mesh> billboards_;
     void ReserveBillboards(size_t particles);

@@ -170,6 +170,7 @@ TEST_F(ParticleFixture, SwitchingOnFromAPoolPlaysAgain) {
 }
 
 TEST_F(ParticleFixture, WorldSpaceStaysLocalSpaceFollows) {
+    hw.PretendDrawing();  // particles have places only where something draws them
     ps->startSpeed = 0.f;
     ps->shapeRadius = 0.f;
     ps->bursts = {{0.f, 1}};
@@ -190,6 +191,7 @@ TEST_F(ParticleFixture, WorldSpaceStaysLocalSpaceFollows) {
 }
 
 TEST_F(ParticleFixture, GravityAndColourOverLife) {
+    hw.PretendDrawing();
     ps->startSpeed = 0.f;
     ps->gravityModifier = 1.f;
     ps->simulationSpace = ParticleSystemSimulationSpace::World;
@@ -201,6 +203,63 @@ TEST_F(ParticleFixture, GravityAndColourOverLife) {
     Color c = ps->ColorOf(p);
     EXPECT_NEAR(c.a, 1.f - p.age / p.lifetime, 1e-4f);
     EXPECT_NEAR(c.g, 1.f - p.age / p.lifetime, 1e-4f);
+}
+
+// While nothing draws particles keep only their age, yet they live and die exactly as drawn ones
+// do (an effect's end is read by gameplay); once something draws they start at the emitter.
+TEST(ParticleHeadless, LiveAndDieAsDrawnOnesAndStartAtTheEmitterOnceDrawn) {
+    struct Run {
+        std::vector<int> counts;
+        std::vector<float> lifetimes;
+    };
+    auto run = [](bool drawing) {
+        HeadlessWorld hw;
+        if (drawing) hw.PretendDrawing();
+        GameObject& go = hw.Create("Smoke");
+        go.transform().SetPosition({3, 1, 0});
+        std::vector<ParticleSystem*> systems;
+        for (ParticleSystemShape shape : {ParticleSystemShape::Cone, ParticleSystemShape::Sphere}) {
+            ParticleSystem& ps = go.AddComponent<ParticleSystem>();
+            ps.shape = shape;
+            ps.loop = true;
+            ps.duration = 0.7f;
+            ps.rateOverTime = 35.f;
+            ps.bursts = {{0.f, 12}};
+            ps.startLifetime = {0.2f, 0.9f};
+            ps.startSpeed = {1.f, 4.f};
+            ps.startSize = {0.1f, 0.4f};
+            ps.startRotation = {0.f, 360.f};
+            ps.simulationSpace = ParticleSystemSimulationSpace::World;
+            systems.push_back(&ps);
+        }
+        Run r;
+        for (int frame = 0; frame < 150; ++frame) {
+            hw.StepFrame();
+            for (ParticleSystem* ps : systems) r.counts.push_back(ps->particleCount());
+        }
+        for (ParticleSystem* ps : systems)
+            for (const Particle& p : ps->particles()) r.lifetimes.push_back(p.lifetime);
+        return r;
+    };
+    const Run drawn = run(true), headless = run(false);
+    EXPECT_EQ(headless.counts, drawn.counts);
+    EXPECT_EQ(headless.lifetimes, drawn.lifetimes);
+
+    HeadlessWorld hw;
+    GameObject& go = hw.Create("Smoke");
+    go.transform().SetPosition({3, 1, 0});
+    ParticleSystem& ps = go.AddComponent<ParticleSystem>();
+    ps.rateOverTime = 30.f;
+    ps.loop = true;
+    ps.startLifetime = 2.f;
+    ps.simulationSpace = ParticleSystemSimulationSpace::World;
+    hw.StepSeconds(0.5);
+    ASSERT_GT(ps.particleCount(), 5);
+    go.transform().SetPosition({-4, 2, 6});
+    hw.PretendDrawing();
+    hw.StepFrame();
+    for (const Particle& p : ps.particles())
+        if (p.age > 0.1f) EXPECT_LT(glm::distance(p.position, Vector3(-4, 2, 6)), 0.1f) << "age " << p.age;
 }
 
 }  // namespace
