@@ -132,6 +132,33 @@ public:
                        (Overrides<T, kLateUpdateHook>() ? kLateUpdateHook : 0));
     }
 
+    // The physics hooks a behaviour class overrides; contacts are delivered only to those.
+    enum PhysicsHook : uint8_t {
+        kTriggerEnterHook = 1,
+        kTriggerStayHook = 2,
+        kTriggerExitHook = 4,
+        kCollisionEnterHook = 8,
+        kCollisionStayHook = 16,
+        kCollisionExitHook = 32,
+        kAllPhysicsHooks = 63
+    };
+    template <typename T>
+    static constexpr uint8_t PhysicsHooksOf() {
+        using OnTrigger = void (Behaviour::*)(Collider&);
+        using OnCollision = void (Behaviour::*)(const Collision&);
+        // As for the frame hooks: a hook that cannot be named from here counts as overridden.
+        constexpr bool enter = !requires { requires std::is_same_v<decltype(&T::OnTriggerEnter), OnTrigger>; };
+        constexpr bool stay = !requires { requires std::is_same_v<decltype(&T::OnTriggerStay), OnTrigger>; };
+        constexpr bool exit = !requires { requires std::is_same_v<decltype(&T::OnTriggerExit), OnTrigger>; };
+        constexpr bool hit = !requires { requires std::is_same_v<decltype(&T::OnCollisionEnter), OnCollision>; };
+        constexpr bool touch = !requires { requires std::is_same_v<decltype(&T::OnCollisionStay), OnCollision>; };
+        constexpr bool part = !requires { requires std::is_same_v<decltype(&T::OnCollisionExit), OnCollision>; };
+        return uint8_t((enter ? kTriggerEnterHook : 0) | (stay ? kTriggerStayHook : 0) | (exit ? kTriggerExitHook : 0) |
+                       (hit ? kCollisionEnterHook : 0) | (touch ? kCollisionStayHook : 0) |
+                       (part ? kCollisionExitHook : 0));
+    }
+    bool HasPhysicsHook(PhysicsHook hook) const { return (physicsHooks_ & hook) != 0; }
+
 private:
     friend class World;
     friend class GameObject;
@@ -156,6 +183,7 @@ private:
     bool activeEntry_ = false;  // has a place in the world's list of active behaviours
     bool unlinked_ = false;     // destroyed: the world no longer runs it
     uint8_t frameHooks_ = kAllFrameHooks;
+    uint8_t physicsHooks_ = kAllPhysicsHooks;
     uint64_t seq_ = 0;  // creation order
 };
 

@@ -45,7 +45,10 @@ public:
     T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         c->typeId_ = ComponentTypeId<T>();
-        if constexpr (std::is_base_of_v<Behaviour, T>) c->frameHooks_ = Behaviour::FrameHooksOf<T>();
+        if constexpr (std::is_base_of_v<Behaviour, T>) {
+            c->frameHooks_ = Behaviour::FrameHooksOf<T>();
+            c->physicsHooks_ = Behaviour::PhysicsHooksOf<T>();
+        }
         T& ref = *c;
         Attach(std::move(c));
         return ref;

@@ -75,6 +75,7 @@ PhysicsSystem::PhysicsSystem() {
     sorted_.reserve(kPairs);
     sortOrder_.reserve(kPairs);
     events_.reserve(kPairs);
+    ended_.reserve(kPairs);
     wheelTally_.reserve(64);
 }
 
@@ -504,24 +505,31 @@ void PhysicsSystem::GatherContacts() {
 }
 
 void PhysicsSystem::DeliverEvents() {
-    // Build the event list first: callbacks may switch colliders off or destroy them.
+    // Build the event list first: callbacks may switch colliders off or destroy them. Events name
+    // their pair by place (begun and going-on pairs in this step's list, ended ones moved aside)
+    // instead of carrying a copy; nothing reshapes either list while they are delivered.
     events_.clear();
+    ended_.clear();
+    auto end = [this](Pair& p) {
+        ended_.push_back(std::move(p));
+        events_.push_back({uint32_t(ended_.size() - 1), true, EventKind::Exit});
+    };
     size_t i = 0, j = 0;
     auto less = [](const Pair& x, const Pair& y) { return x.keyA != y.keyA ? x.keyA < y.keyA : x.keyB < y.keyB; };
     while (i < pairs_.size() || j < scratch_.size()) {
         if (j == scratch_.size() || (i < pairs_.size() && less(pairs_[i], scratch_[j]))) {
-            events_.push_back({std::move(pairs_[i]), EventKind::Exit});
+            end(pairs_[i]);
             ++i;
         } else if (i == pairs_.size() || less(scratch_[j], pairs_[i])) {
-            events_.push_back({scratch_[j], EventKind::Enter});
+            events_.push_back({uint32_t(j), false, EventKind::Enter});
             ++j;
         } else {
             Pair& old = pairs_[i];
             if (old.broken || old.trigger != scratch_[j].trigger) {
-                events_.push_back({std::move(old), EventKind::Exit});
-                events_.push_back({scratch_[j], EventKind::Enter});
+                end(old);
+                events_.push_back({uint32_t(j), false, EventKind::Enter});
             } else {
-                events_.push_back({scratch_[j], EventKind::Stay});
+                events_.push_back({uint32_t(j), false, EventKind::Stay});
             }
             ++i;
             ++j;
@@ -530,21 +538,23 @@ void PhysicsSystem::DeliverEvents() {
     pairs_.swap(scratch_);
     scratch_.clear();
     delivering_ = true;
-    for (Event& e : events_) Deliver(e.pair, e.kind);
+    for (const Event& e : events_) Deliver(e.ended ? ended_[e.index] : pairs_[e.index], e.kind);
     delivering_ = false;
     events_.clear();
+    ended_.clear();
 }
 
 namespace {
 
+// Only behaviours whose class has the hook: the others' hook does nothing.
 template <typename Fn>
-void DeliverTo(GameObject* go, Fn&& fn) {
+void DeliverTo(GameObject* go, Behaviour::PhysicsHook hook, Fn&& fn) {
     if (!go || !go->IsAlive() || !go->activeInHierarchy()) return;
     auto life = go->Life();
     for (size_t i = 0; i < go->components().size(); ++i) {
         if (!life->object) return;
         auto* b = go->components()[i]->As<Behaviour>();
-        if (!b || !b->isActiveAndEnabled()) continue;
+        if (!b || !b->isActiveAndEnabled() || !b->HasPhysicsHook(hook)) continue;
         auto bl = b->Life();
         fn(*b);
         if (!life->object) return;
@@ -564,9 +574,12 @@ void PhysicsSystem::Deliver(Pair& p, EventKind kind) {
         GameObject* receivers[2] = {&self->gameObject(), nullptr};
         if (selfBody && &selfBody->gameObject() != receivers[0]) receivers[1] = &selfBody->gameObject();
         if (p.trigger) {
+            const Behaviour::PhysicsHook hook = kind == EventKind::Enter  ? Behaviour::kTriggerEnterHook
+                                                : kind == EventKind::Stay ? Behaviour::kTriggerStayHook
+                                                                          : Behaviour::kTriggerExitHook;
             Ref<Collider> keep = other;
             for (GameObject* go : receivers)
-                DeliverTo(go, [&](Behaviour& b) {
+                DeliverTo(go, hook, [&](Behaviour& b) {
                     if (!keep) return;
                     if (kind == EventKind::Enter) b.OnTriggerEnter(*other);
                     else if (kind == EventKind::Stay) b.OnTriggerStay(*other);
@@ -579,9 +592,12 @@ void PhysicsSystem::Deliver(Pair& p, EventKind kind) {
             c.gameObject = otherBody ? &otherBody->gameObject() : &other->gameObject();
             c.transform = &c.gameObject->transform();
             if (kind == EventKind::Exit) c.contactCount = 0;
+            const Behaviour::PhysicsHook hook = kind == EventKind::Enter  ? Behaviour::kCollisionEnterHook
+                                                : kind == EventKind::Stay ? Behaviour::kCollisionStayHook
+                                                                          : Behaviour::kCollisionExitHook;
             Ref<Collider> keep = other;
             for (GameObject* go : receivers)
-                DeliverTo(go, [&](Behaviour& b) {
+                DeliverTo(go, hook, [&](Behaviour& b) {
                     if (!keep) return;
                     if (kind == EventKind::Enter) b.OnCollisionEnter(c);
                     else if (kind == EventKind::Stay) b.OnCollisionStay(c);

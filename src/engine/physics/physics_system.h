@@ -94,7 +94,8 @@ private:
     };
     enum class EventKind { Enter, Stay, Exit };
     struct Event {
-        Pair pair;
+        uint32_t index;  // into ended_ when the pair ended, else into pairs_
+        bool ended;
         EventKind kind;
     };
 
@@ -136,6 +137,7 @@ private:
     std::vector<Collider*> bodyScratch_;  // AddBody and RemoveBody's lists of colliders
     std::vector<uint32_t> sortOrder_;
     std::vector<Event> events_;
+    std::vector<Pair> ended_;
     Vector3 gravity_{0.f, -9.81f, 0.f};
     int stepCount_ = 0;
     bool delivering_ = false;

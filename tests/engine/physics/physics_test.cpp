@@ -191,6 +191,48 @@ TEST(Physics, SwitchingOffInsideACallbackEndsThePairAndReuseEntersAgain) {
     EXPECT_EQ(PhysicsSystem::Of(hw.world()).colliderCount(), 1);
 }
 
+// Contacts go only to the classes that override a hook, their own or inherited; one it cannot
+// see (a private override) is called all the same.
+struct EntersOnly : Behaviour {
+    int enters = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+};
+struct InheritsRecorder : Recorder {};
+class HiddenExit : public Behaviour {
+public:
+    int exits = 0;
+
+private:
+    void OnTriggerExit(Collider&) override { ++exits; }
+};
+
+TEST(Physics, ContactsReachTheClassesThatHaveTheHook) {
+    EXPECT_EQ(Behaviour::PhysicsHooksOf<Mover>(), 0);
+    EXPECT_EQ(Behaviour::PhysicsHooksOf<EntersOnly>(), Behaviour::kTriggerEnterHook);
+    EXPECT_EQ(Behaviour::PhysicsHooksOf<InheritsRecorder>(),
+              Behaviour::kAllPhysicsHooks & ~Behaviour::kCollisionStayHook);
+    EXPECT_TRUE(Behaviour::PhysicsHooksOf<HiddenExit>() & Behaviour::kTriggerExitHook);
+
+    HeadlessWorld hw;
+    GameObject& zone = hw.Create("zone");
+    zone.AddComponent<BoxCollider>().SetSize({2.f, 2.f, 2.f});
+    zone.AddComponent<Mover>();
+    auto& enters = zone.AddComponent<EntersOnly>();
+    auto& hidden = zone.AddComponent<HiddenExit>();
+    auto& inherits = zone.AddComponent<InheritsRecorder>();
+    GameObject& bullet = hw.Create("bullet");
+    bullet.AddComponent<SphereCollider>().SetTrigger(true);
+    bullet.AddComponent<Rigidbody>().SetKinematic(true);
+    hw.StepFrames(6);
+    bullet.transform().SetPosition({0.f, 0.f, 10.f});
+    hw.StepFrames(6);
+    EXPECT_EQ(enters.enters, 1);
+    EXPECT_EQ(inherits.triggerEnter, 1);
+    EXPECT_GT(inherits.triggerStay, 2);
+    EXPECT_EQ(inherits.triggerExit, 1);
+    EXPECT_EQ(hidden.exits, 1);
+}
+
 // A parked object keeps its shape, so what changed while it was off must still reach the physics.
 struct ParkedChange {
     const char* name;
