@@ -62,12 +62,16 @@ bool CarController::IsForwardNow() const {
 }
 
 void CarController::Move(float steering, float accel, float footbrake, float handbrake) {
-    for (size_t i = 0; i < 4; ++i) {
-        if (!m_WheelColliders[i] || !m_WheelMeshes[i]) continue;
-        Vector3 position;
-        Quaternion rotation;
-        m_WheelColliders[i]->GetWorldPose(position, rotation);
-        m_WheelMeshes[i]->transform().SetPositionAndRotation(position, rotation);
+    // The wheel meshes only show the wheels: while nothing draws they stay put, and the first
+    // step of a drawn frame puts them where the wheels are.
+    if (gameObject().world().drawing()) {
+        for (size_t i = 0; i < 4; ++i) {
+            if (!m_WheelColliders[i] || !m_WheelMeshes[i]) continue;
+            Vector3 position;
+            Quaternion rotation;
+            m_WheelColliders[i]->GetWorldPose(position, rotation);
+            m_WheelMeshes[i]->transform().SetPositionAndRotation(position, rotation);
+        }
     }
 
     steering = Mathf::Clamp(steering, -1.f, 1.f);

@@ -213,11 +213,23 @@ TEST_F(CarControllerTest, MoveClampsItsInputsAndSteersTheFrontWheels) {
     EXPECT_FLOAT_EQ(car->CurrentSteerAngle(), -0.5f * car->m_MaximumSteerAngle);
     EXPECT_FLOAT_EQ(car->AccelInput, 0.f);
     EXPECT_FLOAT_EQ(car->BrakeInput, 0.4f);
-    // The visual wheels sit where the physics wheels are.
+}
+
+TEST_F(CarControllerTest, TheWheelMeshesFollowTheWheelsWhileSomethingDraws) {
+    Transform& mesh = car->m_WheelMeshes[1]->transform();
+    const Vector3 resting = mesh.localPosition();
+    const Quaternion unturned = mesh.localRotation();
+    car->Move(0.5f, 0.f, 0.f, 0.f);
+    EXPECT_EQ(mesh.localPosition(), resting) << "nothing draws: the mesh is not placed";
+    EXPECT_EQ(mesh.localRotation(), unturned);
+
+    hw.PretendDrawing();
+    car->Move(0.5f, 0.f, 0.f, 0.f);
     Vector3 p;
     Quaternion q;
     car->m_WheelColliders[1]->GetWorldPose(p, q);
-    EXPECT_NEAR(Vec3::Distance(car->m_WheelMeshes[1]->transform().position(), p), 0.f, 1e-4f);
+    EXPECT_NEAR(Vec3::Distance(mesh.position(), p), 0.f, 1e-4f) << "the visual wheel sits on the physics wheel";
+    EXPECT_NEAR(Quat::Angle(mesh.rotation(), q), 0.f, 0.01f) << "and is turned like it";
 }
 
 TEST_F(CarControllerTest, MoveAllocatesNothing) {
