@@ -88,20 +88,32 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 Vector3 Transform::TransformPoint(const Vector3& p) const {
     // The same point is often asked twice between two moves (a wheel's mount: once to place the
     // wheel, once to step it); bit-equal inputs give the kept answer.
-    if ((cached_ & kHasPoint) && std::memcmp(&p, &pointIn_, sizeof p) == 0) return pointOut_;
-    pointOut_ = PointToWorld(p);
-    pointIn_ = p;
+    const bool same = std::memcmp(&p, &pointIn_, sizeof p) == 0;
+    if (same && (cached_ & kHasPoint)) return pointOut_;
+    // The parent moved but this transform did not: its own step of the walk is still good.
+    if (!same || !(local_ & kLocalPoint)) {
+        localPointOut_ = PointToParent(p);
+        pointIn_ = p;
+        local_ |= kLocalPoint;
+    }
+    pointOut_ = parent_ ? parent_->PointToWorld(localPointOut_) : localPointOut_;
     NoteCached(kHasPoint);
     return pointOut_;
 }
 
+bool Transform::IsIdentity() const {
+    return localPosition_ == kVec3Zero && localRotation_.w == 1.f && localRotation_.x == 0.f &&
+           localRotation_.y == 0.f && localRotation_.z == 0.f && localScale_ == kVec3One;
+}
+
 Vector3 Transform::PointToWorld(const Vector3& p) const {
-    Vector3 local = localPosition_ + localRotation_ * (localScale_ * p);
+    const Vector3 local = PointToParent(p);
     return parent_ ? parent_->PointToWorld(local) : local;
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     Vector3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
+    if (PassesUnchanged(inParent)) return inParent;
     Vector3 v = InverseLocalRotation() * (inParent - localPosition_);
     auto safeDiv = [](float a, float b) { return b != 0.f ? a / b : 0.f; };
     return {safeDiv(v.x, localScale_.x), safeDiv(v.y, localScale_.y), safeDiv(v.z, localScale_.z)};

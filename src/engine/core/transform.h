@@ -89,6 +89,7 @@ private:
     friend class World;
     void Touch() {
         ++poseVersion_;
+        local_ = 0;
         if (cachedBelow_) ForgetWorldPose();
     }
 
@@ -110,6 +111,19 @@ private:
     Quaternion ComputeRotation() const;
     // TransformPoint's walk up the parent chain, without the kept last answer.
     Vector3 PointToWorld(const Vector3& p) const;
+    // One step of that walk: the point from this transform's space into its parent's.
+    Vector3 PointToParent(const Vector3& p) const {
+        return PassesUnchanged(p) ? p : localPosition_ + localRotation_ * (localScale_ * p);
+    }
+    // Containers (the cars' parents) sit at the origin unturned and unscaled. Their formula gives
+    // back any finite point without a zero coordinate bit for bit (every term it adds is a zero),
+    // so such a point skips it; a zero (its sign) or a non-finite value still takes the formula.
+    bool PassesUnchanged(const Vector3& p) const {
+        if (!(local_ & kLocalKnown)) local_ |= kLocalKnown | (IsIdentity() ? kLocalIdentity : 0);
+        return (local_ & kLocalIdentity) && p.x != 0.f && p.y != 0.f && p.z != 0.f && std::isfinite(p.x) &&
+               std::isfinite(p.y) && std::isfinite(p.z);
+    }
+    bool IsIdentity() const;
     const Quaternion& InverseRotation() const;
     const Quaternion& InverseLocalRotation() const;
     // `slot` once current, computing it first when it is not.
@@ -122,23 +136,29 @@ private:
         for (const Transform* t = this; t && !t->cachedBelow_; t = t->parent_) t->cachedBelow_ = true;
     }
 
+    // Laid out by use: what every pose-version check and every walk up the chain reads comes
+    // first, the values kept most often next, the rarely read ones last.
+    Transform* parent_ = nullptr;
+    uint64_t poseVersion_ = 1;
+    mutable uint64_t hierarchyVersion_ = 0;
+    mutable uint8_t cached_ = 0;        // which world values below are current
+    mutable bool cachedBelow_ = false;  // this transform or one under it holds a world value
+    // What depends on the local values alone, forgotten on any local write (not on a parent's).
+    enum : uint8_t { kLocalKnown = 1, kLocalIdentity = 2, kLocalPoint = 4 };
+    mutable uint8_t local_ = 0;
     Vector3 localPosition_{0.f};
     Quaternion localRotation_{1.f, 0.f, 0.f, 0.f};
     Vector3 localScale_{1.f};
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-    uint64_t poseVersion_ = 1;
     mutable Vector3 worldPosition_{0.f};
     mutable Quaternion worldRotation_{1.f, 0.f, 0.f, 0.f};
-    mutable Vector3 worldScale_{1.f};
-    mutable Matrix4x4 worldMatrix_{1.f};
-    mutable uint64_t hierarchyVersion_ = 0;
     mutable Vector3 pointIn_{0.f};
     mutable Vector3 pointOut_{0.f};
+    mutable Vector3 localPointOut_{0.f};  // pointIn_ in the parent's space, while kLocalPoint
     mutable Quaternion inverseRotation_{1.f, 0.f, 0.f, 0.f};
     mutable Quaternion inverseLocalRotation_{1.f, 0.f, 0.f, 0.f};
-    mutable uint8_t cached_ = 0;        // which world values above are current
-    mutable bool cachedBelow_ = false;  // this transform or one under it holds a world value
+    mutable Vector3 worldScale_{1.f};
+    std::vector<Transform*> children_;
+    mutable Matrix4x4 worldMatrix_{1.f};
 };
 
 }  // namespace td

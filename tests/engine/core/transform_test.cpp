@@ -2,7 +2,10 @@
 // read exactly (bit for bit) what a hierarchy that went through the same changes unread reads.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,6 +142,40 @@ TEST(TransformPose, AVersionOrPointReadAloneFollowsAMoveAbove) {
     EXPECT_EQ(versionOnly.nodes[3]->HierarchyPoseVersion(), version + 1);
     EXPECT_NE(pointOnly.nodes[3]->TransformPoint(kProbe), point);
     EXPECT_EQ(pointOnly.nodes[3]->TransformPoint(kProbe), twin.nodes[3]->TransformPoint(kProbe));
+}
+
+// A container at the origin, unturned and unscaled, holding a turned and scaled child: points
+// through both must come out bit for bit as the formulas give them, zeros' signs and values
+// that are not finite included.
+TEST(TransformPose, AContainerAtTheOriginGivesPointsAsItsFormulaDoes) {
+    HeadlessWorld hw;
+    GameObject& box = hw.Create("box");
+    GameObject& child = hw.Create("child", &box.transform());
+    child.transform().SetLocalPosition({2.f, -1.f, 0.5f});
+    child.transform().SetLocalEulerAngles({10.f, 35.f, -5.f});
+    child.transform().SetLocalScale({1.5f, 1.f, 0.5f});
+    auto out = [](const Transform& t, const Vector3& p) {
+        return t.localPosition() + t.localRotation() * (t.localScale() * p);
+    };
+    auto back = [](const Transform& t, const Vector3& p) {
+        const Vector3 v = glm::inverse(t.localRotation()) * (p - t.localPosition());
+        auto safeDiv = [](float a, float b) { return b != 0.f ? a / b : 0.f; };
+        return Vector3(safeDiv(v.x, t.localScale().x), safeDiv(v.y, t.localScale().y), safeDiv(v.z, t.localScale().z));
+    };
+    auto bits = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3 points[] = {{1.f, 2.f, 3.f},   {0.f, 2.f, 3.f},      {-0.f, 2.f, 3.f},   {1.f, -0.f, -0.f},
+                              {0.f, 0.f, 0.f},   {1e-40f, 5.f, -7.f},  {3e38f, -3e38f, 1.f}, {inf, 1.f, 1.f},
+                              {1.f, -inf, 2.f}, {std::nanf(""), 1.f, 1.f}};
+    const Transform& b = box.transform();
+    const Transform& c = child.transform();
+    for (const Vector3& p : points) {
+        const std::string at = "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+        EXPECT_TRUE(bits(b.TransformPoint(p), out(b, p))) << at;
+        EXPECT_TRUE(bits(c.TransformPoint(p), out(b, out(c, p)))) << at;
+        EXPECT_TRUE(bits(b.InverseTransformPoint(p), back(b, p))) << at;
+        EXPECT_TRUE(bits(c.InverseTransformPoint(p), back(c, back(b, p)))) << at;
+    }
 }
 
 }  // namespace
