@@ -143,10 +143,13 @@ void CarController::ApplyDrive(float accel, float footbrake) {
     }
 
     if (!m_Rigidbody) return;
+    // Setting wheel torques moves nothing, so the speed and the heading against the motion are
+    // read once for every wheel and for the slide check.
+    const bool fast = CurrentSpeed() > 5.f;
+    const float heading = fast ? Vec3::Angle(transform().forward(), m_Rigidbody->velocity()) : 0.f;
+    const bool rollingForward = fast && heading < 50.f;
     for (WheelCollider* w : m_WheelColliders) {
         if (!w) continue;
-        const bool rollingForward =
-            CurrentSpeed() > 5.f && Vec3::Angle(transform().forward(), m_Rigidbody->velocity()) < 50.f;
         if (rollingForward) {
             w->brakeTorque = m_BrakeTorque * footbrake;
         } else if (footbrake > 0.f) {
@@ -156,8 +159,7 @@ void CarController::ApplyDrive(float accel, float footbrake) {
     }
 
     // Sliding backwards at speed: stop dead rather than fight the slide.
-    if (CurrentSpeed() > 5.f && Vec3::Angle(transform().forward(), m_Rigidbody->velocity()) > 120.f)
-        m_Rigidbody->SetVelocity(kVec3Zero);
+    if (fast && heading > 120.f) m_Rigidbody->SetVelocity(kVec3Zero);
 }
 
 void CarController::CapSpeed() {
