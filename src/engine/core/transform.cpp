@@ -86,8 +86,9 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
-    // The same point is often asked twice between two moves (a wheel's mount: once to place the
-    // wheel, once to step it); bit-equal inputs give the kept answer.
+    // The same point is often asked again: twice between two moves (a drawn wheel's mount: once
+    // to place its mesh, once to step it), or once a step under a moving parent. Bit-equal inputs
+    // give the kept answer, or at least the kept first step.
     const bool same = std::memcmp(&p, &pointIn_, sizeof p) == 0;
     if (same && (cached_ & kHasPoint)) return pointOut_;
     // The parent moved but this transform did not: its own step of the walk is still good.
