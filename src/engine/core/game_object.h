@@ -1,6 +1,8 @@
 // A named thing in the scene: tag, layer, active flag, a Transform and components.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,7 +34,13 @@ public:
     void SetTag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        if (layer == layer_) return;
+        layer_ = layer;
+        layerChanges_.fetch_add(1, std::memory_order_relaxed);
+    }
+    // How many times any object's layer has changed: what a cache sorted by layers checks.
+    static uint64_t LayerChanges() { return layerChanges_.load(std::memory_order_relaxed); }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -110,6 +118,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    static inline std::atomic<uint64_t> layerChanges_{0};
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;

@@ -19,13 +19,16 @@ QueryIndex::QueryIndex() {
     moving_.reserve(64);
     movingQuads_.reserve(16);
     triggers_.reserve(256);
-    for (Bins* b : {&fixedBins_, &triggerBins_}) {
-        b->start.reserve(size_t(kCellsAcross + 2) * size_t(kCellsAcross + 2) + 1);
-        b->fill.reserve(b->start.capacity());
-        b->items.reserve(1024);
-        b->stamp.reserve(256);
-        b->wide.reserve(32);
-    }
+    auto reserve = [](Bins& b) {
+        b.start.reserve(size_t(kCellsAcross + 2) * size_t(kCellsAcross + 2) + 1);
+        b.fill.reserve(b.start.capacity());
+        b.items.reserve(1024);
+        b.stamp.reserve(256);
+        b.wide.reserve(32);
+    };
+    reserve(fixedBins_);
+    for (TriggerGrid& g : triggerGrids_) reserve(g.bins);
+    layerChanges_ = GameObject::LayerChanges();
 }
 
 QueryIndex::Ray::Ray(const btVector3& a, const btVector3& b) : from(a), to(b) {
@@ -46,8 +49,10 @@ void QueryIndex::Add(btCollisionObject* o, Kind kind, const GameObject* owner) {
     List& list = ListOf(int(kind));
     o->setUserIndex2(int(kind) + 1);
     o->setUserIndex3(int(list.size()));
-    list.push_back({VolumeOf(o), o, owner});
-    Changed(int(kind));
+    list.push_back({VolumeOf(o), o, owner, LayerOf(owner)});
+    // Joining at the end moves nobody's place: the grids that do not take it stay as they are.
+    if (kind == Kind::Trigger) TriggerChanged(list.back());
+    else Changed(int(kind));
 }
 
 void QueryIndex::Remove(btCollisionObject* o) {
@@ -58,10 +63,24 @@ void QueryIndex::Remove(btCollisionObject* o) {
     o->setUserIndex2(0);
     o->setUserIndex3(-1);
     if (at >= list.size() || list[at].object != o) return;
+    if (kind == int(Kind::Trigger)) {
+        TriggerChanged(list[at]);
+        // The grids that never held it keep their bins: the places after it move down by one.
+        const uint32_t gone = uint32_t(at);
+        auto close = [gone](std::vector<uint32_t>& v) {
+            for (uint32_t& i : v)
+                if (i > gone) --i;
+        };
+        for (TriggerGrid& g : triggerGrids_)
+            if (g.inUse && !g.bins.dirty) {
+                close(g.bins.items);
+                close(g.bins.wide);
+            }
+    }
     // Kept in joining order, so walks do not depend on who left when.
     list.erase(list.begin() + std::ptrdiff_t(at));
     Renumber(list, at);
-    Changed(kind);
+    if (kind != int(Kind::Trigger)) Changed(kind);
 }
 
 void QueryIndex::Moved(btCollisionObject* o) {
@@ -71,21 +90,67 @@ void QueryIndex::Moved(btCollisionObject* o) {
         Add(o, Kind::Moving, fixed_[size_t(o->getUserIndex3())].owner);
         return;
     }
-    ListOf(kind)[size_t(o->getUserIndex3())].box = VolumeOf(o);
+    Entry& e = ListOf(kind)[size_t(o->getUserIndex3())];
+    if (kind == int(Kind::Trigger)) {
+        if (SameBox(e.box, VolumeOf(o))) return;
+        e.box = VolumeOf(o);
+        TriggerChanged(e);
+        return;
+    }
+    e.box = VolumeOf(o);
     Changed(kind);
 }
 
 void QueryIndex::StepDone() {
     for (Entry& e : moving_) e.box = VolumeOf(e.object);
-    for (Entry& e : triggers_) e.box = VolumeOf(e.object);
-    triggerBins_.dirty = true;
+    for (Entry& e : triggers_)
+        if (!SameBox(e.box, VolumeOf(e.object))) {
+            e.box = VolumeOf(e.object);
+            TriggerChanged(e);
+        }
     movingDirty_ = true;
 }
 
 void QueryIndex::Changed(int kind) {
     if (kind == int(Kind::Fixed)) layoutDirty_ = true;
-    else if (kind == int(Kind::Trigger)) triggerBins_.dirty = true;
+    else if (kind == int(Kind::Trigger)) AllTriggersChanged();
     else movingDirty_ = true;
+}
+
+void QueryIndex::SyncLayers() {
+    const uint64_t now = GameObject::LayerChanges();
+    if (now == layerChanges_) return;
+    layerChanges_ = now;
+    for (Entry& e : triggers_) e.layer = LayerOf(e.owner);
+    AllTriggersChanged();
+}
+
+void QueryIndex::TriggerChanged(const Entry& e) {
+    SyncLayers();
+    for (TriggerGrid& g : triggerGrids_)
+        if (g.inUse && e.In(g.mask)) g.bins.dirty = true;
+}
+
+void QueryIndex::AllTriggersChanged() {
+    for (TriggerGrid& g : triggerGrids_) g.bins.dirty = true;
+}
+
+QueryIndex::Bins& QueryIndex::TriggersFor(int mask) {
+    SyncLayers();
+    TriggerGrid* grid = nullptr;
+    for (TriggerGrid& g : triggerGrids_)
+        if (g.inUse && g.mask == mask) grid = &g;
+    if (!grid) {
+        grid = &triggerGrids_[0];
+        for (TriggerGrid& g : triggerGrids_)
+            if (!g.inUse || (grid->inUse && g.lastAsked < grid->lastAsked)) grid = &g;
+        grid->mask = mask;
+        grid->inUse = true;
+        grid->bins.dirty = true;
+    }
+    grid->lastAsked = ++askClock_;
+    if (grid->bins.dirty) Bin(triggers_, grid->bins, &grid->mask);
+    return grid->bins;
 }
 
 const std::vector<QueryIndex::Quad>& QueryIndex::MovingQuads() {
@@ -110,9 +175,8 @@ uint32_t QueryIndex::Bins::NextStamp() {
     return stampNow;
 }
 
-void QueryIndex::Prepare(bool triggers) {
+void QueryIndex::Prepare() {
     if (layoutDirty_) Layout();
-    if (triggers && triggerBins_.dirty) Bin(triggers_, triggerBins_);
 }
 
 void QueryIndex::Layout() {
@@ -135,10 +199,10 @@ void QueryIndex::Layout() {
         nz_ = std::max(1, int(std::ceil((hz - lz) / cell_)));
     }
     Bin(fixed_, fixedBins_);
-    triggerBins_.dirty = true;
+    AllTriggersChanged();
 }
 
-void QueryIndex::Bin(const List& list, Bins& bins) {
+void QueryIndex::Bin(const List& list, Bins& bins, const int* mask) {
     bins.dirty = false;
     bins.wide.clear();
     bins.stamp.assign(list.size(), 0u);
@@ -149,7 +213,9 @@ void QueryIndex::Bin(const List& list, Bins& bins) {
     bins.start.assign(cells + 1, 0u);
     auto cellsOf = [this](const Entry& e) { return CellsOf(e.box.Mins().x(), e.box.Mins().z(), e.box.Maxs().x(), e.box.Maxs().z()); };
     // Count, then place: each cell's entries stay in list order.
+    auto takes = [mask](const Entry& e) { return !mask || e.In(*mask); };
     for (size_t i = 0; i < list.size(); ++i) {
+        if (!takes(list[i])) continue;
         const Cells c = cellsOf(list[i]);
         if (size_t(c.x1 - c.x0 + 1) * size_t(c.z1 - c.z0 + 1) > wideCells && cells > 1) {
             bins.wide.push_back(uint32_t(i));
@@ -166,6 +232,7 @@ void QueryIndex::Bin(const List& list, Bins& bins) {
     bins.fill.assign(bins.start.begin(), bins.start.end() - 1);
     size_t nextWide = 0;
     for (size_t i = 0; i < list.size(); ++i) {
+        if (!takes(list[i])) continue;
         if (nextWide < bins.wide.size() && bins.wide[nextWide] == i) {
             ++nextWide;
             continue;

@@ -1,15 +1,22 @@
 // Where ray and overlap queries look for candidates, instead of walking Bullet's whole broadphase
 // tree (triggers, bullets and the caster's own body included) for every ray. A flat grid in x
-// and z over the arena holds the objects that never move, built once, and the triggers, binned
-// again before the first query after any of them moved; bodies (a dozen cars) sit in a short
-// list. Queries that ignore triggers never look at them; others skip a trigger whose object's
-// layer (as it is now) their mask leaves out. A candidate is tested against a copy of the very
+// and z over the arena holds the objects that never move, built once; bodies (a dozen cars) sit
+// in a short list. Triggers are binned into the same grid once per query mask: a mask's grid
+// holds only the triggers whose object's layer (as it is now) the mask takes, and is binned again
+// before its next query only when one of those moved, came or went. So the bullets and the cars'
+// body triggers, which move every step, no longer send the drivers' rays (which never take their
+// layers) back to the bin every step. A mask's grid meets its triggers in the order the grid of
+// all triggers would: cell by cell, joining order within a cell. Queries that ignore triggers
+// never look at them. A candidate is tested against a copy of the very
 // box Bullet's broadphase holds for it, with Bullet's own test, so a query meets exactly the
 // objects Bullet's broadphase walk would have handed it. The copy is taken when an object joins,
 // when the physics refreshes its box, and after every Bullet step for all that move.
 #pragma once
 
+#include <array>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -78,15 +85,18 @@ public:
     void ForBox(const btVector3& lo, const btVector3& hi, int layerMask, bool triggers, Visit&& visit);
 
 private:
+    // A trigger without an object of its own is met by every mask.
+    static constexpr int kEveryMask = INT_MIN;
     struct Entry {
         btDbvtVolume box;
         btCollisionObject* object;
         const GameObject* owner;
+        int layer;  // the owner's layer as last read (kept up to date through GameObject::LayerChanges)
         bool In(int layerMask) const {
-            const int layer = owner ? owner->layer() : 0;
-            return !owner || (layer >= 0 && layer < 32 && ((uint32_t(layerMask) >> layer) & 1u));
+            return layer == kEveryMask || (layer >= 0 && layer < 32 && ((uint32_t(layerMask) >> layer) & 1u));
         }
     };
+    static int LayerOf(const GameObject* owner) { return owner ? owner->layer() : kEveryMask; }
     using List = std::vector<Entry>;
 
     static const btDbvtVolume& VolumeOf(const btCollisionObject* o) {
@@ -102,8 +112,7 @@ private:
     List fixed_, moving_, triggers_;
 
     // A flat grid in x and z laid over the fixed objects (one cell when there are none). Fixed
-    // objects and triggers are binned into it: the fixed ones when they change, the triggers
-    // again before the first query after any of them moved (once or twice a step).
+    // objects are binned into it when they change; triggers once per query mask (below).
     struct Bins {
         std::vector<uint32_t> start;  // cells + 1 offsets into items
         std::vector<uint32_t> items;  // indices into the list
@@ -118,8 +127,31 @@ private:
         int x0, z0, x1, z1;
     };
     void Layout();
-    void Bin(const List& list, Bins& bins);
-    void Prepare(bool triggers);
+    // Bins the entries of `list` that `mask` takes (all of them without a mask).
+    void Bin(const List& list, Bins& bins, const int* mask = nullptr);
+    void Prepare();
+
+    // The triggers' grid of one query mask. A handful of masks ask for triggers (the drivers'
+    // rays, the guns' scans, a bullet's own ray); past that many the least recently asked gives
+    // its place up.
+    struct TriggerGrid {
+        int mask = 0;
+        bool inUse = false;
+        uint64_t lastAsked = 0;
+        Bins bins;
+    };
+    static constexpr size_t kTriggerGrids = 6;
+    // The grid of `mask`, binned if anything it holds changed.
+    Bins& TriggersFor(int mask);
+    // `e` moved, came or goes: the grids whose mask takes it are binned again before their next query.
+    void TriggerChanged(const Entry& e);
+    void AllTriggersChanged();
+    // After any object's layer changed, every trigger's layer is read again and every grid rebinned.
+    void SyncLayers();
+    // The same box to the bit: nothing binned from it changes.
+    static bool SameBox(const btDbvtVolume& a, const btDbvtVolume& b) {
+        return std::memcmp(&a, &b, sizeof(btDbvtVolume)) == 0;
+    }
     Cells CellsOf(btScalar x0, btScalar z0, btScalar x1, btScalar z1) const {
         return {CellOf(x0, x0_, nx_), CellOf(z0, z0_, nz_), CellOf(x1, x0_, nx_), CellOf(z1, z0_, nz_)};
     }
@@ -138,7 +170,10 @@ private:
     btScalar x0_ = 0.f, z0_ = 0.f, cell_ = 1.f;
     int nx_ = 1, nz_ = 1;
     bool layoutDirty_ = true;
-    Bins fixedBins_, triggerBins_;
+    Bins fixedBins_;
+    std::array<TriggerGrid, kTriggerGrids> triggerGrids_;
+    uint64_t askClock_ = 0;
+    uint64_t layerChanges_ = 0;  // GameObject::LayerChanges() when the triggers' layers were last read
     std::vector<Quad> movingQuads_;
     bool movingDirty_ = true;
 };
@@ -163,7 +198,7 @@ bool QueryIndex::Walk(const List& list, Bins& bins, const Cells& cells, Meets&& 
 
 template <typename Visit>
 void QueryIndex::ForRay(const Ray& ray, int layerMask, bool triggers, Visit&& visit) {
-    Prepare(triggers);
+    Prepare();
     const Cells cells = CellsOf(std::min(ray.from.x(), ray.to.x()), std::min(ray.from.z(), ray.to.z()),
                                 std::max(ray.from.x(), ray.to.x()), std::max(ray.from.z(), ray.to.z()));
     auto crosses = [&ray](const Entry& e) { return Crosses(ray, e.box); };
@@ -176,8 +211,8 @@ void QueryIndex::ForRay(const Ray& ray, int layerMask, bool triggers, Visit&& vi
             if (!visit(moving_[base + size_t(__builtin_ctz(hit))].object)) return;
     }
     if (triggers)
-        Walk(triggers_, triggerBins_, cells, [&](const Entry& e) { return Crosses(ray, e.box) && e.In(layerMask); },
-             visit);
+        Walk(triggers_, TriggersFor(layerMask), cells,
+             [&](const Entry& e) { return Crosses(ray, e.box) && e.In(layerMask); }, visit);
 }
 
 inline unsigned QueryIndex::CrossesFour(const Ray& r, const Quad& q, int count) {
@@ -209,7 +244,7 @@ inline unsigned QueryIndex::CrossesFour(const Ray& r, const Quad& q, int count) 
 
 template <typename Visit>
 void QueryIndex::ForBox(const btVector3& lo, const btVector3& hi, int layerMask, bool triggers, Visit&& visit) {
-    Prepare(triggers);
+    Prepare();
     const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
     const Cells cells = CellsOf(lo.x(), lo.z(), hi.x(), hi.z());
     auto visitAll = [&visit](btCollisionObject* o) {
@@ -220,8 +255,8 @@ void QueryIndex::ForBox(const btVector3& lo, const btVector3& hi, int layerMask,
     for (const Entry& e : moving_)
         if (Intersect(e.box, box)) visit(e.object);
     if (triggers)
-        Walk(triggers_, triggerBins_, cells, [&](const Entry& e) { return Intersect(e.box, box) && e.In(layerMask); },
-             visitAll);
+        Walk(triggers_, TriggersFor(layerMask), cells,
+             [&](const Entry& e) { return Intersect(e.box, box) && e.In(layerMask); }, visitAll);
 }
 
 }  // namespace td

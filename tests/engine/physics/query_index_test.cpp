@@ -143,10 +143,19 @@ struct Scene {
         }
     }
 
+    // More masks than the index keeps trigger grids for, when asked.
+    bool manyMasks = false;
     int Mask() {
-        const int masks[] = {~0, 1 << layers[0], (1 << layers[1]) | (1 << layers[0]), 1 << layers[3],
-                             ~(1 << layers[2])};
-        return masks[std::uniform_int_distribution<int>(0, 4)(rng)];
+        const int masks[] = {~0,
+                             1 << layers[0],
+                             (1 << layers[1]) | (1 << layers[0]),
+                             1 << layers[3],
+                             ~(1 << layers[2]),
+                             1 << layers[2],
+                             1 << layers[1],
+                             (1 << layers[2]) | (1 << layers[3]),
+                             ~(1 << layers[3])};
+        return masks[std::uniform_int_distribution<int>(0, manyMasks ? 8 : 4)(rng)];
     }
 
     // Asks the same query both ways; returns how many rays hit something.
@@ -210,6 +219,22 @@ TEST(QueryIndex, QueriesMeetWhatBulletsBroadphaseMeets) {
     s.cars[1]->SetActive(true);
     s.hw.StepFrames(3);
     s.Compare(1000, "after coming back");
+
+    // Triggers leaving and joining between queries: a mask that never takes them keeps its
+    // binned triggers, whose places in the list moved.
+    s.loose[0]->SetActive(false);
+    s.loose[5]->SetActive(false);
+    s.Compare(1000, "triggers gone");
+    s.loose[0]->SetActive(true);
+    s.Compare(1000, "a trigger back, before a step");
+    s.hw.StepFrames(2);
+    s.Compare(1000, "a trigger back");
+    s.manyMasks = true;
+    s.Compare(2000, "more masks than the index keeps grids for");
+    s.loose[9]->SetLayer(s.layers[2]);
+    s.loose[5]->SetActive(true);
+    s.hw.StepFrames(2);
+    s.Compare(2000, "many masks, after a layer change");
 }
 
 TEST(QueryIndex, AStaticBlockMovedByAScriptIsFoundWhereItNowStands) {
