@@ -258,8 +258,11 @@ TEST(ParticleHeadless, LiveAndDieAsDrawnOnesAndStartAtTheEmitterOnceDrawn) {
     go.transform().SetPosition({-4, 2, 6});
     hw.PretendDrawing();
     hw.StepFrame();
-    for (const Particle& p : ps.particles())
-        if (p.age > 0.1f) EXPECT_LT(glm::distance(p.position, Vector3(-4, 2, 6)), 0.1f) << "age " << p.age;
+    for (const Particle& p : ps.particles()) {
+        if (p.age > 0.1f) {
+            EXPECT_LT(glm::distance(p.position, Vector3(-4, 2, 6)), 0.1f) << "age " << p.age;
+        }
+    }
 }
 
 }  // namespace
