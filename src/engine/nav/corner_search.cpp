@@ -67,6 +67,19 @@ Pull StraightPath(const NavMeshData& mesh, const float* startPos, const float* e
         dtVcopy(portalRight, apex);
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         dtPolyRef leftRef = path[0], rightRef = path[0];
+        // The funnel closed over one side: that side's corner becomes the apex and a corner of the
+        // path, and the walk goes on from the portal after it. False once the path is done.
+        auto newApex = [&](const float* corner, int cornerIndex, dtPolyRef cornerRef, int& i) {
+            dtVcopy(apex, corner);
+            apexIndex = cornerIndex;
+            if (!Append(apex, cornerRef ? 0 : DT_STRAIGHTPATH_END, cornerRef, verts, flags, refs, count, max))
+                return false;
+            dtVcopy(portalLeft, apex);
+            dtVcopy(portalRight, apex);
+            leftIndex = rightIndex = apexIndex;
+            i = apexIndex;
+            return true;
+        };
 
         for (int i = 0; i < pathSize; ++i) {
             float left[3], right[3];
@@ -93,14 +106,7 @@ Pull StraightPath(const NavMeshData& mesh, const float* startPos, const float* e
                     rightRef = i + 1 < pathSize ? path[i + 1] : 0;
                     rightIndex = i;
                 } else {
-                    dtVcopy(apex, portalLeft);
-                    apexIndex = leftIndex;
-                    if (!Append(apex, leftRef ? 0 : DT_STRAIGHTPATH_END, leftRef, verts, flags, refs, count, max))
-                        return Pull::Done;
-                    dtVcopy(portalLeft, apex);
-                    dtVcopy(portalRight, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
+                    if (!newApex(portalLeft, leftIndex, leftRef, i)) return Pull::Done;
                     continue;
                 }
             }
@@ -111,14 +117,7 @@ Pull StraightPath(const NavMeshData& mesh, const float* startPos, const float* e
                     leftRef = i + 1 < pathSize ? path[i + 1] : 0;
                     leftIndex = i;
                 } else {
-                    dtVcopy(apex, portalRight);
-                    apexIndex = rightIndex;
-                    if (!Append(apex, rightRef ? 0 : DT_STRAIGHTPATH_END, rightRef, verts, flags, refs, count, max))
-                        return Pull::Done;
-                    dtVcopy(portalLeft, apex);
-                    dtVcopy(portalRight, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
+                    if (!newApex(portalRight, rightIndex, rightRef, i)) return Pull::Done;
                     continue;
                 }
             }
