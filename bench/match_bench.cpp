@@ -10,6 +10,7 @@
 
 #include "engine/core/library_time.h"
 #include "engine/core/time.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/ui/ui_system.h"
@@ -123,8 +124,10 @@ void BM_MenuUIList(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuUIList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The game scene drawn offscreen: the menu's first steady frame, then a frame of the fight.
+// The game scene drawn offscreen: the menu's first steady frame, then a frame of the fight, at
+// the graphics quality of the argument (0 Low, 1 Medium, 2 High).
 void BM_RenderedFrames(benchmark::State& state) {
+    const QualityLevel level = QualityLevel(state.range(0));
     td::bench::OffscreenRig rig = td::bench::OpenOffscreen(state);
     if (!rig.renderer) return;
     auto renderer = std::move(rig.renderer);
@@ -133,6 +136,7 @@ void BM_RenderedFrames(benchmark::State& state) {
         td::testing::HeadlessWorld hw;
         Screen::SetSize(1280, 720);
         hw.world().AddSystem(std::move(renderer));
+        RenderQuality::SetCurrent(RenderQuality::For(level));
         const GameSceneData data = GameSceneData::Load();
         auto build = std::chrono::steady_clock::now();
         hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
@@ -169,7 +173,7 @@ void BM_RenderedFrames(benchmark::State& state) {
         state.counters["match_start_worst_frame_ms"] = startWorstMs;  // budget: at most 50
     }
 }
-BENCHMARK(BM_RenderedFrames)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_RenderedFrames)->ArgName("quality")->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
 

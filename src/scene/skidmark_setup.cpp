@@ -62,6 +62,7 @@ void AddWheelSkidmarks(GameObject& carRoot, const float wheelX[4], const float w
         trail.material = gMaterial;
         trail.planeNormal = {0.f, 1.f, 0.f};
         trail.segmentLifetime = gLook.lifetime;
+        trail.lengthFollowsQuality = true;
         trail.maxSegmentLength = gLook.maxSegmentLength;
         trail.sizeCurve = AnimationCurve::Constant(0.f, 1.f, gLook.width);
         trail.alphaCurve = AnimationCurve::Linear(0.f, 1.f, 1.f, 0.f);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/camera.h"
+#include "engine/render/render_quality.h"
 
 namespace td {
 
@@ -149,8 +150,9 @@ void Skidmarks::LateUpdate() {
     }
 
     // Ageing.
+    const float lifetime = segmentLifetime * (lengthFollowsQuality ? RenderQuality::Current().skidLengthScale : 1.f);
     if (mPoints.size() >= 3) {
-        float k = segmentLifetime > 0.f ? dt / segmentLifetime : 1.f;
+        float k = lifetime > 0.f ? dt / lifetime : 1.f;
         for (size_t i = 0; i + 1 < mPoints.size(); ++i) {
             Point* p = mPoints[i];
             p->life -= k;
@@ -177,7 +179,7 @@ void Skidmarks::LateUpdate() {
             Vector3 step = (rotation * p->vel) * dt;
             if (velocityFalloffPower != 1.f) {
                 // Past its lifetime a point no longer drifts (the base would turn negative).
-                float base = segmentLifetime > 0.f ? std::max(0.f, 1.f - (now - p->creationTime) / segmentLifetime) : 0.f;
+                float base = lifetime > 0.f ? std::max(0.f, 1.f - (now - p->creationTime) / lifetime) : 0.f;
                 step *= std::pow(base, velocityFalloffPower);
             }
             p->pos += step;

@@ -39,6 +39,8 @@ public:
     std::vector<Color> colors;
     Vector3 planeNormal{0.f};
     bool destroyWhenInvisible = false;
+    // Wheel marks: the graphics quality shortens how long points last (and so the trail).
+    bool lengthFollowsQuality = false;
 
     // Run-time.
     Transform* mTrans = nullptr;

@@ -1,6 +1,7 @@
 // Wheel trails: when points drop, how they fade, and the restart after a car is placed.
 #include <gtest/gtest.h>
 
+#include "engine/render/render_quality.h"
 #include "support/allocation_counter.h"
 #include "support/headless_world.h"
 #include "weapons/skidmarks.h"
@@ -121,6 +122,27 @@ TEST(Skidmarks, PointsAreRecycledAndASteadyTrailAllocatesNothing) {
     testing::AllocationCounter allocations;
     f.hw.StepFrames(120);
     EXPECT_EQ(allocations.count(), 0u);
+}
+
+// A trail that follows the quality keeps its points for that share of its lifetime, so a
+// steady run shows a trail that much shorter; other trails keep their full length.
+TEST(Skidmarks, QualityShortensOnlyTheTrailsThatFollowIt) {
+    struct Case {
+        bool follows;
+        float share;
+        size_t points;  // a point every third frame, living segmentLifetime × share seconds
+    };
+    for (const Case& c : {Case{true, 1.f, 20}, Case{true, 0.35f, 7}, Case{false, 0.35f, 20}}) {
+        SCOPED_TRACE(::testing::Message() << c.follows << " " << c.share);
+        TrailFixture f;
+        RenderQuality q;
+        q.skidLengthScale = c.share;
+        RenderQuality::SetCurrent(q);
+        f.trail.lengthFollowsQuality = c.follows;
+        f.mover.step = {0.f, 0.f, 0.4f};
+        f.hw.StepFrames(180);
+        EXPECT_NEAR(double(f.trail.mPoints.size()), double(c.points), 2.0);
+    }
 }
 
 TEST(WheelSkidmarks, RestartAfterPlacementLeavesNoStripeFromWhereTheCarWasMade) {

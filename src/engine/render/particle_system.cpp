@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/render/registry.h"
+#include "engine/render/render_quality.h"
 
 namespace td {
 
@@ -87,6 +88,7 @@ void ParticleSystem::Play() {
     playing_ = emitting_ = true;
     time_ = 0.f;
     rateCarry_ = 0.f;
+    burstCarry_ = 0.f;
     delayLeft_ = std::max(startDelay, 0.f);
 }
 
@@ -163,9 +165,17 @@ void ParticleSystem::EmitOne(bool place) {
 }
 
 void ParticleSystem::EmitUntil(float from, float to) {
+    // Lower quality emits a share of what the effect asks for; what rounding drops carries over,
+    // so small bursts still show some of the time rather than never.
+    const float share = RenderQuality::Current().particleScale;
     for (const ParticleBurst& b : bursts)
-        if (b.time >= from && b.time < to) Emit(b.count);
-    rateCarry_ += std::max(rateOverTime, 0.f) * (to - from);
+        if (b.time >= from && b.time < to) {
+            burstCarry_ += float(b.count) * share;
+            int n = int(burstCarry_);
+            burstCarry_ -= float(n);
+            Emit(n);
+        }
+    rateCarry_ += std::max(rateOverTime, 0.f) * share * (to - from);
     int n = int(rateCarry_);
     rateCarry_ -= float(n);
     Emit(n);

@@ -124,6 +124,7 @@ private:
     float time_ = 0.f;
     float delayLeft_ = 0.f;
     float rateCarry_ = 0.f;
+    float burstCarry_ = 0.f;
     bool playing_ = false;
     bool emitting_ = false;
     bool unplaced_ = false;  // some particles were born while nothing drew

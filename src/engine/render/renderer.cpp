@@ -15,6 +15,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/registry.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/screen.h"
 
 namespace td {
@@ -36,7 +37,7 @@ uint64_t gContextCounter = 0;
     "    highp vec4 u_cameraPos;\n" \
     "    highp vec4 u_fogColor;\n" \
     "    highp vec4 u_shadow;\n" /* has map, strength, texel, depth scale */ \
-    "    highp vec4 u_fog;\n"    /* on, start, end */ \
+    "    highp vec4 u_fog;\n"    /* on, start, end, shadow filter taps */ \
     "};\n"
 
 struct FrameUniforms {
@@ -93,10 +94,20 @@ float ShadowFactor(vec3 n) {
     float slope = 1.0 - clamp(dot(n, -u_lightDir.xyz), 0.0, 1.0);
     // Bias in metres along the light, turned into the map's depth units.
     float bias = (0.04 + 0.12 * slope) * u_shadow.w;
+    float z = p.z - bias;
+    // The map's linear filter already blends 2x2 texels per compare; more taps soften further.
+    if (u_fog.w < 1.5) return texture(u_shadowMap, vec3(p.xy, z));
+    if (u_fog.w < 4.5) {
+        float s = 0.0;
+        for (int x = 0; x < 2; ++x)
+            for (int y = 0; y < 2; ++y)
+                s += texture(u_shadowMap, vec3(p.xy + (vec2(float(x), float(y)) - 0.5) * u_shadow.z, z));
+        return s / 4.0;
+    }
     float sum = 0.0;
     for (int x = -1; x <= 1; ++x)
         for (int y = -1; y <= 1; ++y)
-            sum += texture(u_shadowMap, vec3(p.xy + vec2(float(x), float(y)) * u_shadow.z, p.z - bias));
+            sum += texture(u_shadowMap, vec3(p.xy + vec2(float(x), float(y)) * u_shadow.z, z));
     return sum / 9.0;
 }
 
@@ -215,7 +226,8 @@ struct Renderer::Impl {
     GLuint frameUbo = 0;
     FrameUniforms frame{};
     GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 2048;
+    int shadowSize = 0;        // the map's side as allocated; 0 while there is none
+    bool shadowRefused = false;  // the driver would not take a map: draw without, once warned
     GLuint targetFbo = 0, targetColor = 0, targetDepth = 0;
     int targetWidth = 0, targetHeight = 0;
     std::vector<Vertex> scratch;
@@ -254,6 +266,42 @@ struct Renderer::Impl {
             if (g.vbo) glDeleteBuffers(1, &g.vbo);
             if (g.ibo) glDeleteBuffers(1, &g.ibo);
         }
+    }
+
+    // (Re)allocates the shadow map at `side` texels (0: none), as the quality asks.
+    void FitShadowMap(int side) {
+        if (side == shadowSize || shadowRefused) return;
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        shadowFbo = shadowTex = 0;
+        shadowSize = 0;
+        if (side <= 0) return;
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Debug::LogWarning("shadow map target refused by the driver; drawing without shadows");
+            glDeleteFramebuffers(1, &shadowFbo);
+            glDeleteTextures(1, &shadowTex);
+            shadowFbo = shadowTex = 0;
+            shadowRefused = true;
+        } else {
+            shadowSize = side;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     }
 
     // The shadow map bound and the state every caster draws under (the warm-up uses it too).
@@ -382,28 +430,7 @@ std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
     glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), nullptr, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
 
-    glGenTextures(1, &im.shadowTex);
-    glBindTexture(GL_TEXTURE_2D, im.shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, im.shadowSize, im.shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &im.shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, im.shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, im.shadowTex, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        Debug::LogWarning("shadow map target refused by the driver; drawing without shadows");
-        glDeleteFramebuffers(1, &im.shadowFbo);
-        im.shadowFbo = 0;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    im.FitShadowMap(RenderQuality::Current().shadowMapSize);
     return r;
 }
 
@@ -619,6 +646,8 @@ void Renderer::Render() {
     stats_ = RenderStats{};
     const int uploadsBefore = im.uploads;
     im.FreeGarbage();
+    const RenderQuality& quality = RenderQuality::Current();
+    im.FitShadowMap(quality.shadowMapSize);
 
     int fbW = im.targetFbo ? im.targetWidth : Screen::width;
     int fbH = im.targetFbo ? im.targetHeight : Screen::height;
@@ -647,6 +676,8 @@ void Renderer::Render() {
     Matrix4x4 lightVP(1.f);
     float depthRange = 1.f;
     if (shadows) lightVP = LightViewProjection(*shadowCam, lightDir, im.shadowSize, depthRange);
+    stats_.shadowMapSize = shadows ? im.shadowSize : 0;
+    stats_.shadowFilterTaps = shadows ? quality.shadowFilterTaps : 0;
 
     // Everything of the frame but the camera, sent once; each camera then rewrites its part.
     FrameUniforms& f = im.frame;
@@ -662,8 +693,9 @@ void Renderer::Render() {
     Color fc = RenderSettings::fogColor;
     put(f.fogColor, fc.r, fc.g, fc.b, 0.f);
     put(f.shadow, shadows ? 1.f : 0.f, light ? Mathf::Clamp01(light->shadowStrength) : 0.f,
-        1.f / float(im.shadowSize), 1.f / std::max(depthRange, 1.f));
-    put(f.fog, RenderSettings::fog ? 1.f : 0.f, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance, 0.f);
+        1.f / float(std::max(im.shadowSize, 1)), 1.f / std::max(depthRange, 1.f));
+    put(f.fog, RenderSettings::fog ? 1.f : 0.f, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
+        float(quality.shadowFilterTaps));
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.frameUbo);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameUniforms), &f);
 

@@ -24,6 +24,8 @@ struct RenderStats {
     int culled = 0;           // renderers skipped by frustum culling, summed over cameras
     int cameras = 0;
     int meshUploads = 0;      // meshes sent to the GPU (new, or changed since last drawn)
+    int shadowMapSize = 0;    // the side of the map this frame's shadows came from; 0: none drawn
+    int shadowFilterTaps = 0; // compares per shadowed pixel this frame; 0: none drawn
 };
 
 // The matrix that carries a model's normals into world space (up to length: shaders normalise).

@@ -4,6 +4,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/primitives.h"
+#include "engine/render/render_quality.h"
 #include "support/headless_world.h"
 
 namespace td {
@@ -158,6 +159,83 @@ TEST_F(ParticleFixture, RateLoopAndControls) {
     ps->Play();
     hw.StepSeconds(0.5);
     EXPECT_GT(ps->particleCount(), 10);
+}
+
+// Lower quality emits a share of each burst and of the steady rate, from the next emission on.
+TEST_F(ParticleFixture, QualityEmitsAShareOfBurstsAndRate) {
+    struct Case {
+        float share;
+        int burst;       // of 25
+        int perSecond;   // of 30
+    };
+    for (const Case& c : {Case{1.f, 25, 30}, Case{0.4f, 10, 12}, Case{0.f, 0, 0}}) {
+        SCOPED_TRACE(c.share);
+        RenderQuality q;
+        q.particleScale = c.share;
+        RenderQuality::SetCurrent(q);
+        ps->Clear();
+        ps->Stop();
+        ps->Play();
+        hw.StepFrame();
+        EXPECT_EQ(ps->particleCount(), c.burst);
+        ps->Clear();
+        ps->Stop();
+        ps->bursts.clear();
+        ps->loop = true;
+        ps->rateOverTime = 30.f;
+        ps->startLifetime = 10.f;
+        ps->Play();
+        hw.StepSeconds(1.0);
+        EXPECT_NEAR(ps->particleCount(), c.perSecond, 1);
+        ps->loop = false;
+        ps->rateOverTime = 0.f;
+        ps->startLifetime = 1.f;
+        ps->bursts = {{0.f, 25}};
+    }
+}
+
+TEST(RenderQualityLevels, EachLevelCostsLessThanTheOneAboveAndNonsenseIsMended) {
+    const RenderQuality low = RenderQuality::For(QualityLevel::Low);
+    const RenderQuality mid = RenderQuality::For(QualityLevel::Medium);
+    const RenderQuality high = RenderQuality::For(QualityLevel::High);
+    EXPECT_EQ(high, RenderQuality{}) << "High is what the game drew before levels existed";
+    EXPECT_LT(low.shadowMapSize, mid.shadowMapSize);
+    EXPECT_LT(mid.shadowMapSize, high.shadowMapSize);
+    EXPECT_LT(low.shadowFilterTaps, mid.shadowFilterTaps);
+    EXPECT_LT(mid.shadowFilterTaps, high.shadowFilterTaps);
+    EXPECT_LT(low.particleScale, mid.particleScale);
+    EXPECT_LT(low.skidLengthScale, mid.skidLengthScale);
+    EXPECT_LT(low.backdropDetail, mid.backdropDetail);
+    EXPECT_LT(mid.backdropDetail, high.backdropDetail);
+
+    HeadlessWorld hw;
+    const uint32_t before = RenderQuality::Version();
+    RenderQuality odd;
+    odd.shadowMapSize = 1500;
+    odd.shadowFilterTaps = 7;
+    odd.particleScale = 3.f;
+    odd.skidLengthScale = -1.f;
+    odd.backdropDetail = 9;
+    RenderQuality::SetCurrent(odd);
+    const RenderQuality& got = RenderQuality::Current();
+    EXPECT_EQ(got.shadowMapSize, 2048) << "sides are powers of two";
+    EXPECT_EQ(got.shadowFilterTaps, 9);
+    EXPECT_EQ(got.particleScale, 1.f);
+    EXPECT_EQ(got.skidLengthScale, 0.f);
+    EXPECT_EQ(got.backdropDetail, 2);
+    EXPECT_NE(RenderQuality::Version(), before);
+    const uint32_t after = RenderQuality::Version();
+    RenderQuality::SetCurrent(got);
+    EXPECT_EQ(RenderQuality::Version(), after) << "the same numbers again change nothing";
+
+    for (QualityLevel l : {QualityLevel::Low, QualityLevel::Medium, QualityLevel::High}) {
+        QualityLevel back = QualityLevel::High;
+        ASSERT_TRUE(ParseQualityLevel(QualityLevelName(l), back));
+        EXPECT_EQ(back, l);
+    }
+    QualityLevel untouched = QualityLevel::Medium;
+    EXPECT_FALSE(ParseQualityLevel("ultra", untouched));
+    EXPECT_EQ(untouched, QualityLevel::Medium);
 }
 
 TEST_F(ParticleFixture, SwitchingOnFromAPoolPlaysAgain) {

@@ -14,6 +14,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/primitives.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/render/window.h"
@@ -154,6 +155,39 @@ TEST_F(RenderFixture, CastersSharingAMeshShadowInOneDrawEachInItsPlace) {
         Pixel shade = AtScreenPoint(cam.WorldToScreenPoint({p.x + 0.9f, 0.f, p.z}));
         EXPECT_GT(open.g, shade.g + 60) << "crate at " << p.x << ", " << p.z;
     }
+}
+
+// The quality's shadow map size and filter reach the next frame, and every level still shadows.
+TEST_F(RenderFixture, QualityLevelsSizeAndFilterTheShadowMapLive) {
+    Camera& cam = MakeCamera({0.f, 12.f, -12.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
+    MakeSun();
+    auto ground = Material::Lit(Color(0.9f, 0.9f, 0.9f, 1.f));
+    MakeModel("Ground", Primitives::Box({10, 0.2f, 10}), ground, {0, -0.1f, 0}).castShadows = false;
+    MakeModel("Box", Primitives::Box({2, 2, 2}), Material::Unlit(Color::Red()), {0, 1, 0});
+    struct Case {
+        QualityLevel level;
+        int side, taps;
+    };
+    for (const Case& c : {Case{QualityLevel::High, 2048, 9}, Case{QualityLevel::Low, 512, 1},
+                          Case{QualityLevel::Medium, 1024, 4}, Case{QualityLevel::High, 2048, 9}}) {
+        SCOPED_TRACE(QualityLevelName(c.level));
+        RenderQuality::SetCurrent(RenderQuality::For(c.level));
+        Frame();
+        EXPECT_EQ(renderer_->stats().shadowMapSize, c.side);
+        EXPECT_EQ(renderer_->stats().shadowFilterTaps, c.taps);
+        Pixel shade = AtScreenPoint(cam.WorldToScreenPoint({2.0f, 0.f, 0.f}));
+        Pixel open = AtScreenPoint(cam.WorldToScreenPoint({-3.f, 0.f, 0.f}));
+        EXPECT_GT(open.g, shade.g + 60) << "open ground " << open.g << ", shadow " << shade.g;
+    }
+    RenderQuality none;
+    none.shadowMapSize = 0;
+    RenderQuality::SetCurrent(none);
+    Frame();
+    EXPECT_EQ(renderer_->stats().shadowMapSize, 0);
+    EXPECT_EQ(renderer_->stats().shadowDrawCalls, 0);
+    Pixel shade = AtScreenPoint(cam.WorldToScreenPoint({2.0f, 0.f, 0.f}));
+    Pixel open = AtScreenPoint(cam.WorldToScreenPoint({-3.f, 0.f, 0.f}));
+    EXPECT_NEAR(open.g, shade.g, 3) << "no map, no shadow";
 }
 
 TEST_F(RenderFixture, CullingDynamicMeshesAndParticles) {
