@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -12,9 +13,12 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/regular_file.h"
 #include "platform/services.h"
 
 namespace td::platform {
@@ -135,6 +139,8 @@ std::string ReadValue(std::string_view token, MemoryPreferenceStore::Value& out)
 
 bool FilePreferenceStore::ReadObject(std::string_view text, std::map<std::string, Value>& into, std::string& problem,
                                      const BadKey& badKey) {
+    // A byte-order mark some editors write first.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Scanner s{text};
     std::map<std::string, Value> read;
     struct Bad {
@@ -184,7 +190,8 @@ bool FilePreferenceStore::ReadObject(std::string_view text, std::map<std::string
         }
     }
     s.SkipSpace();
-    if (s.at != text.size()) {
+    // NUL bytes after the object (a file padded out after a crash) end it, as they end a data file.
+    if (s.at != text.size() && text[s.at] != '\0') {
         problem = "there is more after the object" + where();
         return false;
     }
@@ -238,7 +245,37 @@ FilePreferenceStore::FilePreferenceStore(fs::path folder) : folder_(std::move(fo
             Log(1, "the profile folder " + folder_.string() + " is read-only (" + blockReason_ +
                        "); progress will not be saved");
     }
+    if (block_ == Block::None) RemoveStrayTemporaries();
     Load();
+}
+
+// Temporary files a killed save left behind. Holding the lock, no other game is writing one;
+// unlink removes a link itself, never what it points at.
+void FilePreferenceStore::RemoveStrayTemporaries() {
+    const std::string tmp = file_.filename().string() + ".tmp";
+    const std::string bakTmp = backupFile().filename().string() + ".tmp";
+    std::error_code ec;
+    std::vector<fs::path> stray;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(tmp, 0) == 0 || name.rfind(bakTmp, 0) == 0) stray.push_back(it->path());
+    }
+    for (const fs::path& p : stray) ::unlink(p.c_str());
+}
+
+void FilePreferenceStore::SetInt(const std::string& key, int value) {
+    carried_.erase(key);
+    MemoryPreferenceStore::SetInt(key, value);
+}
+
+void FilePreferenceStore::SetFloat(const std::string& key, float value) {
+    carried_.erase(key);
+    MemoryPreferenceStore::SetFloat(key, value);
+}
+
+void FilePreferenceStore::SetString(const std::string& key, const std::string& value) {
+    carried_.erase(key);
+    MemoryPreferenceStore::SetString(key, value);
 }
 
 FilePreferenceStore::~FilePreferenceStore() {
@@ -264,40 +301,27 @@ std::string FilePreferenceStore::SavingProblem() const {
 }
 
 FilePreferenceStore::ReadResult FilePreferenceStore::ReadFile(const fs::path& path, std::string& problem) {
-    // Non-blocking, and only regular files: a pipe or a device in its place must never hang us.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        problem = std::strerror(errno);
-        return ReadResult::Unreadable;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        problem = "not a regular file";
-        return ReadResult::Unreadable;
-    }
+    // Only a regular file, never through a link, non-blocking (a pipe or a device in its place
+    // must never hang us) and of bounded size.
     std::string text;
-    text.reserve(size_t(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            problem = std::strerror(errno);
-            ::close(fd);
-            return ReadResult::Unreadable;
-        }
-        if (n == 0) break;
-        text.append(buf, size_t(n));
+    switch (ReadRegularFile(path, {kMaxFileBytes, false}, text, problem)) {
+        case ReadOutcome::Read: break;
+        case ReadOutcome::Missing: return ReadResult::Missing;
+        case ReadOutcome::TooLarge: return ReadResult::TooLarge;
+        case ReadOutcome::NotRegular: return ReadResult::NotRegular;
+        case ReadOutcome::Failed: return ReadResult::Unreadable;
     }
-    ::close(fd);
     const std::string shownFile = path.filename().string();
-    if (!ReadObject(text, values_, problem, [&](const std::string& key, const std::string& shown, const std::string& why) {
+    std::map<std::string, Value> read;
+    if (!ReadObject(text, read, problem, [&](const std::string& key, const std::string& shown, const std::string& why) {
             Log(1, "saved preference \"" + key + "\" in " + shownFile + " is " + why + " (" + shown +
                        "); using its default");
         }))
         return ReadResult::NotJson;
+    for (auto& [key, value] : read) {
+        carried_.insert(key);
+        values_[key] = std::move(value);
+    }
     return ReadResult::Loaded;
 }
 
@@ -305,11 +329,12 @@ void FilePreferenceStore::Load() {
     std::string problem;
     ReadResult result = ReadFile(file_, problem);
     if (result == ReadResult::Loaded) return;
-    if (result == ReadResult::Unreadable) {
-        // Nothing is moved and nothing saved: the player may well fix the permissions.
+    if (result == ReadResult::Unreadable || result == ReadResult::NotRegular) {
+        // Nothing is moved and nothing saved: the player may well fix the permissions, or have
+        // put a link there on purpose.
         if (block_ == Block::None || block_ == Block::InUse) {
             block_ = Block::Unreadable;
-            blockReason_ = problem;
+            blockReason_ = result == ReadResult::NotRegular ? "not a regular file" : problem;
         }
         Log(2, "the saved preferences " + file_.string() + " cannot be read (" + problem +
                    "); left alone, this run plays without saving");
@@ -317,7 +342,8 @@ void FilePreferenceStore::Load() {
     }
     // A missing file is a fresh profile (or one the player reset on purpose).
     if (result == ReadResult::Missing) return;
-    // Not JSON at all: keep the damaged file for a look later and fall back to the last good copy.
+    // Not JSON at all, or too large to be ours: keep the file for a look later and fall back to
+    // the last good copy.
     std::error_code ec;
     std::time_t now = std::time(nullptr);
     char stamp[32];
@@ -327,34 +353,82 @@ void FilePreferenceStore::Load() {
     fs::path aside = file_;
     aside += std::string(".corrupt-") + stamp;
     if (!readOnly()) fs::rename(file_, aside, ec);
-    std::string line = "the saved preferences " + file_.string() + " were unreadable (" + problem + "); " +
+    std::string line = "the saved preferences " + file_.string() +
+                       (result == ReadResult::TooLarge ? " are too large (" : " were unreadable (") + problem + "); " +
                        (readOnly() || ec ? std::string("left in place") : "moved to " + aside.string());
     std::string bakProblem;
     if (ReadFile(backupFile(), bakProblem) == ReadResult::Loaded) {
         line += "; loaded the last good copy " + backupFile().string();
     } else {
         values_.clear();
+        carried_.clear();
         line += "; starting from defaults";
     }
     Log(1, line);
 }
 
-namespace {
-
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
+// Keys carried over from the file may take kCarryBytes of the save together; past that the
+// largest go until the rest fit. The game's own keys are small; what grows a save this far is
+// something else's.
+void FilePreferenceStore::DropCarriedPastBudget() {
+    std::vector<std::pair<size_t, std::string>> sized;
+    size_t total = 0;
+    for (const std::string& key : carried_) {
+        auto it = values_.find(key);
+        if (it == values_.end()) continue;
+        size_t bytes = key.size() + 8;
+        std::visit([&](const auto& v) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) bytes += v.size();
+            else bytes += 16;
+        }, it->second);
+        sized.emplace_back(bytes, key);
+        total += bytes;
     }
-    return true;
+    if (total <= kCarryBytes) return;
+    std::sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::string names;
+    size_t dropped = 0, droppedBytes = 0;
+    for (const auto& [bytes, key] : sized) {
+        if (total <= kCarryBytes) break;
+        total -= bytes;
+        droppedBytes += bytes;
+        values_.erase(key);
+        carried_.erase(key);
+        if (dropped < 3) names += (names.empty() ? "\"" : ", \"") + Shown(key) + "\"";
+        ++dropped;
+    }
+    if (dropped > 3) names += " and " + std::to_string(dropped - 3) + " more";
+    Log(1, "the save keeps keys this game does not set only up to " + std::to_string(kCarryBytes >> 10) +
+               " KiB: dropped " + names + " (" + std::to_string(droppedBytes) + " bytes) carried over from " +
+               file_.filename().string());
 }
 
-}  // namespace
+// The file about to be replaced becomes the last good copy. A hard link keeps prefs.json in
+// place all the while, so a crash between the steps never leaves the profile without one. Both
+// go through names of their own, so nothing laid in their place is written through.
+void FilePreferenceStore::KeepBackup() {
+    const fs::path bak = backupFile();
+    fs::path bakTmpBase = bak;
+    bakTmpBase += ".tmp";
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        fs::path bakTmp = bakTmpBase;
+        bakTmp += RandomSuffix();
+        if (::link(file_.c_str(), bakTmp.c_str()) == 0) {
+            if (std::rename(bakTmp.c_str(), bak.c_str()) != 0) ::unlink(bakTmp.c_str());
+            return;
+        }
+        if (errno == ENOENT) return;  // nothing to keep yet
+        if (errno != EEXIST) break;   // no hard links here: copy instead
+    }
+    std::string text, problem;
+    if (ReadRegularFile(file_, {kMaxFileBytes, false}, text, problem) != ReadOutcome::Read) return;
+    fs::path bakTmp;
+    int fd = CreateFreshFile(bakTmpBase, bakTmp);
+    if (fd < 0) return;
+    bool ok = WriteAllTo(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || std::rename(bakTmp.c_str(), bak.c_str()) != 0) ::unlink(bakTmp.c_str());
+}
 
 bool FilePreferenceStore::Save() {
     ++saveCount;
@@ -363,40 +437,44 @@ bool FilePreferenceStore::Save() {
         warnedReadOnly_ = true;
         return false;
     }
-    json doc = json::object();
-    for (const auto& [key, value] : values_) std::visit([&](const auto& v) { doc[key] = v; }, value);
+    auto dump = [&](std::string& text) {
+        json doc = json::object();
+        for (const auto& [key, value] : values_) std::visit([&](const auto& v) { doc[key] = v; }, value);
+        try {
+            // Text set by the game is checked where it is typed; anything else is replaced, never refused.
+            text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+        } catch (const json::exception& e) {
+            Log(2, std::string("cannot save preferences: ") + e.what());
+            return false;
+        }
+        return true;
+    };
     std::string text;
-    try {
-        // Text set by the game is checked where it is typed; anything else is replaced, never refused.
-        text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    } catch (const json::exception& e) {
-        Log(2, std::string("cannot save preferences: ") + e.what());
+    if (!dump(text)) return false;
+    if (text.size() > kCarryBytes && !carried_.empty()) {
+        const size_t before = values_.size();
+        DropCarriedPastBudget();
+        if (values_.size() != before && !dump(text)) return false;
+    }
+    if (text.size() > kMaxFileBytes) {
+        // It could not be read back: keep the file there is.
+        Log(2, "cannot save preferences to " + file_.string() + ": " + std::to_string(text.size()) +
+                   " bytes, more than the " + std::to_string(kMaxFileBytes >> 20) + " MiB a save may hold");
         return false;
     }
 
-    fs::path tmp = file_;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fs::path tmpBase = file_;
+    tmpBase += ".tmp";
+    fs::path tmp;
+    int fd = CreateFreshFile(tmpBase, tmp);
     if (fd < 0) {
-        Log(2, "cannot save preferences to " + tmp.string() + ": " + std::strerror(errno));
+        Log(2, "cannot save preferences to " + tmpBase.string() + "-*: " + std::strerror(errno));
         return false;
     }
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = WriteAllTo(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     int err = errno;
     ::close(fd);
-    if (ok) {
-        // The file about to be replaced becomes the last good copy. A hard link keeps prefs.json
-        // in place all the while, so a crash between the steps never leaves the profile without one.
-        fs::path bak = backupFile();
-        fs::path bakTmp = bak;
-        bakTmp += ".tmp";
-        ::unlink(bakTmp.c_str());
-        std::error_code ec;
-        if (::link(file_.c_str(), bakTmp.c_str()) == 0)
-            std::rename(bakTmp.c_str(), bak.c_str());
-        else if (errno != ENOENT && fs::copy_file(file_, bakTmp, fs::copy_options::overwrite_existing, ec))
-            std::rename(bakTmp.c_str(), bak.c_str());
-    }
+    if (ok) KeepBackup();
     if (!ok || std::rename(tmp.c_str(), file_.c_str()) != 0) {
         if (ok) err = errno;
         Log(2, "cannot save preferences to " + file_.string() + ": " + std::strerror(err));

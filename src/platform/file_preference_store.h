@@ -2,15 +2,23 @@
 // and renames it over the old one, so a crash mid-save leaves the old or the new file, never a
 // torn one; the file it replaces is kept beside it as the last good copy (prefs.json.bak).
 //
+// The temporary file is created under a name of its own, exclusively, so a file or a link laid
+// in its place is never written through.
+//
 // Reading is key by key: a value that cannot be read (bad text, a number no int or float holds,
 // an array) is dropped with one log line naming the key, and the other keys are kept. Only a
-// file that is not a JSON object at all is moved aside; the last good copy is loaded instead.
-// A file that cannot be read (permissions, not a regular file) is left alone and nothing is
-// saved. A lock file keeps a second running game from writing the same profile.
+// file that is not a JSON object at all, or one larger than kMaxFileBytes, is moved aside; the
+// last good copy is loaded instead. A file that cannot be read (permissions, a link, not a
+// regular file) is left alone and nothing is saved. A lock file keeps a second running game
+// from writing the same profile.
+//
+// Keys carried from the file that this run never set are written back only while together they
+// stay under kCarryBytes; past it the largest are dropped, with one log line.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string_view>
 
 #include "platform/memory_preference_store.h"
@@ -22,9 +30,18 @@ public:
     // Why saving is off, if it is.
     enum class Block { None, InUse, ReadOnlyFolder, CannotCreate, Unreadable };
 
+    // A save file larger than this is not read (moved aside, the last good copy loaded), and a
+    // save that would be larger is not written.
+    static constexpr size_t kMaxFileBytes = 1u << 20;
+    // Keys read from the file and never set since are kept while together they take at most this.
+    static constexpr size_t kCarryBytes = 64u << 10;
+
     explicit FilePreferenceStore(std::filesystem::path folder);
     ~FilePreferenceStore() override;
 
+    void SetInt(const std::string& key, int value) override;
+    void SetFloat(const std::string& key, float value) override;
+    void SetString(const std::string& key, const std::string& value) override;
     bool Save() override;
     std::string SavingProblem() const override;
 
@@ -39,13 +56,18 @@ public:
     // skipped and passed to `badKey` (key, shown value, problem). False when the text is not a
     // JSON object at all (`problem` says why); `into` is then left as it was.
     using BadKey = std::function<void(const std::string& key, const std::string& shown, const std::string& problem)>;
+    // A UTF-8 byte-order mark before the object, and whitespace or NUL bytes after it, are
+    // accepted as the data files accept them.
     static bool ReadObject(std::string_view text, std::map<std::string, Value>& into, std::string& problem,
                            const BadKey& badKey = {});
 
 private:
-    enum class ReadResult { Missing, Loaded, NotJson, Unreadable };
+    enum class ReadResult { Missing, Loaded, NotJson, TooLarge, NotRegular, Unreadable };
     ReadResult ReadFile(const std::filesystem::path& path, std::string& problem);
     void Load();
+    void RemoveStrayTemporaries();
+    void KeepBackup();
+    void DropCarriedPastBudget();
 
     std::filesystem::path folder_;
     std::filesystem::path file_;
@@ -53,6 +75,8 @@ private:
     Block block_ = Block::None;
     std::string blockReason_;
     bool warnedReadOnly_ = false;
+    // Keys as the file gave them that no Set has touched since.
+    std::set<std::string> carried_;
 };
 
 }  // namespace td::platform

@@ -1,8 +1,14 @@
 #include "platform/local_outside_services.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
+#include "platform/regular_file.h"
 #include "platform/services.h"
 
 namespace td::platform {
@@ -35,14 +41,25 @@ std::string UtcNow() {
 EventJournal::EventJournal(std::filesystem::path file, std::uintmax_t rotateBytes)
     : file_(std::move(file)), rotateBytes_(rotateBytes) {}
 
+EventJournal::~EventJournal() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 bool EventJournal::OpenLocked() {
-    if (out_.is_open()) return out_.good();
+    if (fd_ >= 0) return true;
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-    out_.open(file_, std::ios::app);
-    std::uintmax_t size = std::filesystem::file_size(file_, ec);
-    size_ = ec ? 0 : size;
-    return out_.is_open() && out_.good();
+    std::string problem;
+    fd_ = OpenRegularForAppend(file_, problem);
+    if (fd_ < 0) {
+        if (!warned_)
+            Log(1, "cannot write the event journal " + file_.string() + " (" + problem + "); left alone, events are dropped");
+        warned_ = true;
+        return false;
+    }
+    struct stat st {};
+    size_ = ::fstat(fd_, &st) == 0 ? std::uintmax_t(st.st_size) : 0;
+    return true;
 }
 
 bool EventJournal::Writable() {
@@ -56,18 +73,20 @@ void EventJournal::Append(std::string_view service, std::string_view call, nlohm
     fields["service"] = service;
     fields["call"] = call;
     std::lock_guard lock(mutex_);
-    if (!OpenLocked()) {
-        if (!warned_) Log(1, "cannot write the event journal " + file_.string() + "; events are dropped");
-        warned_ = true;
+    if (!OpenLocked()) return;
+    const std::string line = fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    if (!WriteAllTo(fd_, line.data(), line.size())) {
+        Log(1, "cannot write the event journal " + file_.string() + ": " + std::strerror(errno));
+        ::close(fd_);
+        fd_ = -1;
         return;
     }
-    const std::string line = fields.dump() + '\n';
-    out_ << line;
-    out_.flush();
     size_ += line.size();
     if (size_ >= rotateBytes_) {
-        // The full file becomes the one old copy kept; the next line starts a new file.
-        out_.close();
+        // The full file becomes the one old copy kept; the next line starts a new file. A rename
+        // replaces whatever stood at the old copy's name, a link included, without following it.
+        ::close(fd_);
+        fd_ = -1;
         std::filesystem::path old = file_;
         old += ".1";
         std::error_code ec;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,14 +16,19 @@
 
 namespace td::platform {
 
-// Appends one JSON object per line, stamped with the UTC time; flushed line by line. At 1 MiB the
-// file is rotated: it becomes "<file>.1" (replacing the older one) and a new file is begun, so
-// the journal never holds more than about 2 MiB.
+// Appends one JSON object per line, stamped with the UTC time; each line is one write. At 1 MiB
+// the file is rotated: it becomes "<file>.1" (replacing the older one) and a new file is begun,
+// so the journal never holds more than about 2 MiB. The file is opened only if it is a regular
+// file (created if missing), never through a link: anything else in its place is left alone
+// and events are dropped, with one log line.
 class EventJournal {
 public:
     static constexpr std::uintmax_t kRotateBytes = 1u << 20;
 
     explicit EventJournal(std::filesystem::path file, std::uintmax_t rotateBytes = kRotateBytes);
+    ~EventJournal();
+    EventJournal(const EventJournal&) = delete;
+    EventJournal& operator=(const EventJournal&) = delete;
     void Append(std::string_view service, std::string_view call, nlohmann::json fields = nlohmann::json::object());
     // True when the file can be opened for appending.
     bool Writable();
@@ -36,7 +40,7 @@ private:
     std::filesystem::path file_;
     std::uintmax_t rotateBytes_;
     std::uintmax_t size_ = 0;
-    std::ofstream out_;
+    int fd_ = -1;
     bool warned_ = false;
 };
 

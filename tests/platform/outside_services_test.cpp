@@ -6,12 +6,15 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/log.h"
 #include "platform/local_outside_services.h"
 #include "platform/machine_device_info.h"
+#include "platform/services.h"
 
 namespace td::platform {
 namespace {
@@ -153,6 +156,62 @@ TEST(LocalOutsideServices, TheJournalRotatesKeepingOneOldFile) {
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(ReadLines(dir / "events.jsonl.1").back()["n"], 200);
     std::filesystem::remove_all(dir);
+}
+
+// The journal opens only a regular file of its own: a link in its place (to a file of the
+// player's, or to nowhere) or a pipe is left as it is and events are dropped with one line; the
+// start never waits on a pipe. A link where the old copy goes is replaced, not followed.
+TEST(LocalOutsideServices, TheJournalNeverWritesThroughALinkOrIntoAPipe) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> logged;
+    SetLogSink([&](int, std::string_view text) { logged.emplace_back(text); });
+    struct Case {
+        const char* name;
+        void (*lay)(const fs::path& file, const fs::path& victim);
+    };
+    const Case cases[] = {
+        {"link to a file", [](const fs::path& f, const fs::path& v) { fs::create_symlink(v, f); }},
+        {"link to nowhere", [](const fs::path& f, const fs::path& v) { fs::create_symlink(v.parent_path() / "nowhere", f); }},
+        {"pipe", [](const fs::path& f, const fs::path&) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+        {"folder", [](const fs::path& f, const fs::path&) { fs::create_directory(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logged.clear();
+        const auto dir = fs::temp_directory_path() / ("td-journal-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path file = dir / "events.jsonl", victim = dir / "victim.txt";
+        std::ofstream(victim) << "mine";
+        c.lay(file, victim);
+        {
+            EventJournal journal(file);
+            EXPECT_FALSE(journal.Writable());
+            journal.Append("social", "init");
+            journal.Append("social", "activate_app");
+        }
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find("not a regular file"), std::string::npos) << logged[0];
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "mine");
+        EXPECT_FALSE(fs::exists(dir / "nowhere"));
+        fs::remove_all(dir);
+    }
+
+    const auto dir = fs::temp_directory_path() / ("td-journal-old-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "victim.txt") << "mine";
+    fs::create_symlink(dir / "victim.txt", dir / "events.jsonl.1");
+    {
+        EventJournal journal(dir / "events.jsonl", 256);
+        for (int i = 0; i < 20; ++i) journal.Append("analytics", "log_event", {{"n", i}});
+    }
+    EXPECT_FALSE(fs::is_symlink(dir / "events.jsonl.1"));
+    std::ifstream in(dir / "victim.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "mine");
+    fs::remove_all(dir);
+    SetLogSink([](int level, std::string_view text) { Debug::Write(LogLevel(level), text); });
 }
 
 }  // namespace

@@ -223,6 +223,197 @@ TEST(FilePreferenceStore, AnUnreadableFileIsLeftAloneAndNothingIsSaved) {
     }
 }
 
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int CountStartingWith(const fs::path& dir, const std::string& prefix) {
+    int n = 0;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) ++n;
+    return n;
+}
+
+// Whatever someone lays where a save writes its temporary files (a link to a file of theirs, a
+// stray file, a link to nowhere) is never written through: the save goes through names of its
+// own, the player's other file keeps every byte, and a stray is cleared at the next start.
+TEST(FilePreferenceStore, NothingLaidInTheSavesWayIsWrittenThrough) {
+    struct Case {
+        const char* name;
+        const char* laid;      // the name in the profile folder
+        bool linkToVictim;     // else a dangling link (victim: false and dangling) or a plain file
+        bool dangling;
+    };
+    const Case cases[] = {
+        {"link as the temporary file", "prefs.json.tmp", true, false},
+        {"dangling link as the temporary file", "prefs.json.tmp", false, true},
+        {"stray temporary file", "prefs.json.tmp", false, false},
+        {"link as the backup's temporary file", "prefs.json.bak.tmp", true, false},
+        {"link as the backup", "prefs.json.bak", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const fs::path profile = dir.path / "profile", victim = dir.path / "victim.txt";
+        { std::ofstream(victim, std::ios::binary) << "the player's own file"; }
+        {
+            FilePreferenceStore prefs(profile);
+            prefs.SetInt("Gold", 1);
+            ASSERT_TRUE(prefs.Save());
+        }
+        const fs::path laid = profile / c.laid;
+        fs::remove(laid);
+        if (c.linkToVictim)
+            fs::create_symlink(victim, laid);
+        else if (c.dangling)
+            fs::create_symlink(dir.path / "nowhere", laid);
+        else
+            std::ofstream(laid) << "{\"Gold\": 666}";
+        {
+            FilePreferenceStore prefs(profile);
+            EXPECT_FALSE(prefs.readOnly());
+            EXPECT_EQ(prefs.GetInt("Gold"), 1);
+            prefs.SetInt("Gold", 2);
+            ASSERT_TRUE(prefs.Save());
+            prefs.SetInt("Gold", 3);
+            ASSERT_TRUE(prefs.Save());
+        }
+        EXPECT_EQ(Slurp(victim), "the player's own file");
+        EXPECT_FALSE(fs::exists(dir.path / "nowhere"));
+        EXPECT_EQ(CountStartingWith(profile, "prefs.json.tmp"), 0);
+        EXPECT_EQ(CountStartingWith(profile, "prefs.json.bak.tmp"), 0);
+        FilePreferenceStore again(profile);
+        EXPECT_EQ(again.GetInt("Gold"), 3);
+        EXPECT_FALSE(fs::is_symlink(profile / "prefs.json.bak"));
+    }
+}
+
+// A link where the save itself should be is left alone (the store neither follows nor replaces
+// it, and does not save), as a pipe or a folder would be.
+TEST(FilePreferenceStore, ALinkInPlaceOfTheSaveIsLeftAlone) {
+    TempFolder dir;
+    const fs::path profile = dir.path / "profile", victim = dir.path / "victim.json";
+    { std::ofstream(victim) << "{\"Gold\": 7}"; }
+    fs::create_directories(profile);
+    fs::create_symlink(victim, profile / "prefs.json");
+    Debug::Capture capture;
+    FilePreferenceStore prefs(profile);
+    EXPECT_EQ(prefs.block(), FilePreferenceStore::Block::Unreadable);
+    EXPECT_TRUE(capture.Contains("a link, not a regular file"));
+    prefs.SetInt("Gold", 9);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_TRUE(fs::is_symlink(profile / "prefs.json"));
+    EXPECT_EQ(Slurp(victim), "{\"Gold\": 7}");
+}
+
+// The save is read as leniently as the data files: a byte-order mark first, whitespace or NUL
+// bytes after the object (a file padded out by a crash) lose nothing and say nothing.
+TEST(FilePreferenceStore, ReadsWhatTheDataReaderReads) {
+    const std::string good = "{\"Gold\": 1250, \"PlayerName\": \"Zo\\u00eb\"}";
+    const std::pair<const char*, std::string> cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" + good},
+        {"trailing NUL", good + std::string(1, '\0')},
+        {"trailing NUL run", good + std::string(4096, '\0')},
+        {"trailing whitespace", good + " \r\n\t\n"},
+        {"mark, newline and NULs", "\xEF\xBB\xBF" + good + "\n" + std::string(3, '\0')},
+        {"garbage after a NUL", good + std::string(1, '\0') + "\x7f\x01zz"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        TempFolder dir;
+        { std::ofstream(dir.path / "prefs.json", std::ios::binary) << text; }
+        Debug::Capture capture;
+        FilePreferenceStore prefs(dir.path);
+        EXPECT_EQ(prefs.GetInt("Gold"), 1250);
+        EXPECT_EQ(prefs.GetString("PlayerName"), "Zoë");
+        EXPECT_TRUE(capture.Lines().empty()) << capture.Lines()[0].text;
+        EXPECT_EQ(CountStartingWith(dir.path, "prefs.json.corrupt-"), 0);
+    }
+    // Still refused: a NUL before the object, or text after it.
+    std::map<std::string, MemoryPreferenceStore::Value> read;
+    std::string problem;
+    EXPECT_FALSE(FilePreferenceStore::ReadObject(std::string(1, '\0') + good, read, problem));
+    EXPECT_FALSE(FilePreferenceStore::ReadObject(good + " x", read, problem));
+    EXPECT_FALSE(FilePreferenceStore::ReadObject("\xEF\xBB" + good, read, problem));
+}
+
+// A save too large to be the game's is not read: it is moved aside (nothing deleted) and the
+// last good copy is loaded, with one line naming file and limit. The store never writes a save
+// it could not read back.
+TEST(FilePreferenceStore, AnOversizedSaveGivesWayToTheLastGoodCopy) {
+    TempFolder dir;
+    {
+        FilePreferenceStore prefs(dir.path);
+        prefs.SetInt("Gold", 100);
+        ASSERT_TRUE(prefs.Save());
+        prefs.SetInt("Gold", 200);
+        ASSERT_TRUE(prefs.Save());
+    }
+    {
+        std::ofstream out(dir.path / "prefs.json", std::ios::binary | std::ios::trunc);
+        out << "{\"Gold\": 300, \"Junk\": \"" << std::string(FilePreferenceStore::kMaxFileBytes, 'A') << "\"}";
+    }
+    Debug::Capture capture;
+    FilePreferenceStore prefs(dir.path);
+    EXPECT_EQ(prefs.GetInt("Gold"), 100);
+    EXPECT_FALSE(prefs.HasKey("Junk"));
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_TRUE(capture.Contains("too large"));
+    EXPECT_TRUE(capture.Contains("1 MiB"));
+    EXPECT_TRUE(capture.Contains("last good copy"));
+    EXPECT_EQ(CountStartingWith(dir.path, "prefs.json.corrupt-"), 1);
+
+    capture.Clear();
+    prefs.SetString("Huge", std::string(FilePreferenceStore::kMaxFileBytes, 'B'));
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_TRUE(capture.Contains("1 MiB"));
+    EXPECT_FALSE(fs::exists(dir.path / "prefs.json"));
+    prefs.DeleteKey("Huge");
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(FilePreferenceStore(dir.path).GetInt("Gold"), 100);
+}
+
+// A large key the file brought and this run never set is kept while the save stays small, and
+// otherwise dropped with one line at the first save; the game's own keys are kept whatever
+// their size.
+TEST(FilePreferenceStore, LargeKeysTheGameDoesNotSetAreDroppedOnce) {
+    TempFolder dir;
+    const std::string big(FilePreferenceStore::kCarryBytes, 'J');
+    {
+        std::ofstream out(dir.path / "prefs.json", std::ios::binary);
+        out << "{\"Gold\": 5, \"Small\": \"keep me\", \"Junk\": \"" << big << "\", \"Own\": \"x\"}";
+    }
+    Debug::Capture capture;
+    FilePreferenceStore prefs(dir.path);
+    EXPECT_EQ(prefs.GetString("Junk"), big);
+    EXPECT_TRUE(capture.Lines().empty());
+    prefs.SetString("Own", std::string(2 * FilePreferenceStore::kCarryBytes, 'O'));
+    ASSERT_TRUE(prefs.Save());
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_TRUE(capture.Contains("\"Junk\""));
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(capture.Lines().size(), 1u);
+    EXPECT_LT(fs::file_size(dir.path / "prefs.json"), 3 * FilePreferenceStore::kCarryBytes);
+    std::map<std::string, MemoryPreferenceStore::Value> read;
+    std::string problem;
+    ASSERT_TRUE(FilePreferenceStore::ReadObject(Slurp(dir.path / "prefs.json"), read, problem)) << problem;
+    EXPECT_EQ(read.count("Junk"), 0u);
+    EXPECT_EQ(std::get<int>(read["Gold"]), 5);
+    EXPECT_EQ(std::get<std::string>(read["Small"]), "keep me");
+    EXPECT_EQ(std::get<std::string>(read["Own"]).size(), 2 * FilePreferenceStore::kCarryBytes);
+
+    // Under the budget an unknown key travels on untouched.
+    TempFolder small;
+    { std::ofstream(small.path / "prefs.json") << "{\"Gold\": 5, \"FromANewerGame\": \"abc\"}"; }
+    {
+        FilePreferenceStore p(small.path);
+        p.SetInt("Gold", 6);
+        ASSERT_TRUE(p.Save());
+    }
+    EXPECT_EQ(FilePreferenceStore(small.path).GetString("FromANewerGame"), "abc");
+}
+
 TEST(FilePreferenceStore, EachReasonForNotSavingIsNamed) {
     TempFolder dir;
     FilePreferenceStore first(dir.path);
