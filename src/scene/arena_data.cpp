@@ -110,6 +110,8 @@ ArenaData ArenaData::Load(const DataNode& root) {
     a.name = root["name"].String();
     a.size = root["size"].Vec2();
     if (a.size.x < 40.f || a.size.y < 40.f) root["size"].Fail("an arena needs at least 40 x 40 m");
+    if (a.size.x > kMaxSide || a.size.y > kMaxSide)
+        root["size"].Fail("an arena is at most " + Metres(kMaxSide) + " a side");
     a.wallHeight = Positive(root["wallHeight"], 3.f);
     a.wallThickness = Positive(root["wallThickness"], 2.f);
 
@@ -143,6 +145,11 @@ ArenaData ArenaData::Load(const DataNode& root) {
         a.navSlope = Positive(nav["slope"], a.navSlope);
         a.navCellSize = Positive(nav["cellSize"], a.navCellSize);
     }
+    const double cells = std::ceil(double(a.size.x) / a.navCellSize) * std::ceil(double(a.size.y) / a.navCellSize);
+    if (cells > double(kMaxNavCells))
+        (root.Has("nav") ? root["nav"]["cellSize"] : root["size"])
+            .Fail(Concat("navigation cells of ", a.navCellSize, " m make ", static_cast<long long>(cells),
+                         " over the arena, more than the ", kMaxNavCells, " the game can use"));
 
     const float hx = a.halfX(), hz = a.halfZ();
     auto inside = [&](const DataNode& n, const Vector3& pos, float margin) {
@@ -153,14 +160,14 @@ ArenaData ArenaData::Load(const DataNode& root) {
 
     if (root.Has("patches")) {
         const DataNode list = root["patches"];
-        for (size_t i = 0; i < list.Size(); ++i) {
+        for (size_t i = 0; i < list.SizeAtMost(kMaxOtherEntries); ++i) {
             const DataNode n = list[i];
             a.patches.push_back({Ground(n["at"]), n["size"].Vec2(), n["yaw"].Float(0.f), n["color"].ToColor()});
         }
     }
 
     const DataNode walls = root["walls"];
-    for (size_t i = 0; i < walls.Size(); ++i) {
+    for (size_t i = 0; i < walls.SizeAtMost(kMaxOtherEntries); ++i) {
         const DataNode n = walls[i];
         ArenaWall w;
         w.from = Ground(n["from"]);
@@ -176,7 +183,7 @@ ArenaData ArenaData::Load(const DataNode& root) {
     }
 
     const DataNode obstacles = root["obstacles"];
-    for (size_t i = 0; i < obstacles.Size(); ++i) {
+    for (size_t i = 0; i < obstacles.SizeAtMost(kMaxObstacles); ++i) {
         const DataNode n = obstacles[i];
         ArenaObstacle o;
         o.kind = KindOf(n["kind"]);
@@ -189,7 +196,7 @@ ArenaData ArenaData::Load(const DataNode& root) {
     }
 
     const DataNode spots = root["propSpots"];
-    for (size_t i = 0; i < spots.Size(); ++i) {
+    for (size_t i = 0; i < spots.SizeAtMost(kMaxOtherEntries); ++i) {
         const DataNode n = spots[i];
         ArenaPropSpot s{n["kind"].String(), Ground(n["at"])};
         inside(n["at"], s.position, 1.f);
@@ -198,6 +205,7 @@ ArenaData ArenaData::Load(const DataNode& root) {
 
     // Spawn points: spread out, clear of walls, obstacles and prop spots.
     const DataNode spawns = root["spawnPoints"];
+    spawns.SizeAtMost(kMaxOtherEntries);
     if (int(spawns.Size()) < kMinSpawnPoints)
         spawns.Fail("needs at least " + std::to_string(kMinSpawnPoints) + " spawn points, has " +
                     std::to_string(spawns.Size()));
@@ -225,6 +233,7 @@ ArenaData ArenaData::Load(const DataNode& root) {
     }
 
     const DataNode points = root["waypoints"];
+    points.SizeAtMost(kMaxWaypoints);
     if (int(points.Size()) < kMinWaypoints)
         points.Fail("needs at least " + std::to_string(kMinWaypoints) + " waypoints, has " +
                     std::to_string(points.Size()));

@@ -76,6 +76,14 @@ struct ArenaData {
     float navSlope = 40.f;
     float navCellSize = 0.4f;
 
+    // What a start can afford: an arena's lists, its size and its navigation grid (cells a side
+    // squared) are bounded far above the shipped arenas.
+    static constexpr size_t kMaxObstacles = 1024;
+    static constexpr size_t kMaxWaypoints = 1024;
+    static constexpr size_t kMaxOtherEntries = 256;  // patches, walls, prop spots, spawn points
+    static constexpr float kMaxSide = 1000.f;
+    static constexpr long long kMaxNavCells = 1'000'000;
+
     static constexpr int kMinSpawnPoints = 12;
     static constexpr int kMinWaypoints = 16;
     static constexpr float kMinSpawnGap = 8.f;

@@ -2,6 +2,7 @@
 // a copy of data/ with one change, run as a player would run it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,12 @@ TEST_P(DataFileMutants, StopTheStartNamingTheField) {
 
 json& First(json& list) { return list.front(); }
 
+std::string Repeated(const std::string& unit, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += unit;
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Data, DataFileMutants,
     ::testing::Values(
@@ -114,8 +121,85 @@ INSTANTIATE_TEST_SUITE_P(
                "trustedClock.servers"},
         Mutant{"clock_not_object", "settings.json", [](json& d) { d["trustedClock"] = 7; }, "trustedClock"},
         Mutant{"number_overflows", "game_config.json", nullptr, "number too large",
-               "{\n  \"cars\": [\n    {\"x\": 1e999}\n  ]\n}\n"}),
+               "{\n  \"cars\": [\n    {\"x\": 1e999}\n  ]\n}\n"},
+        Mutant{"obstacles_too_many", "arenas/grass.json",
+               [](json& d) {
+                   json one = First(d["obstacles"]);
+                   for (int i = 0; i < 1100; ++i) d["obstacles"].push_back(one);
+               },
+               "obstacles: has 1134 entries, more than the 1024"},
+        Mutant{"waypoints_too_many", "arenas/snow.json",
+               [](json& d) {
+                   json one = First(d["waypoints"]);
+                   for (int i = 0; i < 1100; ++i) d["waypoints"].push_back(one);
+               },
+               "waypoints: has 1140 entries"},
+        Mutant{"nav_cells_too_fine", "arenas/desert.json", [](json& d) { d["nav"]["cellSize"] = 0.01; },
+               "nav.cellSize: navigation cells of 0.01 m"},
+        Mutant{"arena_too_large", "arenas/grass.json", [](json& d) { d["size"] = json::array({5000, 5000}); },
+               "size: an arena is at most 1000.0 m a side"},
+        Mutant{"too_many_values", "cars.json", nullptr, "more than 262144 values",
+               "[" + Repeated("0,", 300000) + "0]"},
+        Mutant{"nested_too_deep", "sounds.json", nullptr, "nested more than 64 deep",
+               Repeated("[", 100) + Repeated("]", 100)}),
     [](const ::testing::TestParamInfo<Mutant>& info) { return std::string(info.param.name); });
+
+// A data file of the wrong kind or size is refused before it is read, with one line naming the
+// file and what is wrong: nothing waits on a pipe or reads a device or a huge file into memory.
+// A byte-order mark and a link to a regular file are fine.
+TEST(DataFileKinds, OnlyRegularFilesWithinTheLimitAreRead) {
+    struct Case {
+        const char* name;
+        void (*lay)(const fs::path& file);
+        int code;
+        const char* named;  // in the one line, when refused
+    };
+    const Case cases[] = {
+        {"pipe", [](const fs::path& f) { fs::remove(f); ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, 1,
+         "data/pools.json: cannot be read: a pipe, not a regular file"},
+        {"device", [](const fs::path& f) { fs::remove(f); fs::create_symlink("/dev/zero", f); }, 1,
+         "data/pools.json: cannot be read: a device, not a regular file"},
+        {"folder", [](const fs::path& f) { fs::remove(f); fs::create_directory(f); }, 1,
+         "data/pools.json: cannot be read: a folder, not a regular file"},
+        {"oversized", [](const fs::path& f) {
+             std::ofstream out(f, std::ios::app);
+             out << std::string((4u << 20) + 1, ' ');
+         }, 1, "bytes, larger than the 4 MiB allowed"},
+        {"byte-order mark", [](const fs::path& f) {
+             std::ifstream in(f, std::ios::binary);
+             std::string text((std::istreambuf_iterator<char>(in)), {});
+             std::ofstream(f, std::ios::binary | std::ios::trunc) << "\xEF\xBB\xBF" << text;
+         }, 0, ""},
+        {"link to a regular file", [](const fs::path& f) {
+             fs::rename(f, f.parent_path() / "real-pools.json");
+             fs::create_symlink(f.parent_path() / "real-pools.json", f);
+         }, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = fs::temp_directory_path() / ("td-data-kind-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(TD_DATA_DIR, dir / "data", fs::copy_options::recursive);
+        c.lay(dir / "data" / "pools.json");
+        int code = 0;
+        const std::string err = RunWithData(dir / "data", code);
+        EXPECT_EQ(code, c.code) << err;
+        if (c.code != 0) {
+            std::vector<std::string> errors;
+            for (size_t at = 0, next; at < err.size(); at = next + 1) {
+                next = err.find('\n', at);
+                if (next == std::string::npos) next = err.size();
+                std::string line = err.substr(at, next - at);
+                if (line.rfind("turret-derby:", 0) == 0 || line.rfind("error:", 0) == 0) errors.push_back(line);
+            }
+            ASSERT_EQ(errors.size(), 1u) << err;
+            EXPECT_NE(errors[0].find("data/pools.json: "), std::string::npos) << errors[0];
+            EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
+        }
+        fs::remove_all(dir);
+    }
+}
 
 }  // namespace
 }  // namespace td

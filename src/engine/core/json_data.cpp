@@ -3,10 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
+#include "platform/regular_file.h"
 
 namespace td {
 
@@ -53,10 +52,40 @@ std::string WhereNumberOverflows(std::string_view text) {
     return {};
 }
 
+// Refuses, before anything is built, a text with more values or deeper nesting than a data file
+// may have: the parsed tree costs tens of bytes per value.
+void CheckShape(std::string_view text, const std::string& file) {
+    size_t values = 1;
+    int depth = 0, line = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        switch (text[i]) {
+            case '\n': ++line; break;
+            case '"':
+                for (++i; i < text.size() && text[i] != '"'; ++i)
+                    if (text[i] == '\\') ++i;
+                break;
+            case '[':
+            case '{':
+                ++values;
+                if (++depth > DataNode::kMaxDepth)
+                    throw DataError(Concat(file, ": line ", line, ": nested more than ", DataNode::kMaxDepth, " deep"));
+                break;
+            case ']':
+            case '}': --depth; break;
+            case ',': ++values; break;
+            default: break;
+        }
+        if (values > DataNode::kMaxValues)
+            throw DataError(Concat(file, ": line ", line, ": more than ", DataNode::kMaxValues,
+                                   " values, more than a data file may hold"));
+    }
+}
+
 }  // namespace
 
 DataNode DataNode::Parse(std::string_view text, std::string displayName) {
     auto file = std::make_shared<const std::string>(std::move(displayName));
+    CheckShape(text, *file);
     try {
         auto doc = std::make_shared<const Json>(Json::parse(text.begin(), text.end()));
         const Json* root = doc.get();
@@ -73,11 +102,15 @@ DataNode DataNode::Parse(std::string_view text, std::string displayName) {
 }
 
 DataNode DataNode::Load(const std::filesystem::path& path, std::string displayName) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DataError(Concat(displayName, ": cannot be read"));
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), std::move(displayName));
+    std::string text, problem;
+    switch (platform::ReadRegularFile(path, {kMaxFileBytes, true}, text, problem)) {
+        case platform::ReadOutcome::Read: break;
+        case platform::ReadOutcome::Missing: throw DataError(Concat(displayName, ": cannot be read"));
+        case platform::ReadOutcome::Failed:
+        case platform::ReadOutcome::NotRegular:
+        case platform::ReadOutcome::TooLarge: throw DataError(Concat(displayName, ": cannot be read: ", problem));
+    }
+    return Parse(text, std::move(displayName));
 }
 
 void DataNode::Fail(std::string_view problem) const {
@@ -106,6 +139,12 @@ DataNode DataNode::operator[](size_t index) const {
 
 bool DataNode::Has(std::string_view key) const {
     return json_ && json_->is_object() && json_->find(key) != json_->end();
+}
+
+size_t DataNode::SizeAtMost(size_t most) const {
+    size_t n = Size();
+    if (n > most) Fail(Concat("has ", n, " entries, more than the ", most, " the game can use"));
+    return n;
 }
 
 size_t DataNode::Size() const {

@@ -22,6 +22,13 @@ public:
 
 class DataNode {
 public:
+    // A data file is read only if it is a regular file (a link to one will do) of at most this
+    // size; a document holds at most kMaxValues values nested at most kMaxDepth deep. Far above
+    // the shipped files, and bounding what a damaged file costs to read.
+    static constexpr size_t kMaxFileBytes = 4u << 20;
+    static constexpr size_t kMaxValues = 1u << 18;
+    static constexpr int kMaxDepth = 64;
+
     // Parses a file; `displayName` is how errors name it. Throws DataError.
     static DataNode Load(const std::filesystem::path& file, std::string displayName);
     static DataNode Parse(std::string_view text, std::string displayName);
@@ -37,6 +44,8 @@ public:
     bool IsObject() const { return json_ && json_->is_object(); }
     // Elements of an array or members of an object; fails on anything else.
     size_t Size() const;
+    // Size(), failing when there are more than `most` entries (lists the game pays for per entry).
+    size_t SizeAtMost(size_t most) const;
     std::vector<std::string> Keys() const;
 
     // A finite number no larger than kMaxMagnitude in size.
