@@ -1,5 +1,7 @@
 #include "engine/app/application.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -47,6 +49,20 @@ void Application::Quit(int exitCode) {
     exitCode_ = exitCode;
 }
 
+void Application::CatchQuitSignals() {
+    // Installed before SDL starts, which then leaves these signals to us.
+    for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = [](int) { quitSignal_ = 1; };
+        sigemptyset(&sa.sa_mask);
+        // The first asks for the exit save; should the game be stuck, the next one ends it.
+        sa.sa_flags = SA_RESETHAND;
+        ::sigaction(sig, &sa, nullptr);
+    }
+}
+
 void Application::SetWindowRunner(ModeRunner runner) { TheRunners().window = std::move(runner); }
 void Application::SetScreenshotRunner(ModeRunner runner) { TheRunners().screenshot = std::move(runner); }
 void Application::SetMatchRunner(ModeRunner runner) { TheRunners().match = std::move(runner); }
@@ -65,6 +81,7 @@ const std::vector<std::pair<std::string, std::string>>& Application::scenarios()
 void Application::Reset() {
     headless_ = false;
     quit_ = false;
+    quitSignal_ = 0;
     exitCode_ = 0;
     closeExitCode_ = 0;
     options_ = CommandLine{};
@@ -73,7 +90,7 @@ void Application::Reset() {
 
 int Application::RunHeadlessFrames(World& world, int frames) {
     int run = 0;
-    while ((frames < 0 || run < frames) && !quit_) {
+    while ((frames < 0 || run < frames) && !quitRequested()) {
         world.Step(kHeadlessFrameTime);
         ++run;
     }
@@ -97,6 +114,7 @@ int Application::Main(int argc, char** argv, const AppSetup& setup) {
         std::fputs(CommandLine::Usage(scenarios()).c_str(), stdout);
         return 0;
     }
+    CatchQuitSignals();
     try {
         return Run(parsed.options, setup);
     } catch (const DataError& e) {

@@ -4,6 +4,7 @@
 // build them, so the app itself knows nothing of rendering or of the game.
 #pragma once
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -40,7 +41,12 @@ public:
 
     // Ends the loop after the current frame with this exit code.
     static void Quit(int exitCode = 0);
-    static bool quitRequested() { return quit_; }
+    // Quit was called, or a hang-up, terminate or interrupt signal arrived (each ends the run
+    // as closing the window does: after the frame, with the exit save).
+    static bool quitRequested() { return quit_ || quitSignal_ != 0; }
+    // Catches SIGHUP, SIGTERM and SIGINT for quitRequested(), except those the process was started
+    // ignoring (nohup). A second one of a kind ends the process at once.
+    static void CatchQuitSignals();
     // The code the program ends with when the player closes the window instead (a start-up
     // that failed on screen sets 1).
     static void SetExitCodeOnClose(int exitCode) { closeExitCode_ = exitCode; }
@@ -61,6 +67,7 @@ public:
 private:
     static inline bool headless_ = false;
     static inline bool quit_ = false;
+    static inline volatile std::sig_atomic_t quitSignal_ = 0;
     static inline int exitCode_ = 0;
     static inline int closeExitCode_ = 0;
     static inline CommandLine options_{};
