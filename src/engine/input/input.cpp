@@ -20,6 +20,7 @@ constexpr int64_t kNever = -1000;
 
 struct Edge {
     bool held = false;
+    bool chord = false;  // pressed while Alt, Ctrl or GUI was held
     int64_t downFrame = kNever;
     int64_t upFrame = kNever;
 };
@@ -49,6 +50,9 @@ struct State {
     Vector2 scroll{0.f, 0.f};
     int64_t scrollFrame = kNever;
     InputDevice lastDevice = InputDevice::Mouse;
+    // The primary pointer's events of this frame (and, between frames, of the next); kept and
+    // reused so a steady frame allocates nothing.
+    std::vector<PointerEvent> events, eventsNow;
 };
 
 State& S() {
@@ -107,6 +111,19 @@ void EndPress(PointerState& p) {
     S().joystick.Release(p.id);
 }
 
+void RecordEvent(PointerEvent::Kind kind, Vector2 pos) {
+    State& s = S();
+    const int64_t now = Time::currentFrame();
+    std::erase_if(s.events, [now](const PointerEvent& e) { return e.frame < now; });
+    // A run of moves keeps only its last place: what matters is where presses and releases were.
+    if (kind == PointerEvent::Kind::Move && !s.events.empty() && s.events.back().kind == PointerEvent::Kind::Move &&
+        s.events.back().frame == StampFrame()) {
+        s.events.back().position = pos;
+        return;
+    }
+    s.events.push_back(PointerEvent{kind, pos, StampFrame()});
+}
+
 void PointerDown(int64_t id, Vector2 pos, bool touch, bool claimed) {
     State& s = S();
     s.lastDevice = touch ? InputDevice::Touch : InputDevice::Mouse;
@@ -116,6 +133,7 @@ void PointerDown(int64_t id, Vector2 pos, bool touch, bool claimed) {
         s.primaryIsTouch = touch;
         s.primary.position = pos;
         BeginPress(s.primary, claimed);
+        RecordEvent(PointerEvent::Kind::Down, pos);
         return;
     }
     // A second finger (or the mouse while a finger is down): it may still grab the joystick.
@@ -125,7 +143,15 @@ void PointerDown(int64_t id, Vector2 pos, bool touch, bool claimed) {
 
 void PointerMove(int64_t id, Vector2 pos, bool touch) {
     State& s = S();
-    if (s.primary.id == id || (!s.primary.held && !touch)) s.primary.position = pos;
+    if (!s.primary.held && !touch) {
+        // The mouse is the primary pointer from its first move, not only from its first press.
+        s.primary.id = id;
+        s.primaryIsTouch = false;
+    }
+    if (s.primary.id == id) {
+        s.primary.position = pos;
+        RecordEvent(PointerEvent::Kind::Move, pos);
+    }
     s.joystick.Drag(id, pos);
 }
 
@@ -134,6 +160,7 @@ void PointerUp(int64_t id, Vector2 pos) {
     if (s.primary.held && s.primary.id == id) {
         s.primary.position = pos;
         EndPress(s.primary);
+        RecordEvent(PointerEvent::Kind::Up, pos);
     } else {
         s.joystick.Release(id);
     }
@@ -228,7 +255,10 @@ void ReleaseEverything() {
     State& s = S();
     for (auto& k : s.keys) Release(k);
     for (auto& b : s.mouseButtons) Release(b);
-    if (s.primary.held) EndPress(s.primary);
+    if (s.primary.held) {
+        EndPress(s.primary);
+        RecordEvent(PointerEvent::Kind::Up, s.primary.position);
+    }
     for (auto& t : s.touches)
         if (t.held) {
             t.held = false;
@@ -262,6 +292,20 @@ void ClosePad(int64_t instanceId) {
 
 bool KeyHeld(SDL_Scancode a, SDL_Scancode b) { return Input::GetKey(a) || Input::GetKey(b); }
 
+void Key(SDL_Scancode key, bool down, bool chord) {
+    Edge& k = S().keys[key];
+    if (down) {
+        if (!k.held) {
+            S().anyKeyFrame = StampFrame();
+            k.chord = chord;
+        }
+        Press(k);
+        S().lastDevice = InputDevice::Keyboard;
+    } else {
+        Release(k);
+    }
+}
+
 TD_STATIC_RESET([] { Input::Reset(); });
 
 }  // namespace
@@ -284,10 +328,12 @@ void Input::ProcessEvent(const SDL_Event& e) {
     if (!s.triedGamepads && SDL_WasInit(SDL_INIT_VIDEO)) InitGamepads();
     switch (e.type) {
         case SDL_KEYDOWN:
-            if (e.key.keysym.scancode < SDL_NUM_SCANCODES && !e.key.repeat) InjectKey(e.key.keysym.scancode, true);
+            if (e.key.keysym.scancode < SDL_NUM_SCANCODES && !e.key.repeat)
+                Key(e.key.keysym.scancode, true,
+                    (e.key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0 || modifierHeld());
             break;
         case SDL_KEYUP:
-            if (e.key.keysym.scancode < SDL_NUM_SCANCODES) InjectKey(e.key.keysym.scancode, false);
+            if (e.key.keysym.scancode < SDL_NUM_SCANCODES) Key(e.key.keysym.scancode, false, false);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // the touch events carry it
@@ -376,6 +422,14 @@ bool Input::GetPointerUp() { return GetPointerUpRaw() && !S().primary.claimed; }
 bool Input::GetPointerDownRaw() { return ThisFrame(S().primary.downFrame); }
 bool Input::GetPointerUpRaw() { return ThisFrame(S().primary.upFrame); }
 
+const std::vector<PointerEvent>& Input::pointerEvents() {
+    State& s = S();
+    s.eventsNow.clear();
+    for (const PointerEvent& e : s.events)
+        if (ThisFrame(e.frame)) s.eventsNow.push_back(e);
+    return s.eventsNow;
+}
+
 void Input::ClaimPointer() {
     State& s = S();
     if (!s.primary.held && !GetPointerUpRaw()) return;
@@ -428,6 +482,16 @@ bool Input::GetKeyUp(SDL_Scancode key) {
     return key >= 0 && key < SDL_NUM_SCANCODES && ThisFrame(S().keys[key].upFrame);
 }
 bool Input::anyKeyDown() { return ThisFrame(S().anyKeyFrame); }
+
+bool Input::GetKeyDownPlain(SDL_Scancode key) { return GetKeyDown(key) && !S().keys[key].chord; }
+bool Input::GetKeyPlain(SDL_Scancode key) { return GetKey(key) && !S().keys[key].chord; }
+
+bool Input::modifierHeld() {
+    for (SDL_Scancode k : {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT, SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL,
+                           SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI})
+        if (GetKey(k)) return true;
+    return false;
+}
 
 // ------------------------------------------------------------------------------------------------
 // Gamepads
@@ -540,14 +604,7 @@ void Input::ClearAxisOverrides() { S().overrides.clear(); }
 
 void Input::InjectKey(SDL_Scancode key, bool down) {
     if (key < 0 || key >= SDL_NUM_SCANCODES) return;
-    Edge& k = S().keys[key];
-    if (down) {
-        if (!k.held) S().anyKeyFrame = StampFrame();
-        Press(k);
-        S().lastDevice = InputDevice::Keyboard;
-    } else {
-        Release(k);
-    }
+    Key(key, down, down && modifierHeld());
 }
 
 void Input::InjectPointerMove(Vector2 position) {

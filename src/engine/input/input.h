@@ -38,6 +38,15 @@ struct PointerState {
 
 enum class TouchPhase { Began, Moved, Ended };
 
+// A press, release or move of the primary pointer, at the place it happened. A slow frame may
+// hold several; the UI plays them in order so a click is judged where it was released.
+struct PointerEvent {
+    enum class Kind { Down, Up, Move };
+    Kind kind = Kind::Move;
+    Vector2 position{0.f, 0.f};
+    int64_t frame = -1000;
+};
+
 // What the player touched last: hints name the controls of that device.
 enum class InputDevice { Mouse, Touch, Keyboard, Gamepad };
 
@@ -64,6 +73,8 @@ public:
     static bool GetPointerDownRaw();
     static bool GetPointerUpRaw();
     static bool pointerClaimed();
+    // This frame's presses, releases and moves of the primary pointer, in the order they came.
+    static const std::vector<PointerEvent>& pointerEvents();
     // The UI takes the current press of the primary pointer; the joystick lets go of it too.
     static void ClaimPointer();
     // Asked for every new press (mouse or touch): return true when a widget lies under it.
@@ -85,6 +96,12 @@ public:
     static bool GetKey(SDL_Scancode key);
     static bool GetKeyDown(SDL_Scancode key);
     static bool GetKeyUp(SDL_Scancode key);
+    // Down this frame with no Alt, Ctrl or GUI key held at the press: Alt+Enter and the like are
+    // the window's and the system's, not the menu's.
+    static bool GetKeyDownPlain(SDL_Scancode key);
+    // Held, and pressed without a modifier.
+    static bool GetKeyPlain(SDL_Scancode key);
+    static bool modifierHeld();
     static bool anyKeyDown();
 
     // The device of the latest press, key, button or stick push (the mouse until then).

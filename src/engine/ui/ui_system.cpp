@@ -79,6 +79,26 @@ UIPointerFrame UIEngineInput::Pointer() {
     return f;
 }
 
+void UIEngineInput::Pointers(std::vector<UIPointerFrame>& out) {
+    // A slow frame may hold a press, its release and a move away: each edge is played where it
+    // happened, so the click lands on the button that was under it.
+    bool edges = false;
+    for (const PointerEvent& e : Input::pointerEvents()) {
+        if (e.kind == PointerEvent::Kind::Move) continue;
+        edges = true;
+        UIPointerFrame f;
+        f.present = true;
+        f.position = e.position;
+        f.held = e.kind == PointerEvent::Kind::Down;
+        f.down = f.held;
+        f.up = !f.held;
+        out.push_back(f);
+    }
+    UIPointerFrame end = Pointer();
+    if (edges) end.down = end.up = false;  // played above
+    out.push_back(end);
+}
+
 void UIEngineInput::ClaimPointer() { Input::ClaimPointer(); }
 
 void UIManualInput::SetPointer(Vector2 pixel, bool held) {
@@ -542,7 +562,7 @@ void UISystem::HandlePointer(const UIPointerFrame& p) {
     }
 }
 
-void UISystem::HandleKeys() {
+void UISystem::HandleKeys(const UIInput* focusBefore) {
     KeyQueue q;
     std::swap(q, gQueue);
     const std::string& text = q.text;
@@ -551,7 +571,9 @@ void UISystem::HandleKeys() {
         SetFocus(nullptr);
         f = nullptr;
     }
-    if (!f) return;
+    // A field that took the keys this frame (Return or Space on EDIT opened it) never gets the
+    // key that opened it: that Return would confirm it at once, that Space would type itself.
+    if (!f || f != focusBefore) return;
     if (!text.empty()) f->Insert(text);
     for (UIKey k : q.keys) {
         if (!focusedInput()) break;
@@ -565,18 +587,26 @@ void UISystem::HandleKeys() {
 void UISystem::BeginFrame() {
     // Places follow the window even in frames that lay nothing out (headless).
     ApplyAnchors();
-    UIPointerFrame p = input().Pointer();
+    const UIInput* focusBefore = focusedInput();
+    pointerSteps_.clear();
+    input().Pointers(pointerSteps_);
+    bool present = false;
+    for (const UIPointerFrame& p : pointerSteps_) present |= p.present;
     // The layout is only needed to find what the pointer is over; with no pointer (headless,
     // a lifted finger) nothing hovers or hits, and nothing of the layout is used. The focus
     // lays it out for itself while keys or pads play the UI.
-    if (p.present || dragging_)
+    if (present || dragging_)
         Layout();
     else
         nodes_.clear();
-    HandlePointer(p);
+    for (size_t i = 0; i < pointerSteps_.size(); ++i) {
+        // A click may have opened or closed a panel: the next step sees the screen as it is now.
+        if (i > 0 && pointerSteps_[i].present) Layout();
+        HandlePointer(pointerSteps_[i]);
+    }
     // Before typed text: a field that has the keys keeps them, and Escape still closes its dialog.
     navigator_->Update(*this);
-    HandleKeys();
+    HandleKeys(focusBefore);
 }
 
 const UIDrawList& UISystem::BuildDrawList() {

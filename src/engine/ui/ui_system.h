@@ -45,6 +45,9 @@ class UIInputSource {
 public:
     virtual ~UIInputSource() = default;
     virtual UIPointerFrame Pointer() = 0;
+    // The frame as the steps the UI plays in order: each press and release where it happened,
+    // then where the pointer ends the frame. A source without events gives one step.
+    virtual void Pointers(std::vector<UIPointerFrame>& out) { out.push_back(Pointer()); }
     // The UI took this press: the game must not see it.
     virtual void ClaimPointer() {}
 };
@@ -53,6 +56,7 @@ public:
 class UIEngineInput : public UIInputSource {
 public:
     UIPointerFrame Pointer() override;
+    void Pointers(std::vector<UIPointerFrame>& out) override;
     void ClaimPointer() override;
 };
 
@@ -177,7 +181,7 @@ private:
                const UINode* anchorTemplate);
     void HandlePointer(const UIPointerFrame& p);
     void FillDrawList();
-    void HandleKeys();
+    void HandleKeys(const UIInput* focusBefore);
     UIWidget* HitTestNodes(Vector2 pixel) const;
     bool IsHitTarget(const UIWidget& w) const;
     // The scroll view a wheel turn at this pixel moves (`hit`: the widget the pointer is over).
@@ -186,6 +190,7 @@ private:
 
     UIEngineInput engineInput_;
     UIInputSource* source_ = nullptr;
+    std::vector<UIPointerFrame> pointerSteps_;  // kept: no allocation once grown
     std::vector<UINode> nodes_;
     // Kept between frames so a steady screen lays out without allocating: the roots in order,
     // and one children buffer per depth of the walk.

@@ -1,6 +1,8 @@
 // Pointer handling, hit order, buttons, sliders, scroll views and grids.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ui_fixture.h"
 
 namespace td::testing {
@@ -39,6 +41,64 @@ TEST_F(WidgetTest, AClickNeedsPressAndReleaseOnTheSameButton) {
         EXPECT_EQ(a, c.a) << c.what;
         EXPECT_EQ(b, c.b) << c.what;
     }
+}
+
+// At 5 frames a second a quick click and the move after it fall into one frame: each press
+// and release counts where it happened, in order, not where the pointer ends the frame.
+TEST_F(WidgetTest, EveryPressAndReleaseOfASlowFrameCountsWhereItHappened) {
+    int a = 0, b = 0;
+    Button("A", {-300.f, 0.f}, 0, &a);
+    Button("B", {300.f, 0.f}, 0, &b);
+    const Vector2 A = Px({-300.f, 0.f}), B = Px({300.f, 0.f}), away = Px({0.f, 300.f});
+    struct Case {
+        const char* what;
+        std::function<void()> events;
+        int a, b;
+    };
+    const Case cases[] = {
+        {"click, then move away", [&] { Input::InjectPointer(A, true); Input::InjectPointer(A, false);
+                                        Input::InjectPointerMove(away); }, 1, 0},
+        {"move on, click, move onto another button",
+         [&] { Input::InjectPointerMove(A); Input::InjectPointer(A, true); Input::InjectPointer(A, false);
+               Input::InjectPointerMove(B); }, 1, 0},
+        {"two clicks on two buttons", [&] { Input::InjectPointer(A, true); Input::InjectPointer(A, false);
+                                            Input::InjectPointer(B, true); Input::InjectPointer(B, false); }, 1, 1},
+        {"pressed on one, released on the other", [&] { Input::InjectPointer(A, true); Input::InjectPointer(B, false);
+                                                        Input::InjectPointerMove(A); }, 0, 0},
+        {"pressed, moved off and back, released", [&] { Input::InjectPointer(A, true); Input::InjectPointerMove(away);
+                                                         Input::InjectPointer(A, false); }, 1, 0},
+    };
+    for (const Case& c : cases) {
+        a = b = 0;
+        c.events();
+        hw().StepFrame(0.2f);
+        hw().StepFrame(0.2f);
+        EXPECT_EQ(a, c.a) << c.what;
+        EXPECT_EQ(b, c.b) << c.what;
+        EXPECT_FALSE(Input::GetPointerDown()) << "the UI took the press: " << c.what;
+    }
+    // A press still held at the end of the frame goes on as a press.
+    a = 0;
+    Input::InjectPointer(A, true);
+    Input::InjectPointerMove(A + Vector2{3.f, 0.f});
+    hw().StepFrame(0.2f);
+    EXPECT_EQ(ui->pressedObject(), GameObject::Find("A"));
+    Release({-300.f, 0.f});
+    EXPECT_EQ(a, 1);
+}
+
+// The mouse hovers from its first move: no click is needed before buttons light up under it.
+TEST_F(WidgetTest, TheMouseHoversFromItsFirstMove) {
+    int a = 0;
+    Button("A", {-300.f, 0.f}, 0, &a);
+    hw().StepFrame();
+    EXPECT_EQ(ui->hoveredObject(), nullptr) << "no mouse yet: nothing hovers";
+    Move({-300.f, 0.f});
+    EXPECT_EQ(ui->hoveredObject(), GameObject::Find("A"));
+    EXPECT_TRUE(ui->pointerOverUI());
+    Move({0.f, 300.f});
+    EXPECT_EQ(ui->hoveredObject(), nullptr);
+    EXPECT_EQ(a, 0);
 }
 
 TEST_F(WidgetTest, HigherDepthWinsWhateverTheOrder) {
