@@ -1,6 +1,7 @@
 #include "ui/menu_panel.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "engine/input/input.h"
@@ -192,7 +193,14 @@ void MenuPanel::UpdateBattle() {
 // Navigation and gestures
 
 void MenuPanel::GoToView(int target) {
-    if (indexSelect == target || !waitInput) return;
+    // A second press while the strip slides (Q then E, two quick clicks) is kept for when it
+    // arrives, not dropped; the latest press wins.
+    if (!waitInput) {
+        queuedView_ = target;
+        return;
+    }
+    queuedView_ = -1;
+    if (indexSelect == target) return;
     indexSelect = target;
     waitInput = false;
     ++cycle_;
@@ -232,6 +240,7 @@ void MenuPanel::ButtonNextView() {
 
 void MenuPanel::StartCycle() {
     ++cycle_;
+    queuedView_ = -1;  // the menu shown again starts from no pending press
     StartCoroutine(WaitInput(cycle_));
 }
 
@@ -312,6 +321,13 @@ Routine MenuPanel::MoveToPoint(int cycle) {
             ChangeUIState();
         }
         waitInput = true;
+        if (queuedView_ >= 0) {
+            const int next = std::exchange(queuedView_, -1);
+            if (next != indexSelect) {
+                GoToView(next);
+                co_return;
+            }
+        }
         StartCoroutine(WaitInput(cycle));
         co_return;
     }

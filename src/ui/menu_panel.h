@@ -170,6 +170,8 @@ private:
     Routine SelectDirection(int cycle);
     Routine MoveToPoint(int cycle);
     int cycle_ = 0;
+    // A view asked for while the strip slides, taken once it has arrived (-1: none).
+    int queuedView_ = -1;
     int battleArrivals_ = 0;
 };
 

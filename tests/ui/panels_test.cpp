@@ -426,13 +426,32 @@ TEST(MenuShell, PressAreaAndDialogBlockSwipes) {
     EXPECT_FLOAT_EQ(f.x(), 0.f);
 }
 
-TEST(MenuShell, ButtonsIgnoredDuringASlideAndOnTheCurrentView) {
+TEST(MenuShell, AButtonDuringASlideWaitsForItAndTheCurrentViewsDoesNothing) {
     Menu f;
     f.m.ButtonGarage();
     f.hw.StepFrame();
     EXPECT_FALSE(f.m.waitInput);
-    f.m.ButtonGift();  // mid-slide
+    f.m.ButtonGift();  // mid-slide: kept for when the strip arrives
     EXPECT_EQ(f.m.indexSelect, 1);
+    f.Settle();
+    EXPECT_EQ(f.m.indexSelect, 3) << "the press made during the slide is taken once it ends";
+    EXPECT_FLOAT_EQ(f.x(), f.m.points[3].x);
+    // Of two presses during one slide the latest wins; one back to where it goes cancels.
+    f.m.ButtonShop();
+    f.hw.StepFrame();
+    f.m.ButtonBattle();
+    f.m.ButtonGarage();
+    f.Settle();
+    f.Settle();
+    EXPECT_EQ(f.m.indexSelect, 1);
+    f.m.ButtonBattle();
+    f.hw.StepFrame();
+    f.m.ButtonGarage();
+    f.m.ButtonBattle();
+    f.Settle();
+    EXPECT_EQ(f.m.indexSelect, 2);
+    EXPECT_FLOAT_EQ(f.x(), 0.f);
+    f.m.ButtonGarage();
     f.Settle();
     EXPECT_FLOAT_EQ(f.x(), 1500.f);
     f.m.ButtonGarage();

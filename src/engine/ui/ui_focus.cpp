@@ -1,6 +1,8 @@
 #include "engine/ui/ui_focus.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -18,18 +20,9 @@ namespace td {
 
 namespace {
 
-bool Key(SDL_Scancode k) { return Input::GetKey(k) || Input::GetKeyDown(k); }
+// A key of a chord (Super+Right, Ctrl+A) is not a menu key while it stays held either.
+bool Key(SDL_Scancode k) { return Input::GetKeyPlain(k) || Input::GetKeyDownPlain(k); }
 bool Pad(SDL_GameControllerButton b) { return Input::GetGamepadButton(b) || Input::GetGamepadButtonDown(b); }
-
-Vector2 DirectionVector(UINavDirection d) {
-    switch (d) {
-        case UINavDirection::Up: return {0.f, 1.f};
-        case UINavDirection::Down: return {0.f, -1.f};
-        case UINavDirection::Left: return {-1.f, 0.f};
-        case UINavDirection::Right: return {1.f, 0.f};
-        default: return {0.f, 0.f};
-    }
-}
 
 UIFocusScope* ScopeOf(GameObject& go) {
     for (Transform* t = &go.transform(); t; t = t->parent()) {
@@ -78,12 +71,14 @@ UINavDirection UIFocusNavigator::HeldDirection(bool typing) const {
 
 UINavCommand UIFocusNavigator::ReadCommand(bool typing) {
     UINavCommand c;
-    const bool alt = Input::GetKey(SDL_SCANCODE_LALT) || Input::GetKey(SDL_SCANCODE_RALT);
-    auto down = [](SDL_Scancode k) { return Input::GetKeyDown(k); };
+    // A chord (Alt+Enter for fullscreen, Alt+Tab, Ctrl+...) belongs to the window or the
+    // system: its keys never press, move or page, even when the modifier is let go (or the
+    // window loses the focus) within the same frame.
+    auto down = [](SDL_Scancode k) { return Input::GetKeyDownPlain(k); };
     auto pad = [](SDL_GameControllerButton b) { return Input::GetGamepadButtonDown(b); };
 
-    const bool keySubmit = !typing && !alt && (down(SDL_SCANCODE_RETURN) || down(SDL_SCANCODE_KP_ENTER) ||
-                                               down(SDL_SCANCODE_SPACE));
+    const bool keySubmit = !typing && (down(SDL_SCANCODE_RETURN) || down(SDL_SCANCODE_KP_ENTER) ||
+                                       down(SDL_SCANCODE_SPACE));
     const bool keyBack = down(SDL_SCANCODE_ESCAPE) || (!typing && down(SDL_SCANCODE_BACKSPACE));
     const bool keyPrev = !typing && down(SDL_SCANCODE_Q), keyNext = !typing && down(SDL_SCANCODE_E);
     c.submit = keySubmit || pad(SDL_CONTROLLER_BUTTON_A);
@@ -136,11 +131,42 @@ UIFocusScope* UIFocusNavigator::TopScope(const std::vector<UINode>& nodes) const
     return nullptr;
 }
 
+namespace {
+
+bool IsWithin(const GameObject& go, const GameObject& ancestor) {
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        if (&t->gameObject() == &ancestor) return true;
+    return false;
+}
+
+// Something drawn later takes the taps at this point (a card over the button): the button is
+// hidden there, and the focus must not sit on it.
+bool CoveredAt(const std::vector<UINode>& nodes, const std::vector<size_t>& takers, size_t index, Vector2 point) {
+    const GameObject& self = nodes[index].widget->gameObject();
+    for (size_t k : takers) {
+        if (k <= index) continue;
+        const UINode& n = nodes[k];
+        if (IsWithin(n.widget->gameObject(), self)) continue;
+        if (n.clipped && !n.clip.Contains(point)) continue;
+        Vector2 local;
+        if (n.ToLocal(point, local) && n.widget->localRect().Contains(local)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void UIFocusNavigator::Collect(const std::vector<UINode>& nodes, UIFocusScope* scope) {
     candidates_.clear();
+    takers_.clear();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const UINode& n = nodes[i];
+        if (!n.world && n.widget && n.alpha >= 0.05f && n.widget->IsHitTarget()) takers_.push_back(i);
+    }
     const Vector2 screen = UIScreen::Size();
     const UIRect onScreen{0.f, 0.f, screen.x, screen.y};
-    for (const UINode& n : nodes) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const UINode& n = nodes[i];
         if (n.world || !n.widget || n.alpha < 0.05f) continue;
         GameObject& go = n.widget->gameObject();
         if (!candidates_.empty() && candidates_.back().go == &go) continue;
@@ -160,6 +186,7 @@ void UIFocusNavigator::Collect(const std::vector<UINode>& nodes, UIFocusScope* s
         } else if (!onScreen.Contains(c.centre)) {
             continue;
         }
+        if ((!n.clipped || n.clip.Contains(c.centre)) && CoveredAt(nodes, takers_, i, c.centre)) continue;
         candidates_.push_back(c);
     }
 }
@@ -185,24 +212,41 @@ const UIFocusNavigator::Candidate* UIFocusNavigator::DefaultFor(UIFocusScope& sc
 }
 
 const UIFocusNavigator::Candidate* UIFocusNavigator::Neighbour(const Candidate& from, UINavDirection dir) const {
-    const Vector2 d = DirectionVector(dir);
+    // By the buttons' rectangles, not their middles: a button whose edge lies beyond this one's
+    // in the pressed direction, those in line with it (their spans across the direction
+    // overlapping) before any off to the side, then the smallest gap, counting sideways
+    // distance double. A wide bar of tabs therefore goes to the next tab before the grid below,
+    // and a small round button beside a wide one reaches it even when the middles differ.
+    const bool horizontal = dir == UINavDirection::Left || dir == UINavDirection::Right;
+    const bool positive = dir == UINavDirection::Right || dir == UINavDirection::Up;
+    auto span = [horizontal](const UIRect& r, bool along) {
+        const bool x = horizontal == along;
+        return std::pair<float, float>{x ? r.x : r.y, x ? r.xMax() : r.yMax()};
+    };
+    const auto [fromLo, fromHi] = span(from.rect, true);
+    const auto [fromAcrossLo, fromAcrossHi] = span(from.rect, false);
+    const float fromMid = (fromLo + fromHi) * 0.5f;
     const Candidate* best = nullptr;
     float bestScore = 0.f;
-    bool bestInCone = false;
+    bool bestInLine = false;
     for (const Candidate& c : candidates_) {
         if (c.go == from.go) continue;
-        const Vector2 v = c.centre - from.centre;
-        const float along = glm::dot(v, d);
-        if (along <= 1.f) continue;
-        const float across = std::fabs(v.x * d.y - v.y * d.x);
-        // Straight ahead beats diagonal: a button within ~60° of the direction wins over one
-        // outside it, then the nearest, counting sideways distance double.
-        const bool inCone = across <= along * 2.f;
-        const float score = along + across * 2.f;
-        if (!best || (inCone && !bestInCone) || (inCone == bestInCone && score < bestScore)) {
+        const auto [lo, hi] = span(c.rect, true);
+        const float mid = (lo + hi) * 0.5f;
+        // Ahead: its middle past ours, and its far edge past our far edge.
+        if (positive ? (mid <= fromMid + 1.f || hi <= fromHi + 0.5f) : (mid >= fromMid - 1.f || lo >= fromLo - 0.5f))
+            continue;
+        const float gap = std::max(0.f, positive ? lo - fromHi : fromLo - hi);
+        const auto [acrossLo, acrossHi] = span(c.rect, false);
+        const float sideways = std::max({0.f, acrossLo - fromAcrossHi, fromAcrossLo - acrossHi});
+        const bool inLine = sideways <= 0.f;
+        // Among those in line, the nearest; the middles' offset only breaks near-ties.
+        const float offset = std::fabs((acrossLo + acrossHi) * 0.5f - (fromAcrossLo + fromAcrossHi) * 0.5f);
+        const float score = gap + sideways * 2.f + offset * 0.01f;
+        if (!best || (inLine && !bestInLine) || (inLine == bestInLine && score < bestScore)) {
             best = &c;
             bestScore = score;
-            bestInCone = inCone;
+            bestInLine = inLine;
         }
     }
     return best;
@@ -301,11 +345,21 @@ void UIFocusNavigator::Update(UISystem& ui) {
     // Headless the UI lays itself out only for a pointer; the focus needs the layout too.
     if (ui.nodes().empty()) ui.Layout();
     UIFocusScope* top = TopScope(ui.nodes());
-    if (top != scope_.get()) {
-        if (UIFocusScope* old = scope_.get()) old->lastFocus = focus_;
+    // The same scope shown again after it closed (pause, resume, pause) is a fresh panel.
+    const bool reopened = top && top == scope_.get() && top->openings() != scopeOpening_;
+    if (top != scope_.get() || reopened) {
+        if (UIFocusScope* old = scope_.get(); old && old != top) {
+            old->lastFocus = focus_;
+            old->lastFocusOpening = scopeOpening_;
+        }
         scope_ = Ref<UIFocusScope>(top);
-        focus_ = top ? top->lastFocus : Ref<GameObject>();
+        scopeOpening_ = top ? top->openings() : -1;
+        // Back to a panel that stayed open under the one that closed: where the focus was. A
+        // panel that has opened since starts on its default.
+        const bool same = top && !reopened && top->lastFocusOpening == top->openings();
+        focus_ = same ? top->lastFocus : Ref<GameObject>();
         focusIsDefault_ = !focus_;
+        lastDefault_.reset();
         // A key held into a new panel (driving into the result screen) waits to be let go.
         if (held_ != UINavDirection::None && (cmd.move == UINavDirection::None || cmd.repeat)) {
             heldSuppressed_ = true;
@@ -319,6 +373,15 @@ void UIFocusNavigator::Update(UISystem& ui) {
     }
 
     Collect(ui.nodes(), top);
+    // A panel that changes its default (the prize card's OK over the spin button) puts the
+    // focus there, whatever the player had chosen before.
+    if (top->defaultFocus) {
+        GameObject* def = top->defaultFocus();
+        if (def != lastDefault_.get()) {
+            if (lastDefault_ || !focus_) focusIsDefault_ = true;
+            lastDefault_ = Ref<GameObject>(def);
+        }
+    }
     const Candidate* cur = Find(focus_.get());
     if (!cur || focusIsDefault_) {
         if (const Candidate* d = DefaultFor(*top)) {

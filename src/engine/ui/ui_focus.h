@@ -35,8 +35,17 @@ public:
     // the start follows a page that slides in.
     std::function<GameObject*()> defaultFocus;
 
-    // Where the focus was when another scope came on top, to come back to it.
+    // Where the focus was when another scope came on top, to come back to it. Kept only while
+    // the scope stays open under the other one: a scope that opens afresh starts on its default.
     Ref<GameObject> lastFocus;
+    int lastFocusOpening = -1;
+
+    // Counts the times the scope was shown.
+    int openings() const { return openings_; }
+    void OnEnable() override { ++openings_; }
+
+private:
+    int openings_ = 0;
 };
 
 enum class UINavDirection { None, Up, Down, Left, Right };
@@ -97,7 +106,10 @@ private:
 
     Ref<GameObject> focus_;
     Ref<UIFocusScope> scope_;
+    int scopeOpening_ = -1;        // the scope's opening the focus belongs to
+    Ref<GameObject> lastDefault_;  // the scope's default at the last frame the focus looked
     std::vector<Candidate> candidates_;  // kept between frames: no allocation once grown
+    std::vector<size_t> takers_;         // nodes that take taps, drawn in order
     bool shown_ = false;
     bool focusIsDefault_ = true;
     UIRect highlight_;

@@ -247,5 +247,134 @@ TEST_F(FocusTest, AHeldDirectionRepeatsButOneHeldIntoANewPanelWaitsForRelease) {
     EXPECT_EQ(Focused(), "Right");
 }
 
+// Alt+Enter is the window's fullscreen switch, Ctrl and the system key start chords of their
+// own: none of them presses, moves or pages, even when the modifier is let go in the same frame.
+TEST_F(FocusTest, AKeyPressedWithAModifierPressesNothing) {
+    int pages = 0;
+    panel->onNext = [&] { ++pages; };
+    Key(SDL_SCANCODE_DOWN);  // shows the focus on B01
+    struct Case {
+        const char* what;
+        SDL_Scancode modifier, key;
+        bool releaseModifierFirst;
+    };
+    const Case cases[] = {
+        {"Alt+Enter", SDL_SCANCODE_LALT, SDL_SCANCODE_RETURN, false},
+        {"AltGr+Enter", SDL_SCANCODE_RALT, SDL_SCANCODE_KP_ENTER, false},
+        {"Ctrl+Space", SDL_SCANCODE_LCTRL, SDL_SCANCODE_SPACE, false},
+        {"Alt let go within the frame", SDL_SCANCODE_LALT, SDL_SCANCODE_RETURN, true},
+        {"Super+Right", SDL_SCANCODE_LGUI, SDL_SCANCODE_RIGHT, false},
+        {"Ctrl+E", SDL_SCANCODE_RCTRL, SDL_SCANCODE_E, false},
+    };
+    for (const Case& c : cases) {
+        Input::InjectKey(c.modifier, true);
+        hw().StepFrame();
+        Input::InjectKey(c.key, true);
+        if (c.releaseModifierFirst) Input::InjectKey(c.modifier, false);
+        hw().StepFrame();
+        Input::InjectKey(c.key, false);
+        Input::InjectKey(c.modifier, false);
+        hw().StepFrame();
+        EXPECT_TRUE(clicked.empty()) << c.what;
+        EXPECT_EQ(Focused(), "B01") << c.what;
+        EXPECT_EQ(pages, 0) << c.what;
+    }
+    Key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(clicked, "B01 ") << "the plain key still presses";
+}
+
+// A panel that opens again starts on its default, not where it was left; one that changes its
+// default (a prize card over its buttons) moves the focus there; a button under a card that
+// takes the taps cannot hold the focus.
+TEST_F(FocusTest, APanelOpenedAgainOrChangedStartsOnItsDefault) {
+    GameObject& dialog = Make("Dialog");
+    dialog.AddComponent<UIWidget>().depth = 5;
+    UIFocusScope& top = dialog.AddComponent<UIFocusScope>();
+    Button("Resume", {0.f, 150.f}, &dialog.transform());
+    Button("Sound", {0.f, 0.f}, &dialog.transform());
+    Button("Leave", {0.f, -150.f}, &dialog.transform());
+    top.defaultFocus = [&] { return GameObject::Find("Resume"); };
+    hw().StepFrame();
+    Key(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Focused(), "Resume");
+    Key(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Focused(), "Sound");
+    for (int round = 0; round < 2; ++round) {
+        dialog.SetActive(false);
+        hw().StepFrame();
+        dialog.SetActive(true);
+        hw().StepFrame();
+        Key(SDL_SCANCODE_DOWN);
+        EXPECT_EQ(Focused(), "Sound") << "opened again on Resume, then one down; round " << round;
+    }
+    // Closed and opened while the highlight was hidden (the mouse moved): the same.
+    Move({500.f, 300.f});
+    dialog.SetActive(false);
+    hw().StepFrame();
+    dialog.SetActive(true);
+    hw().StepFrame();
+    Key(SDL_SCANCODE_RETURN);  // shows the highlight
+    EXPECT_EQ(Focused(), "Resume");
+
+    // A card over the middle button, with its own OK: the focus goes to OK.
+    Key(SDL_SCANCODE_DOWN);
+    ASSERT_EQ(Focused(), "Sound");
+    GameObject& card = Make("Card", &dialog.transform());
+    card.AddComponent<UIWidget>().depth = 5;  // drawn over the panel's buttons
+    UISprite& cardBg = Sprite("CardBg", {0.f, 0.f}, {400.f, 250.f}, 3, &card.transform());
+    cardBg.raycastTarget = true;
+    UIButton& ok = Button("Ok", {0.f, -60.f}, &card.transform(), {150.f, 60.f});
+    ok.GetComponent<UISprite>()->depth = 4;
+    top.defaultFocus = [&] { return ok.gameObject().activeInHierarchy() ? &ok.gameObject() : GameObject::Find("Resume"); };
+    hw().StepFrame();
+    EXPECT_EQ(Focused(), "Ok");
+    Key(SDL_SCANCODE_UP);
+    EXPECT_NE(Focused(), "Sound") << "the button under the card is hidden and cannot take the focus";
+    clicked.clear();
+    card.SetActive(false);
+    hw().StepFrame();
+    EXPECT_EQ(Focused(), "Resume") << "the card gone, the panel's default again";
+}
+
+// Directions follow the buttons' rectangles: a row of tabs goes along the row before dropping
+// into the grid under it, and a small round button beside a tall one reaches it.
+TEST_F(FocusTest, DirectionsGoByTheButtonsRectangles) {
+    panel->gameObject().SetActive(false);
+    GameObject& screen = Make("Screen");
+    screen.AddComponent<UIWidget>().SetDimensions(1280.f, 720.f);
+    screen.AddComponent<UIFocusScope>();
+    // Two wide tabs; a grid starting just under the left one.
+    Button("TabCars", {-200.f, 250.f}, &screen.transform(), {300.f, 70.f});
+    Button("TabGuns", {200.f, 250.f}, &screen.transform(), {300.f, 70.f});
+    Button("Item0", {-120.f, 140.f}, &screen.transform(), {150.f, 120.f});
+    Button("Item1", {60.f, 140.f}, &screen.transform(), {150.f, 120.f});
+    // The battle view: a small button on the left, the wide start button lower on the right,
+    // the bar of view buttons along the bottom, nearer to the small one by their middles.
+    Button("Gifts", {-380.f, -80.f}, &screen.transform(), {134.f, 124.f});
+    Button("Start", {430.f, -150.f}, &screen.transform(), {340.f, 140.f});
+    Button("Nav", {-168.f, -295.f}, &screen.transform(), {136.f, 90.f});
+    hw().StepFrame();
+    struct Case {
+        const char* from;
+        SDL_Scancode key;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"TabCars", SDL_SCANCODE_RIGHT, "TabGuns"},
+        {"TabGuns", SDL_SCANCODE_LEFT, "TabCars"},
+        {"TabCars", SDL_SCANCODE_DOWN, "Item0"},
+        {"Item0", SDL_SCANCODE_RIGHT, "Item1"},
+        {"Gifts", SDL_SCANCODE_RIGHT, "Start"},
+        {"Start", SDL_SCANCODE_LEFT, "Gifts"},
+        {"Gifts", SDL_SCANCODE_DOWN, "Nav"},
+    };
+    Key(SDL_SCANCODE_DOWN);  // shows the highlight
+    for (const Case& c : cases) {
+        nav().SetFocused(GameObject::Find(c.from));
+        Key(c.key);
+        EXPECT_EQ(Focused(), c.to) << c.from << " " << SDL_GetScancodeName(c.key);
+    }
+}
+
 }  // namespace
 }  // namespace td::testing
