@@ -13,6 +13,7 @@
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
 #include "vehicles/car_controller.h"
+#include "vehicles/car_death_links.h"
 #include "vehicles/car_health.h"
 #include "vehicles/under_attack.h"
 
@@ -92,6 +93,28 @@ void GameManager::StartNewGame() {
     InitPlayer();
     onMatchStarted.Emit();
     if (GameWorld* arena = currentGameWorld.get()) arena->StartSpawnHealth();
+    if (countdown_) StopCoroutine(countdown_);
+    countdown_ = 0;
+    countdown_ = StartCoroutine(Countdown());
+}
+
+Routine GameManager::Countdown() {
+    // "3", "2", "1" for 1.2 s each, "GO" for 1 s: 4.6 s in all, ReadyGame throughout.
+    static constexpr float kStepSeconds[] = {1.2f, 1.2f, 1.2f, 1.0f};
+    for (int step = 3; step >= 0; --step) {
+        onCountdown.Emit(step);
+        co_await WaitForSeconds(kStepSeconds[3 - step]);
+    }
+    countdown_ = 0;
+    onCountdown.Emit(-1);
+    StartNewGameRun();
+}
+
+void GameManager::StopCountdown() {
+    if (!countdown_) return;
+    StopCoroutine(countdown_);
+    countdown_ = 0;
+    onCountdown.Emit(-1);
 }
 
 void GameManager::InitLevelData() {
@@ -140,6 +163,7 @@ void GameManager::GamePreOver(bool success) {
     // A match ends once: a car dying after the end (a bullet still in flight) must not show
     // and pay the result screen a second time.
     if (mGameState == E_GameState::OverGame) return;
+    StopCountdown();
     mGameState = E_GameState::OverGame;
     onMatchPreOver.Emit(success);
     DelayActoin(0.8f, [this, success] { GameOver(success); });
@@ -148,10 +172,35 @@ void GameManager::GamePreOver(bool success) {
 void GameManager::GameOver(bool success) {
     lastResultSuccess_ = success;
     ++resultsShown_;
+    Settle(success);
     onMatchOver.Emit(success);
 }
 
+void GameManager::Settle(bool success) {
+    MatchOutcome outcome;
+    outcome.success = success;
+    outcome.rank = playerInGameRank;
+    const GameCarData* me = GetGameCarDataByID("000");
+    outcome.kills = me ? me->killNum : 0;
+    outcome.playerName = DataManager::PlayerName();
+    // The podium places the player did not take, in the order the referee filled them.
+    const std::vector<std::string>* rankIds = OpponentRoster::current ? &OpponentRoster::current->RankIds() : nullptr;
+    for (size_t k = 0; k < outcome.others.size(); ++k) {
+        const GameCarData* other = rankIds && k < rankIds->size() ? GetGameCarDataByID((*rankIds)[k]) : nullptr;
+        if (other) outcome.others[k] = {other->gameCarName, other->killNum, false};
+    }
+
+    SDKManager& sdk = SDKManager::Instance();
+    sdk.UmengGameEvent("GameOverTotal");
+    if (outcome.rank <= kPodiumPlaces) sdk.UmengGameEvent("GameOverGrade" + std::to_string(outcome.rank));
+
+    settlement_ = SettleMatch(outcome, ReadProfileBefore(), [] { return Random::value(); });
+    CommitSettlement(settlement_);
+    ShowGoldChange(settlement_.goldBefore);
+}
+
 void GameManager::GameReset() {
+    StopCountdown();
     onResetStarting.Emit();
     mGameState = E_GameState::ReadyGame;
     if (CarController* player = mPlayer.get())
@@ -192,13 +241,17 @@ void GameManager::ShowGold(int value) {
 }
 
 void GameManager::UpdateGold(int add) {
-    if (coinAnim_) StopCoroutine(coinAnim_);
-    coinAnim_ = 0;
-    ShowGold(DataManager::Gold());
     const int lastcoin = DataManager::Gold();
     DataManager::SetGold(DataManager::AddSaturating(lastcoin, add));
+    ShowGoldChange(lastcoin);
+}
+
+void GameManager::ShowGoldChange(int lastcoin) {
+    if (coinAnim_) StopCoroutine(coinAnim_);
+    coinAnim_ = 0;
+    ShowGold(lastcoin);
     // The count runs to what was really stored, so a balance at its ceiling never overflows.
-    add = DataManager::Gold() - lastcoin;
+    const int add = DataManager::Gold() - lastcoin;
     if (std::abs(add) <= 5)
         ShowGold(DataManager::Gold());
     else

@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/service_ref.h"
 #include "match/match_referee.h"
+#include "progress/match_settlement.h"
 #include "state/match_state.h"
 
 namespace td {
@@ -47,13 +48,23 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    // Draws the arena, places the player's car and starts the countdown, after which the match
+    // runs (StartNewGameRun).
     void StartNewGame();
     void StartNewGameRun();
+    // Ends the countdown without starting the match (the player left during it).
+    void StopCountdown();
+    bool countingDown() const { return countdown_ != 0; }
     void GamePreOver(bool success);
     void GameOver(bool success);
     void GameReset();
+    // Stores `add` more gold and counts the gold counter up to it.
     void UpdateGold(int add);
+    // Counts the gold counter from `from` up to the stored balance.
+    void ShowGoldChange(int from);
 
+    // What the last match paid, worked out once when it ended (settled is false before any).
+    const MatchSettlement& settlement() const { return settlement_; }
     Vector3 UseGameWorldSpawn() override;
     void ResetGameWorldAllSpawn();
     const std::vector<SpawnItem*>& GetGameWorldSpawnItems() const override;
@@ -77,10 +88,14 @@ private:
     void InitLevelData();
     void InitPlayer();
     void SendStartupEvents();
+    Routine Countdown();
+    void Settle(bool success);
     void ShowGold(int value);
     Routine ShowCoinAnim(int lastcoin, int add);
 
     RoutineHandle coinAnim_ = 0;
+    RoutineHandle countdown_ = 0;
+    MatchSettlement settlement_;
     int shownGold_ = 0;
     int resultsShown_ = 0;
     bool lastResultSuccess_ = false;

@@ -19,9 +19,16 @@ namespace td {
 namespace {
 // The last damaged slot string reported, so a menu refresh does not repeat the warning.
 std::string lastReportedSlots;
+// Open profile changes and whether one of them wrote something.
+int openChanges = 0;
+bool changeWritten = false;
 }  // namespace
 
-TD_STATIC_RESET([] { lastReportedSlots.clear(); });
+TD_STATIC_RESET([] {
+    lastReportedSlots.clear();
+    openChanges = 0;
+    changeWritten = false;
+});
 
 namespace {
 
@@ -37,12 +44,12 @@ platform::PreferenceStore& Prefs() {
 
 void SetInt(const std::string& key, int value) {
     Prefs().SetInt(key, value);
-    Prefs().Save();
+    ProfileChange::Written();
 }
 
 void SetString(const std::string& key, const std::string& value) {
     Prefs().SetString(key, value);
-    Prefs().Save();
+    ProfileChange::Written();
 }
 
 std::string_view Trim(std::string_view s) {
@@ -55,13 +62,6 @@ std::string_view Trim(std::string_view s) {
 bool ParseInt(std::string_view s, int& out) {
     s = Trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
-}
-
-bool ParseFloat(std::string_view s, float& out) {
-    s = Trim(s);
     if (s.empty()) return false;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size();
@@ -134,6 +134,26 @@ const Entry* LevelEntry(const std::vector<Entry>& list, int level) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Change sets
+
+ProfileChange::ProfileChange() { ++openChanges; }
+
+ProfileChange::~ProfileChange() {
+    if (--openChanges > 0 || !changeWritten) return;
+    changeWritten = false;
+    Prefs().Save();
+}
+
+bool ProfileChange::Open() { return openChanges > 0; }
+
+void ProfileChange::Written() {
+    if (openChanges > 0)
+        changeWritten = true;
+    else
+        Prefs().Save();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Checking what was stored
@@ -347,7 +367,7 @@ void DataManager::LoadData() {
 void DataManager::SaveData() {
     Prefs().SetString("CarLevelData", WriteLevelPairs(carLevelData));
     Prefs().SetString("WeaponLevelData", WriteLevelPairs(gunLevelData));
-    Prefs().Save();
+    ProfileChange::Written();
 }
 
 int DataManager::GetCarLevelById(const std::string& id) const { return LevelIn(carLevelData, id); }
@@ -408,15 +428,11 @@ const GunLevelDataConfigItem* DataManager::GetGunLevelData(const std::string& id
     return LevelEntry(gun->gunLevelData, level);
 }
 
-std::array<float, 3> DataManager::GetTreasureRandRateByLevel(int level) const {
-    size_t at = size_t(std::clamp(level, 1, int(TreasureRandRate.size())) - 1);
-    std::array<float, 3> odds{0.f, 0.f, 0.f};
-    std::vector<std::string_view> parts = Split(TreasureRandRate[at], ',');
-    for (size_t i = 0; i < odds.size() && i < parts.size(); ++i) ParseFloat(parts[i], odds[i]);
-    return odds;
+std::array<float, 3> DataManager::GetTreasureRandRateByLevel(int level) {
+    return TreasureRandRate[size_t(std::clamp(level, 1, int(TreasureRandRate.size())) - 1)];
 }
 
-std::array<int, 4> DataManager::GetPlayerTreasures() const {
+std::array<int, 4> DataManager::GetPlayerTreasures() {
     std::array<int, 4> slots{0, 0, 0, 0};
     std::string stored = Prefs().GetString("PlayerTreasures", "0,0,0,0");
     std::vector<std::string> dropped;
@@ -457,7 +473,7 @@ void DataManager::AddPlayerTreasure(TreasureBoxType type) {
     SetPlayerTreasures(slots);
 }
 
-int DataManager::GetCarChip(const std::string& id) const { return Prefs().GetInt("CarChipData_" + id, 0); }
+int DataManager::GetCarChip(const std::string& id) { return Prefs().GetInt("CarChipData_" + id, 0); }
 
 void DataManager::UpdateCarChip(const std::string& id, int delta) {
     SetInt("CarChipData_" + id, AddSaturating(GetCarChip(id), delta));

@@ -14,6 +14,23 @@
 
 namespace td {
 
+// One player action's changes to the profile (a buy, an unlock, an upgrade, a claim, a spin, a
+// match's settlement, a name, a setting), saved together once the outermost change ends: a crash
+// before that keeps none of them, after it all of them. A write outside any change is an action
+// of its own and is saved at once. Changes nest; only the outermost saves.
+class ProfileChange {
+public:
+    ProfileChange();
+    ~ProfileChange();
+    ProfileChange(const ProfileChange&) = delete;
+    ProfileChange& operator=(const ProfileChange&) = delete;
+
+    // Whether a change is open now (writes wait for its end).
+    static bool Open();
+    // Marks the store written; saved at once when no change is open.
+    static void Written();
+};
+
 // One card of an opened box: chips for one car.
 struct TreasureResultData {
     std::string carChipId = "001";
@@ -43,10 +60,12 @@ public:
                                                            650, 750, 1000, 1200, 1400, 1600, 1800};
     static constexpr std::array<const char*, 8> PlayerLevelName = {"Amateur", "Challenger", "Rookie", "Pro",
                                                                    "Elite",   "Star",       "Master", "G.O.A.T"};
-    static constexpr std::array<const char*, 16> TreasureRandRate = {
-        "0.9,0.1,0",     "0.85,0.15,0",   "0.8,0.2,0",     "0.75,0.2,0.05", "0.7,0.2,0.1",   "0.65,0.25,0.1",
-        "0.6,0.3,0.1",   "0.55,0.3,0.15", "0.5,0.35,0.15", "0.5,0.35,0.15", "0.45,0.4,0.15", "0.45,0.4,0.15",
-        "0.35,0.5,0.15", "0.3,0.5,0.2",   "0.3,0.5,0.2",   "0.2,0.6,0.2"};
+    // Green, purple and orange box odds by player level (level 1 first).
+    static constexpr std::array<std::array<float, 3>, 16> TreasureRandRate = {{
+        {0.9f, 0.1f, 0.f},    {0.85f, 0.15f, 0.f},  {0.8f, 0.2f, 0.f},    {0.75f, 0.2f, 0.05f},
+        {0.7f, 0.2f, 0.1f},   {0.65f, 0.25f, 0.1f}, {0.6f, 0.3f, 0.1f},   {0.55f, 0.3f, 0.15f},
+        {0.5f, 0.35f, 0.15f}, {0.5f, 0.35f, 0.15f}, {0.45f, 0.4f, 0.15f}, {0.45f, 0.4f, 0.15f},
+        {0.35f, 0.5f, 0.15f}, {0.3f, 0.5f, 0.2f},   {0.3f, 0.5f, 0.2f},   {0.2f, 0.6f, 0.2f}}};
     static constexpr std::array<const char*, 9> CarAIPrefabID = {"001", "002", "003", "004", "005",
                                                                  "006", "007", "008", "009"};
     static constexpr std::array<const char*, 15> CarAIRandomNames = {
@@ -106,15 +125,15 @@ public:
     const GunLevelDataConfigItem* GetGunLevelData(const std::string& id, int level) const;
 
     // Green, purple and orange odds of a player level.
-    std::array<float, 3> GetTreasureRandRateByLevel(int level) const;
+    static std::array<float, 3> GetTreasureRandRateByLevel(int level);
 
-    std::array<int, 4> GetPlayerTreasures() const;
-    void SetPlayerTreasures(const std::array<int, 4>& slots);
+    static std::array<int, 4> GetPlayerTreasures();
+    static void SetPlayerTreasures(const std::array<int, 4>& slots);
     // Into the first empty slot; with all four full the box is lost.
-    void AddPlayerTreasure(TreasureBoxType type);
+    static void AddPlayerTreasure(TreasureBoxType type);
 
-    int GetCarChip(const std::string& id) const;
-    void UpdateCarChip(const std::string& id, int delta);
+    static int GetCarChip(const std::string& id);
+    static void UpdateCarChip(const std::string& id, int delta);
 
     // The cards of a box: 2, 3 or 5 distinct cars, chips under a ceiling drawn once per box.
     // Empty for any other type.

@@ -9,10 +9,9 @@
 #include "engine/core/file_write.h"
 #include "engine/core/engine.h"
 #include "match/game_manager.h"
+#include "progress/match_settlement.h"
 #include "platform/memory_preference_store.h"
 #include "platform/services.h"
-#include "ui/end_panel.h"
-#include "ui/menu_panel.h"
 #include "match/car_autopilot.h"
 #include "vehicles/car_controller.h"
 
@@ -121,8 +120,8 @@ bool ArenaStyleByName(const std::string& name, int& style) {
 std::vector<MatchRecord> PlayHeadlessMatches(World& world, const MatchRunOptions& options) {
     std::vector<MatchRecord> records;
     GameManager* gm = GameManager::Instance;
-    if (!gm || !gm->menuPanel) {
-        Debug::LogError("the game scene has no match manager or menu to play with");
+    if (!gm) {
+        Debug::LogError("the game scene has no match manager to play with");
         return records;
     }
     if (!options.arena.empty()) {
@@ -149,27 +148,31 @@ std::vector<MatchRecord> PlayHeadlessMatches(World& world, const MatchRunOptions
         double started = Time::time;
         int frames = 0;
 
-        gm->menuPanel->ButtonStartGame();
+        gm->StartNewGame();
         r.arena = ArenaName(gm->gameStyle);
         r.finished = StepUntil(world, [&] { return gm->resultsShown() > resultsBefore; }, options.maxMatchSeconds, frames);
 
-        const GameCarData* player = gm->GetGameCarDataByID("000");
-        r.kills = player ? player->killNum : 0;
         for (const GameCarData& car : gm->carsInGame)
             if (car.gameCarId != "000" && car.controller && !car.controller->isDead) ++r.opponentsLeft;
-        r.playerRank = gm->playerInGameRank;
-        r.success = r.finished && gm->lastResultSuccess();
-        r.exp = 5 * r.kills;
-        r.gold = r.finished && gm->endPanel ? gm->endPanel->gameGetGold : 0;
+        if (r.finished) {
+            // What the match paid, as the match manager settled it.
+            const MatchSettlement& paid = gm->settlement();
+            r.kills = paid.kills;
+            r.playerRank = paid.rank;
+            r.success = paid.success;
+            r.exp = paid.expGained;
+            r.gold = paid.gold;
+        } else {
+            // Stopped at the time cap: nothing was settled, the match state says where it stood.
+            const GameCarData* player = gm->GetGameCarDataByID("000");
+            r.kills = player ? player->killNum : 0;
+            r.playerRank = gm->playerInGameRank;
+        }
         r.simulatedSeconds = Time::time - started;
 
-        // Look at the result for a moment, then the reset button back to the menu.
+        // Look at the result for a moment, then back to the menu.
         StepSeconds(world, 1.0, frames);
-        if (r.finished && gm->endPanel) {
-            gm->endPanel->ButtonReset();
-        } else {
-            gm->GameReset();
-        }
+        gm->GameReset();
         StepSeconds(world, 0.5, frames);
         r.frames = frames;
         if (gEventLog) r.events.assign(gEventLog->keys.begin() + long(firstEvent), gEventLog->keys.end());

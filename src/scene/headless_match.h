@@ -1,5 +1,6 @@
-// Whole matches without a window: the menu's start button, the countdown, the fight with the
-// player's car on the autopilot, the result screen and its reset button, again and again.
+// Whole matches without a window, played through the match manager: start, the countdown, the
+// fight with the player's car on the autopilot, the settlement it reports, the reset, again and
+// again. The screens follow the match as in a game, but the runner presses no button.
 #pragma once
 
 #include <string>

@@ -509,12 +509,20 @@ void WirePanels(GameManager& gm, const PanelRefs& panels) {
     const Ref<GamePanel> hud = panels.game;
     const Ref<EndPanel> result = panels.end;
     const Ref<MenuPanel> menu = panels.menu;
-    gm.onMatchStarting.Connect([hud] {
+    gm.onMatchStarting.Connect([hud, menu] {
+        if (menu) menu->Hide(false);
         if (hud) hud->Show(false);
     });
-    gm.onMatchOver.Connect([hud, result](bool success) {
+    gm.onCountdown.Connect([hud](int step) {
+        if (hud) hud->ShowCountdown(step);
+    });
+    gm.onMatchRunning.Connect([hud] {
+        if (hud) hud->OnMatchRunning();
+    });
+    const Ref<GameManager> match = &gm;
+    gm.onMatchOver.Connect([hud, result, match](bool) {
         if (hud) hud->Hide(false);
-        if (result) result->Show(success, false);
+        if (result && match) result->Show(match->settlement());
     });
     gm.onResetStarting.Connect([result] {
         if (result) result->Hide(false);

@@ -45,7 +45,8 @@ public:
     // Raised by the match manager at its steps, in this order through a match.
     Signal<> onMatchStarting;      // a match begins, before anything of it is drawn (the HUD)
     Signal<> onMatchStarted;       // arena drawn, the player's car placed (camera, opponents)
-    Signal<> onMatchRunning;       // the countdown is over
+    Signal<int> onCountdown;       // the countdown's steps: 3, 2, 1, 0 ("GO"), -1 when it is over
+    Signal<> onMatchRunning;       // the countdown is over, the match runs
     Signal<bool> onMatchPreOver;   // the match has ended (won or lost), the result is on its way
     Signal<bool> onMatchOver;      // the result is due (HUD off, result screen)
     Signal<> onResetStarting;      // back to the menu, before anything is removed (result screen)

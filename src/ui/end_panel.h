@@ -1,5 +1,6 @@
-// The result screen: settles experience and level, pays the gold, awards a box for a podium
-// finish, shows the podium or the player's place, and leads back to the menu.
+// The result screen: shows what the match paid (the settlement the match manager worked out and
+// saved when the match ended): the title, the podium or the player's place, the box and the gold,
+// and leads back to the menu.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@ class UILabel;
 class UISprite;
 class UIRankItem;
 class ParticleSystem;
+struct MatchSettlement;
 
 class EndPanel : public BasePanel {
 public:
@@ -29,12 +31,10 @@ public:
     UILabel* rankFailNameLabel = nullptr;
     UILabel* rankFailKillLabel = nullptr;
     std::vector<UIRankItem*> rankItems;
-    int gameGetGold = 0;
 
-    void Show(bool success, bool direct);
+    void Show(const MatchSettlement& result);
     void Hide(bool direct) override;
     void ButtonReset();
-    void BillTreasureBox();
 
 private:
     using BasePanel::Show;

@@ -1,8 +1,9 @@
 #include "ui/game_panel.h"
 
+#include <algorithm>
+
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_tweener.h"
-#include "match/game_manager.h"
 #include "progress/data_manager.h"
 #include "services/sound_manager.h"
 #include "ui/ui_kill_record.h"
@@ -21,10 +22,13 @@ void GamePanel::OnDestroy() {
 
 void GamePanel::Show(bool direct) {
     BasePanel::Show(direct);
-    UpdateLeftAINum(Random::Range(1, 3));
+    UpdateLeftAINum(Climb(1));
     ShowFirstMatchHint();
-    StartCoroutine(LoadingGame());
+    if (loadingObj) loadingObj->SetActive(true);
+    if (JoystickUI) JoystickUI->SetActive(false);
 }
+
+int GamePanel::Climb(int lo) { return lo + int(climb_() % 2u); }
 
 const char* GamePanel::SteerHintFor(InputDevice device) {
     switch (device) {
@@ -42,7 +46,6 @@ void GamePanel::ShowFirstMatchHint() {
     if (firstMatchHint) firstMatchHint->SetActive(hint);
     if (!hint) return;
     if (firstMatchHintSteerLabel) firstMatchHintSteerLabel->SetText(SteerHintFor(Input::lastDevice()));
-    DataManager::SetMatchHintsShown(shown + 1);
 }
 
 void GamePanel::CountStep(const char* text, bool last) {
@@ -57,30 +60,21 @@ void GamePanel::CountStep(const char* text, bool last) {
         sound->PlaySoundByType(last ? sound->countDownEndSound : sound->countDownSound, 1.f);
 }
 
-Routine GamePanel::LoadingGame() {
+void GamePanel::ShowCountdown(int step) {
+    if (step < 0) {
+        if (loadingObj) loadingObj->SetActive(false);
+        return;
+    }
     if (loadingObj) loadingObj->SetActive(true);
     if (JoystickUI) JoystickUI->SetActive(false);
-    CountStep("3", false);
-    co_await WaitForSeconds(1.2f);
-    // The count climbs as if opponents were joining.
-    UpdateLeftAINum(Random::Range(3, 5));
-    CountStep("2", false);
-    co_await WaitForSeconds(1.2f);
-    UpdateLeftAINum(Random::Range(5, 7));
-    CountStep("1", false);
-    co_await WaitForSeconds(1.2f);
-    UpdateLeftAINum(Random::Range(7, 9));
-    CountStep("GO", true);
-    co_await WaitForSeconds(1.0f);
-    if (loadingObj) loadingObj->SetActive(false);
-    if (GameManager::Instance) GameManager::Instance->StartNewGameRun();
-    if (JoystickUI) JoystickUI->SetActive(true);
-    UpdateLeftAINum((OpponentRoster::current ? OpponentRoster::current->AliveCount() : 0) + 1);
+    static const char* const kTexts[] = {"GO", "1", "2", "3"};
+    if (step < 3) UpdateLeftAINum(Climb(7 - 2 * step));
+    CountStep(kTexts[std::min(step, 3)], step == 0);
 }
 
-void GamePanel::StopCountdown() {
-    StopAllCoroutines();
-    if (loadingObj) loadingObj->SetActive(false);
+void GamePanel::OnMatchRunning() {
+    if (JoystickUI) JoystickUI->SetActive(true);
+    UpdateLeftAINum((OpponentRoster::current ? OpponentRoster::current->AliveCount() : 0) + 1);
 }
 
 void GamePanel::UpdateLeftAINum(int num) {

@@ -1,7 +1,8 @@
-// The in-match HUD: the pre-match countdown that starts the match, the cars-left count, the kill
-// feed and the on-screen joystick (shown only while the match runs).
+// The in-match HUD: shows the match manager's countdown, the cars-left count, the kill feed and
+// the on-screen joystick (shown only while the match runs). It starts nothing and settles nothing.
 #pragma once
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,18 +39,21 @@ public:
 
     void UpdateLeftAINum(int num) override;
     void ShowkillRewardTip(const std::string& killerName, const std::string& killedName) override;
-    // The HUD shows no pause button (Escape, P and pad Start open PausePanel), so this stays idle.
-    void ButtonPause() {}
-    // Ends the countdown without starting the match (the player left during it).
-    void StopCountdown();
+    // One step of the match's countdown: 3, 2, 1, 0 for "GO", -1 when it is over.
+    void ShowCountdown(int step);
+    // The match runs: the joystick on, the real count of cars.
+    void OnMatchRunning();
 
     // How to steer, in the words of the device the player used last.
     static const char* SteerHintFor(InputDevice device);
 
 private:
     void ShowFirstMatchHint();
-    Routine LoadingGame();
     void CountStep(const char* text, bool last);
+    // The cars-left count climbs during the countdown as if opponents were joining: a look of
+    // the HUD's own, so it draws nothing from the match's seeded generator.
+    int Climb(int lo);
+    std::minstd_rand climb_{20170601u};
 };
 
 }  // namespace td

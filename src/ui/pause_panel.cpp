@@ -39,6 +39,16 @@ void PausePanel::Pause() {
     if (stick) stick->SetActive(false);
     Show(false);
     RefreshSound();
+    StartCoroutine(HoldSoundsOfThePauseFrame());
+}
+
+Routine PausePanel::HoldSoundsOfThePauseFrame() {
+    // The rest of the frame the pause came in still runs on that frame's step (a gun may fire
+    // in it, as it would have without the pause): its sounds hold with the others.
+    co_await WaitForEndOfFrame();
+    if (!paused_) co_return;
+    AudioEngine::ResumeAll();
+    AudioEngine::PauseAll();
 }
 
 void PausePanel::ButtonResume() {
@@ -57,7 +67,7 @@ void PausePanel::ButtonLeaveMatch() {
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
     // Left during the countdown: the match must not start running after it has ended.
-    if (gm->mGameState == E_GameState::ReadyGame && gamePanel) gamePanel->StopCountdown();
+    gm->StopCountdown();
     CarController* player = gm->mPlayer.get();
     if (!player || player->isDead) return;
     if (CarHealth* health = player->GetComponent<CarHealth>()) health->Hurt(health->health + 1.f, nullptr);

@@ -42,6 +42,7 @@ public:
 
 private:
     void RefreshSound();
+    Routine HoldSoundsOfThePauseFrame();
     bool paused_ = false;
     bool joystickWasOn_ = false;
     int64_t changedFrame_ = -1000;

@@ -303,7 +303,7 @@ TEST_P(Layout, EveryScreenFitsTheWindow) {
         me.killNum = 4;
         s.gm->carsInGame = {me};
         s.gm->playerInGameRank = rank;
-        s.p.end->Show(rank == 1, false);
+        s.gm->GameOver(rank == 1);
         s.hw.StepFrames(60);
         s.Check(rank == 1 ? "result, podium" : "result, rank 5");
         s.p.end->Hide(true);

@@ -86,12 +86,15 @@ TEST(Hud, ShowingTwiceKeepsOneAdRestyling) {
 TEST(Hud, TheFirstThreeMatchesShowTheHintOverTheCountdownAndNoneAfter) {
     Panels f;
     GamePanel& hud = *f.p.game;
+    // The hint counts as shown once the match has been settled.
     auto match = [&] {
-        hud.Show(false);
+        f.gm->StartNewGame();
         const bool shown = hud.firstMatchHint->activeInHierarchy();
         f.hw.StepSeconds(4.8);
         EXPECT_FALSE(hud.firstMatchHint->activeInHierarchy()) << "gone with the countdown";
-        hud.Hide(false);
+        f.gm->GamePreOver(false);
+        f.hw.StepSeconds(1.0);
+        f.gm->GameReset();
         return shown;
     };
     EXPECT_TRUE(match());
@@ -156,9 +159,19 @@ TEST(Hud, AProfileThatHasPlayedBeforeTheHintExistedSkipsIt) {
     }
 }
 
-TEST(Hud, CountdownClimbsThenShowsTheRealCountAndStartsTheMatch) {
+TEST(Hud, ShowingTheHudStartsNoMatch) {
     Panels f;
     f.p.game->Show(false);
+    f.hw.StepSeconds(6.0);
+    EXPECT_EQ(f.gm->mGameState, E_GameState::ReadyGame);
+    EXPECT_FALSE(f.p.game->JoystickUI->activeSelf());
+}
+
+TEST(Hud, TheMatchCountsDownTheHudShowsItAndTheMatchRunsAfter) {
+    Panels f;
+    f.gm->StartNewGame();
+    // The countdown's look draws nothing from the match's seeded generator.
+    Random::InitState(7);
     const auto inRange = [](const std::string& t, int lo, int hi) {
         int v = std::stoi(t);
         return v >= lo && v <= hi;
@@ -196,6 +209,9 @@ TEST(Hud, CountdownClimbsThenShowsTheRealCountAndStartsTheMatch) {
     EXPECT_FALSE(f.p.game->loadingObj->activeSelf());
     EXPECT_EQ(f.LeftText(), "1") << "no opponents in this scene: the player alone";
     EXPECT_EQ(f.Played("countdown_beep"), 3);
+    const float next = Random::value();
+    Random::InitState(7);
+    EXPECT_EQ(next, Random::value()) << "the countdown drew from the match's generator";
     // Deaths report the cars still in the match.
     f.p.game->UpdateLeftAINum(7);
     EXPECT_EQ(f.LeftText(), "7");
@@ -260,11 +276,14 @@ TEST_P(ResultCases, SettlesTitleLayoutGoldAndExperience) {
     me.killNum = c.kills;
     f.gm->carsInGame = {me};
     f.gm->playerInGameRank = c.rank;
-    f.p.end->Show(c.success, false);
+    auto& store = f.hw.prefs();
+    const int savesBefore = store.saveCount;
+    f.gm->GameOver(c.success);
+    EXPECT_EQ(store.saveCount, savesBefore + 1) << "the settlement is one save";
     EXPECT_EQ(f.p.end->titleLabel->text, c.title);
     EXPECT_EQ(f.p.end->rewardSuccessAnchor->activeSelf(), c.podium);
     EXPECT_EQ(f.p.end->rewardFailAnchor->activeSelf(), !c.podium);
-    EXPECT_EQ(f.p.end->gameGetGold, c.gold);
+    EXPECT_EQ(f.gm->settlement().gold, c.gold);
     EXPECT_EQ(f.p.end->coinGameFaillabel->text, "+" + std::to_string(c.gold));
     EXPECT_EQ(DataManager::Gold(), c.gold);
     EXPECT_EQ(DataManager::PlayerLevel(), c.levelAfter);
@@ -304,17 +323,21 @@ TEST(Result, BoxDrawsFollowTheOddsAndFullSlotsStoreNothing) {
     for (Draw d : {Draw{0.45f, 0.55f, "treasure_green", TypeGreen}, Draw{0.93f, 0.97f, "treasure_purple", TypePurple}}) {
         Panels f;
         DataManager::SetPlayerLevel(1);
+        f.gm->playerInGameRank = 2;
         const uint64_t seed = seedFor(d.lo, d.hi);
         ASSERT_NE(seed, 0u);
         Random::InitState(seed);
-        f.p.end->BillTreasureBox();
+        f.gm->GameOver(false);
         EXPECT_EQ(f.p.end->treasureGameIcon->spriteName, d.sprite);
+        EXPECT_EQ(f.gm->settlement().box, d.type);
+        EXPECT_TRUE(f.gm->settlement().boxStored);
         EXPECT_EQ(DataManager::Instance->GetPlayerTreasures()[0], int(d.type));
 
         DataManager::Instance->SetPlayerTreasures({1, 2, 3, 1});
         Random::InitState(seed);
-        f.p.end->BillTreasureBox();
+        f.gm->GameOver(false);
         EXPECT_EQ(f.p.end->treasureGameIcon->spriteName, d.sprite) << "the icon shows even with full slots";
+        EXPECT_FALSE(f.gm->settlement().boxStored);
         EXPECT_EQ(DataManager::Instance->GetPlayerTreasures(), (std::array<int, 4>{1, 2, 3, 1}));
     }
 }
@@ -704,7 +727,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoneCase{"ResultConfetti", [](Panels&) { return GameObject::FindWithTag("MainCamera"); },
                  [](Panels& f) {
                      f.gm->playerInGameRank = 1;
-                     f.p.end->Show(true, false);
+                     f.gm->GameOver(true);
                      return !f.p.end->rewardSuccessEffect && f.p.end->titleLabel->text == "Success!" &&
                             f.p.end->rewardSuccessAnchor->activeSelf();
                  }}),
