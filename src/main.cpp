@@ -3,6 +3,7 @@
 #include "engine/render/render_modes.h"
 #include "engine/render/scenario.h"
 #include "engine/render/window.h"
+#include "match/game_manager.h"
 #include "engine/ui/ui_gallery.h"
 #include "platform/memory_preference_store.h"
 #include "platform/services.h"
@@ -54,7 +55,17 @@ void InstallRenderModes(const td::AppSetup& setup) {
         c.fullscreen = o.fullscreen;
         c.firstScene = first;
         c.maxFrames = o.frames;
-        c.targetFrameRate = [] { return Application::targetFrameRate; };
+        c.pacing = [] {
+            td::FramePacing p;
+            p.cap = Application::targetFrameRate;
+            p.vsync = Application::vsync;
+            return p;
+        };
+        // Only a running match keeps the full frame rate with nobody touching anything.
+        c.idleAllowed = [] {
+            td::GameManager* gm = td::GameManager::Instance.get();
+            return !gm || gm->mGameState != td::E_GameState::RunGame;
+        };
         c.quitRequested = [] { return Application::quitRequested(); };
         int code = td::RunWindow(world, c);
         return code == 0 && Application::quitRequested() ? Application::exitCode() : code;

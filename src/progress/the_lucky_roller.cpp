@@ -1,5 +1,6 @@
 #include "progress/the_lucky_roller.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace td {
@@ -38,25 +39,44 @@ float TheLuckyRoller::WheelAngle() const {
 void TheLuckyRoller::Turn(float degrees) { transform().Rotate(Vector3(0.f, 0.f, degrees)); }
 
 void TheLuckyRoller::Update() {
-    if (!isMoving) return;
+    if (!isMoving) {
+        tickTime_ = 0.f;
+        return;
+    }
+    tickTime_ += Time::deltaTime;
+    for (int ticks = 0; tickTime_ >= kTick * 0.999f; ++ticks) {
+        if (ticks == kMaxTicksPerFrame) {
+            tickTime_ = 0.f;
+            return;
+        }
+        tickTime_ = std::max(0.f, tickTime_ - kTick);
+        if (!Tick()) {
+            tickTime_ = 0.f;
+            return;
+        }
+    }
+}
+
+bool TheLuckyRoller::Tick() {
     if (moveState == 1) {
         if (rotateTimer > 0.f || WheelAngle() < 270.f) {
-            rotateTimer -= Time::deltaTime;
+            rotateTimer -= kTick;
             if (speed < maxSpeed) speed += 1.f;
             Turn(speed);
-            return;
+            return true;
         }
     }
     moveState = 2;
     if (speed > minSpeed) speed -= speed * 0.3f / 10.f;
     if (WheelAngle() > 2.f) {
         Turn(speed);
-        return;
+        return true;
     }
     speed = 0.f;
     isMoving = false;
     moveState = 0;
     if (resultCallback) resultCallback(randIndex, isRollByAds);
+    return false;
 }
 
 }  // namespace td

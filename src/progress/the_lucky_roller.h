@@ -1,5 +1,7 @@
 // The lucky wheel: spins its own object about z for at least keepTime seconds, then slows down
-// onto a segment drawn by weighted chance and reports it. Speeds are in degrees per frame.
+// onto a segment drawn by weighted chance and reports it. Speeds are in degrees per frame of a
+// 60 fps game: the spin steps in ticks of 1/60 s of game time, as many as each frame covers, so
+// it takes the same time and lands the same way at any frame rate.
 #pragma once
 
 #include <functional>
@@ -35,8 +37,15 @@ public:
     void Start() override;
     void Update() override;
 
+    static constexpr float kTick = 1.f / 60.f;
+    // Ticks one frame may run: a stall longer than this slows the spin instead of jumping it.
+    static constexpr int kMaxTicksPerFrame = 30;
+
 private:
     void Turn(float degrees);
+    // One 1/60 s step of the spin; false once it has stopped.
+    bool Tick();
+    float tickTime_ = 0.f;
 };
 
 }  // namespace td

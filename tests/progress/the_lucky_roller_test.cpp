@@ -57,6 +57,36 @@ TEST(TheLuckyRoller, SpinsAtLeastKeepTimeAndStopsJustPastTheDrawnSegment) {
     }
 }
 
+// The spin is written in frames of a 60 fps game: at 10, 24, 60 or 144 frames a second it takes
+// the same game time and stops at the same angle.
+TEST(TheLuckyRoller, TakesTheSameTimeAndLandsTheSameAtAnyFrameRate) {
+    double time60 = -1.0;
+    float angle60 = -1.f;
+    for (float fps : {60.f, 10.f, 24.f, 144.f, 7.f}) {
+        HeadlessWorld hw;
+        Random::InitState(3);
+        auto& wheel = hw.Create("wheel").AddComponent<TheLuckyRoller>();
+        hw.StepFrame();
+        wheel.StartMove(false);
+        const double started = Time::time;
+        int frames = 0;
+        while (wheel.IsRolling() && frames < 10000) {
+            hw.StepFrame(1.f / fps);
+            ++frames;
+        }
+        ASSERT_FALSE(wheel.IsRolling()) << fps;
+        const double took = Time::time - started;
+        const float angle = wheel.transform().localEulerAngles().z;
+        if (time60 < 0.0) {
+            time60 = took;
+            angle60 = angle;
+            continue;
+        }
+        EXPECT_NEAR(took, time60, 1.0 / fps + 1e-3) << fps << " fps";
+        EXPECT_NEAR(angle, angle60, 0.01f) << fps << " fps";
+    }
+}
+
 TEST(TheLuckyRoller, TargetIsUpTurnedByTheSegmentsStopAngle) {
     HeadlessWorld hw;
     auto& wheel = hw.Create("wheel").AddComponent<TheLuckyRoller>();

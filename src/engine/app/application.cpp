@@ -86,6 +86,7 @@ void Application::Reset() {
     closeExitCode_ = 0;
     options_ = CommandLine{};
     targetFrameRate = 60;
+    vsync = true;
 }
 
 int Application::RunHeadlessFrames(World& world, int frames) {

@@ -29,8 +29,11 @@ class Application {
 public:
     using ModeRunner = std::function<int(World& world, const CommandLine& options)>;
 
-    // Paces the window loop; headless runs frames of exactly 1/60 s as fast as it can.
+    // Paces the window loop (0: no cap), read every frame so a setting applies at once; the
+    // driver's vsync is asked for too where `vsync` is set. Headless runs frames of exactly
+    // 1/60 s as fast as it can.
     static inline int targetFrameRate = 60;
+    static inline bool vsync = true;
     static constexpr float kHeadlessFrameTime = 1.f / 60.f;
 
     static int Main(int argc, char** argv, const AppSetup& setup);

@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/renderer.h"
@@ -17,8 +20,9 @@
 namespace td {
 
 namespace {
-// A stall (a breakpoint, a dragged window) must not turn into one huge game step.
-constexpr double kLongestFrame = 0.1;
+// A stall (a breakpoint, a dragged window) must not turn into one huge game step. Frames up to
+// a quarter second count in full, so timed scenes keep their time down to 4 frames a second.
+constexpr double kLongestFrame = 0.25;
 
 double Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
@@ -75,17 +79,41 @@ int RunWindow(World& world, const WindowRunConfig& config) {
 
     if (!config.firstScene.empty() && !SceneManager::LoadScene(config.firstScene)) return 1;
 
-    double last = Now();
+    // The physics keeps up with the longest frame the loop lets count, so a slow frame moves
+    // the cars as far as the clock says.
+    Time::maximumFixedStepsPerFrame =
+        std::max(Time::maximumFixedStepsPerFrame, int(std::ceil(kLongestFrame / double(Time::fixedDeltaTime))));
+    bool vsyncAsked = false, vsyncOn = false;
+    bool wasFocused = true;
+    double last = Now(), lastInput = last;
     for (int frame = 0; config.maxFrames < 0 || frame < config.maxFrames; ++frame) {
+        const FramePacing pacing = config.pacing ? config.pacing() : FramePacing{};
+        if (frame == 0 || pacing.vsync != vsyncAsked) {
+            vsyncAsked = pacing.vsync;
+            vsyncOn = window->SetVsync(pacing.vsync) && pacing.vsync;
+            Debug::Log(std::string("vsync ") + (vsyncOn ? "on" : pacing.vsync ? "refused by the driver" : "off"));
+        }
         double start = Now();
+        const std::clock_t cpuStart = std::clock();
         if (!window->PumpEvents()) break;
+        if (window->lastEventCount() > 0) lastInput = start;
         double dt = std::min(start - last, kLongestFrame);
         last = start;
         world.Step(float(dt));
         window->SwapBuffers();
         if (config.quitRequested && config.quitRequested()) break;
-        int fps = config.targetFrameRate ? config.targetFrameRate() : 60;
-        if (fps > 0) WaitUntil(start + 1.0 / double(fps));
+        FrameFacts facts;
+        facts.hidden = window->hidden();
+        facts.focused = window->focused();
+        if (facts.focused != wasFocused) {
+            wasFocused = facts.focused;
+            Debug::Log(facts.focused ? "window focused: full frame rate" : "window unfocused: frame rate lowered");
+        }
+        facts.idleAllowed = config.idleAllowed && config.idleAllowed();
+        facts.secondsSinceInput = Now() - lastInput;
+        facts.cpuSeconds = double(std::clock() - cpuStart) / double(CLOCKS_PER_SEC);
+        facts.vsyncOn = vsyncOn;
+        WaitUntil(start + MinimumFrameSeconds(pacing, facts));
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/render/frame_pacing.h"
+
 namespace td {
 
 class World;
@@ -17,8 +19,10 @@ struct WindowRunConfig {
     std::string title = "Turret Derby";
     // Loaded once the window is up; empty loads nothing.
     std::string firstScene;
-    // Frames per second to pace to (read every frame, so the game can change it).
-    std::function<int()> targetFrameRate;
+    // The cap and vsync to pace to (read every frame, so the game's settings apply at once).
+    std::function<FramePacing()> pacing;
+    // True while the screen shown may idle on a CPU budget (the game: no match running).
+    std::function<bool()> idleAllowed;
     // Polled after every frame; true ends the loop.
     std::function<bool()> quitRequested;
     // Stop after this many frames (< 0: run until closed).

@@ -69,7 +69,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     if (epoxy_gl_version() < 33) return fail("GL 3.3 is needed, the driver offers " +
                                              std::to_string(epoxy_gl_version() / 10) + "." +
                                              std::to_string(epoxy_gl_version() % 10));
-    // Pacing follows the frame-rate target, not the display.
+    // Vsync is the loop's to switch on (RunWindow); pictures and tests never wait for a display.
     SDL_GL_SetSwapInterval(0);
     w->fullscreen_ = o.fullscreen;
     w->RefreshSize();
@@ -129,9 +129,19 @@ bool Window::HandleOwn(const SDL_Event& e) {
     }
 }
 
+bool Window::SetVsync(bool on) { return SDL_GL_SetSwapInterval(on ? 1 : 0) == 0; }
+
+bool Window::hidden() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
+bool Window::focused() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
 bool Window::PumpEvents() {
     SDL_Event e;
+    lastEvents_ = 0;
     while (SDL_PollEvent(&e)) {
+        ++lastEvents_;
         HandleOwn(e);
         if (TheEventHandler()) TheEventHandler()(e);
     }

@@ -50,6 +50,12 @@ public:
     bool PumpEvents();
     void SwapBuffers();
     void SetFullscreen(bool on);
+    // Asks the driver to wait for the display on every swap; false when it cannot.
+    bool SetVsync(bool on);
+    // Events the last PumpEvents handled (the player's input among them).
+    int lastEventCount() const { return lastEvents_; }
+    bool hidden() const;
+    bool focused() const;
     void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
     bool fullscreen() const { return fullscreen_; }
     int drawableWidth() const { return width_; }
@@ -67,6 +73,7 @@ private:
     bool keepMinimum_ = false;
     bool closed_ = false;
     int width_ = 0, height_ = 0;
+    int lastEvents_ = 0;
 };
 
 }  // namespace td
