@@ -299,7 +299,8 @@ void BuildGarageView(World& world, Transform& view, MenuPanel& menu, Vector2 can
                                 {leftX + (left ? -210.f : 210.f), 70.f}, {84, 84}, 0, nullptr, 3);
         b.GetComponent<UISprite>()->type = UISprite::Type::Simple;
         ui.Pin(b, UIBuilder::kLeft);
-        ui.Sprite("Arrow", b.transform(), left ? "chevron_left" : "chevron_right", {0, 0}, {44, 44}, 1);
+        // Hold to turn the model: a turning arrow, not a previous/next chevron.
+        ui.Sprite("Arrow", b.transform(), left ? "icon_turn_left" : "icon_turn_right", {0, 0}, {54, 54}, 1);
         b.gameObject().AddComponent<TrunBt>().isLeft = left;
     }
 

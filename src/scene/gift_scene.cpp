@@ -245,6 +245,7 @@ MenuGiftView& BuildGiftView(Transform& view, Transform& overlay, MenuPanel* menu
     UIButton& open =
         ui.Button("OpenButton", area.transform(), "button_green", "OPEN", {0, -108}, {220, 64}, 34, nullptr, 2);
     open.AddOnClick([&gift] { gift.ButtonOpenTreasureBox(); });
+    gift.openButton = &open;
 
     // The buy column.
     UISprite& shop = ui.Sliced("BuyPanel", t, "panel_dark", {350, 70}, {470, 300}, 0);
@@ -268,6 +269,7 @@ MenuGiftView& BuildGiftView(Transform& view, Transform& overlay, MenuPanel* menu
         UISprite& slot = ui.Sliced("Slot" + n, t, "slot", {-420.f + 280.f * i, -172}, {240, 120}, 0);
         auto& button = slot.gameObject().AddComponent<UIButton>();
         button.AddOnClick([&gift, name = "Slot" + n] { gift.ButtonTreasureBox(name); });
+        gift.slotButtons[size_t(i)] = &button;
         GameObject& full = ui.Node("Full", slot.transform());
         ui.Sliced("Frame", full.transform(), "frame_select", {0, 0}, {240, 120}, 1);
         ui.Label("Label", full.transform(), "TAP", {78, -38}, {70, 26}, 20, Color::Hex("#ffd21f"), 5);

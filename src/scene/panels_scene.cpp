@@ -85,7 +85,8 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         // Name plate and level card at the top left.
         UISprite& plate = b.Sliced("NamePlate", battle, "panel_dark", {250.f, -64.f}, {440.f, 84.f}, 1);
         b.Pin(plate, b.kTopLeft);
-        menu.playerNameLabel = &b.Label("PlayerName", plate.transform(), "Player", {-40.f, 2.f}, {300.f, 52.f}, 36,
+        // A long name shrinks to end clear of EDIT.
+        menu.playerNameLabel = &b.Label("PlayerName", plate.transform(), "Player", {-54.f, 2.f}, {280.f, 52.f}, 36,
                                         Color::White(), 2, UILabel::Alignment::Left);
         b.Button("EditName", plate.transform(), "button_orange", "EDIT", {160.f, 0.f}, {104.f, 70.f}, 22,
                  [&menu] { menu.ButtonEditNameShow(); }, 2);
@@ -332,6 +333,7 @@ PausePanel& BuildPause(UIBuilder& b, Transform& canvas, Vector2 size, GamePanel&
              [&pause] { pause.ButtonLeaveMatch(); }, 2);
     UIButton& sound = b.Button("ButtonSound", anchor.transform(), "button_gray", "", {0.f, -160.f}, {360.f, 96.f}, 30,
                                [&pause] { pause.ButtonSound(); }, 2);
+    pause.soundButton = &sound;
     pause.soundOffSprite = &b.Sprite("IconOff", sound.transform(), "icon_sound_off", {-120.f, 6.f}, {60.f, 60.f}, 1)
                                 .gameObject();
     pause.soundOnSprite = &b.Sprite("IconOn", sound.transform(), "icon_sound_on", {-120.f, 6.f}, {60.f, 60.f}, 1)

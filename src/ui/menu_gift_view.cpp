@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/animator.h"
+#include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_sprite.h"
 #include "match/game_manager.h"
 #include "progress/data_manager.h"
@@ -74,8 +75,11 @@ void MenuGiftView::UpdateGiftPanel() {
             if (holds) s->SetSprite(spriteOf(treasureData[size_t(i)]));
         }
         SetActive(treasureUnlockAnchor[size_t(i)], holds);
+        if (UIButton* b = slotButtons[size_t(i)]) b->focusable = holds;
         SetActive(treasureLockAnchor[size_t(i)], !holds);
     }
+    if (openButton)
+        openButton->SetNormalSprite(currentTreasure >= 0 && currentTreasure < kSlots ? "button_green" : "button_gray");
     if (currentTreasure >= 0 && currentTreasure < kSlots) {
         const size_t at = size_t(currentTreasure);
         if (selectTreasureSprite) {
@@ -108,12 +112,12 @@ void MenuGiftView::Toast(const std::string& text) {
 
 void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey) {
     if (DataManager::Gold() < price) {
-        Toast("Not Enough Gold");
+        Toast("Not enough gold");
         Play(&SoundManager::buttonWrongSound);
         return;
     }
     if (!IsBoxLocationEnough()) {
-        Toast("Not Enough Location");
+        Toast("No free box slot: open a box first");
         Play(&SoundManager::buttonWrongSound);
         return;
     }
@@ -127,6 +131,8 @@ void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey)
     GameManager::Instance->UpdateGold(-price);
     DataManager::Instance->AddPlayerTreasure(type);
     Play(&SoundManager::newBoxSound);
+    // Bought from the shop the box lands out of sight, in the gift view's slots: say so.
+    Toast("Box bought: open it in the Gift view");
     SDKManager::Instance().UmengGameEvent(eventKey);
     // The player must see the box land in its slot, or the next refusal makes no sense.
     UpdateGiftPanel();

@@ -13,6 +13,7 @@
 namespace td {
 
 class MenuPanel;
+class UIButton;
 class UISprite;
 
 class MenuGiftView : public Behaviour {
@@ -36,6 +37,10 @@ public:
     UISprite* selectTreasureSprite = nullptr;
     GameObject* currentTreasureUnlockAnchor = nullptr;
     GameObject* currentTreasureLockAnchor = nullptr;
+    // Green with a box chosen, grey without (pressed then, it only sounds wrong).
+    UIButton* openButton = nullptr;
+    // The slots' buttons: an empty slot is passed over by the keys.
+    std::array<UIButton*, kSlots> slotButtons{};
     // The reveal: an overlay of the whole menu, above every view, so not under this one.
     Ref<GameObject> rewardResultPanel;
     Ref<GameObject> closeResultButton;

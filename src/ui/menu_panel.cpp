@@ -365,8 +365,10 @@ void MenuPanel::ShowEditNamePanel() {
         }
     if (editNameMessageLabel) editNameMessageLabel->gameObject().SetActive(false);
     if (editNameInput) {
-        // The field opens empty, its placeholder showing the name in use.
-        editNameInput->SetValue("");
+        // The field opens on the name in use, all of it selected: typing replaces it, Backspace
+        // clears it, Return keeps it. Cleared, its placeholder still shows it.
+        editNameInput->SetValue(DataManager::PlayerName());
+        editNameInput->SelectAll();
         editNameInput->defaultText = DataManager::PlayerName();
         // Typing goes straight into the field.
         editNameInput->SetSelected(true);

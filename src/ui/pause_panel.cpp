@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/input/input.h"
+#include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_label.h"
 #include "match/game_manager.h"
 #include "state/velo_game_manager.h"
@@ -82,6 +83,7 @@ void PausePanel::RefreshSound() {
     if (soundOnSprite) soundOnSprite->SetActive(!VeloGameManager::SoundOff);
     if (soundOffSprite) soundOffSprite->SetActive(VeloGameManager::SoundOff);
     if (soundLabel) soundLabel->SetText(VeloGameManager::SoundOff ? "SOUND OFF" : "SOUND ON");
+    if (soundButton) soundButton->SetNormalSprite(VeloGameManager::SoundOff ? "button_gray" : "button_green");
 }
 
 void PausePanel::OnDestroy() {

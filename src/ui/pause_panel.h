@@ -12,6 +12,7 @@
 namespace td {
 
 class GamePanel;
+class UIButton;
 class UILabel;
 
 struct PauseKeyPress {
@@ -26,6 +27,8 @@ public:
     GameObject* soundOnSprite = nullptr;
     GameObject* soundOffSprite = nullptr;
     UILabel* soundLabel = nullptr;
+    // Its look follows the setting: green while the sound is on, grey while off.
+    UIButton* soundButton = nullptr;
 
     bool isPaused() const { return paused_; }
     // Only while a match counts down or runs (the HUD is up and the match has not ended).

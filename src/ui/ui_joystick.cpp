@@ -29,11 +29,15 @@ void UIJoystick::LateUpdate() {
     baseWidget->transform().SetLocalPosition({centre.x - origin.x, centre.y - origin.y, 0.f});
     const float radiusUnits = stick.radius / std::max(root->pixelsPerUnit(), 1e-4f);
     baseWidget->SetDimensions(radiusUnits * 2.6f, radiusUnits * 2.6f);
-    baseWidget->SetAlpha(stick.active ? 1.f : idleAlpha);
+    // Steering by keys or a pad, the resting stick would only cover the arena: it shows again
+    // with the first touch or click.
+    const InputDevice device = Input::lastDevice();
+    const float resting = device == InputDevice::Keyboard || device == InputDevice::Gamepad ? 0.f : idleAlpha;
+    baseWidget->SetAlpha(stick.active ? 1.f : resting);
     if (knobWidget) {
         knobWidget->transform().SetLocalPosition({knob.x - origin.x, knob.y - origin.y, 0.f});
         knobWidget->SetDimensions(radiusUnits * 1.3f, radiusUnits * 1.3f);
-        knobWidget->SetAlpha(stick.active ? 1.f : idleAlpha);
+        knobWidget->SetAlpha(stick.active ? 1.f : resting);
     }
 }
 

@@ -245,7 +245,7 @@ TEST_P(Layout, EveryScreenFitsTheWindow) {
     s.Check("edit-name dialog");
     menu.editNamePanel->SetActive(false);
 
-    menu.ShowMenuToast("Not Enough Gold");
+    menu.ShowMenuToast("Not enough gold");
     s.hw.StepFrames(20);
     s.Check("toast");
     menu.HideMenuToast();

@@ -80,7 +80,7 @@ TEST(MenuGiftView, BuyingPaysAndFillsTheFirstEmptySlot) {
     EXPECT_EQ(f.Played(&SoundManager::newBoxSound), 1);
     EXPECT_EQ(f.Played(&SoundManager::buttonWrongSound), 0);
     EXPECT_TRUE(f.Sent("BuyGreenBox"));
-    EXPECT_EQ(f.Toast(), "");
+    EXPECT_EQ(f.Toast(), "Box bought: open it in the Gift view") << "bought in the shop, the box lands out of sight";
 }
 
 TEST(MenuGiftView, ABoughtBoxShowsInItsSlotAtOnce) {
@@ -114,11 +114,11 @@ TEST(MenuGiftView, RefusedPurchasesTakeNothing) {
         void (MenuGiftView::*buy)();
         const char* toast;
     } cases[] = {
-        {99, "0,0,0,0", &MenuGiftView::ButtonBuyGreenBox, "Not Enough Gold"},
-        {299, "0,0,0,0", &MenuGiftView::ButtonBuyPurpleBox, "Not Enough Gold"},
-        {599, "1,2,3,1", &MenuGiftView::ButtonBuyOrangeBox, "Not Enough Gold"},  // gold is asked first
-        {100, "1,2,3,1", &MenuGiftView::ButtonBuyGreenBox, "Not Enough Location"},
-        {5000, "3,3,3,3", &MenuGiftView::ButtonBuyOrangeBox, "Not Enough Location"},
+        {99, "0,0,0,0", &MenuGiftView::ButtonBuyGreenBox, "Not enough gold"},
+        {299, "0,0,0,0", &MenuGiftView::ButtonBuyPurpleBox, "Not enough gold"},
+        {599, "1,2,3,1", &MenuGiftView::ButtonBuyOrangeBox, "Not enough gold"},  // gold is asked first
+        {100, "1,2,3,1", &MenuGiftView::ButtonBuyGreenBox, "No free box slot: open a box first"},
+        {5000, "3,3,3,3", &MenuGiftView::ButtonBuyOrangeBox, "No free box slot: open a box first"},
     };
     for (const Case& c : cases) {
         GiftFixture f(c.gold, c.slots);

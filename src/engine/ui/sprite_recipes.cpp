@@ -205,6 +205,23 @@ void RegisterBuiltinSprites() {
     Add("chevron_right", 64, 64, {}, [](SpriteCanvas& c) {
         c.StrokePolyline({{24, 10}, {44, 32}, {24, 54}}, 12, Paint::Solid(Color::White()));
     });
+    // Turn the model: an arc round a point with its head, left (anticlockwise) and right.
+    for (bool left : {true, false}) {
+        Add(left ? "icon_turn_left" : "icon_turn_right", 64, 64, {}, [left](SpriteCanvas& c) {
+            std::vector<Vector2> arc;
+            for (int i = 0; i <= 20; ++i) {
+                const float a = Mathf::PI * (0.15f + 1.25f * float(i) / 20.f);
+                const float x = 32.f + std::cos(a) * 20.f, y = 36.f - std::sin(a) * 20.f;
+                arc.push_back({left ? x : 64.f - x, y});
+            }
+            c.StrokePolyline(arc, 8, Paint::Solid(Color::White()));
+            const Vector2 tip = arc.front();
+            const float sx = left ? 1.f : -1.f;
+            c.FillPolygon({{tip.x - sx * 12.f, tip.y - 10.f}, {tip.x + sx * 10.f, tip.y - 2.f}, {tip.x - sx * 4.f, tip.y + 14.f}},
+                          Paint::Solid(Color::White()));
+            c.FillCircle(32, 36, 4, Paint::Solid(Color::White()));
+        });
+    }
     Add("icon_close", 64, 64, {}, [](SpriteCanvas& c) {
         c.StrokePolyline({{14, 14}, {50, 50}}, 11, Paint::Solid(Color::White()));
         c.StrokePolyline({{50, 14}, {14, 50}}, 11, Paint::Solid(Color::White()));

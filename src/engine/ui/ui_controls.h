@@ -52,6 +52,8 @@ public:
     float pressedScale = 0.94f;
     // A disabled button ignores clicks and shows disabledColor.
     bool isEnabled = true;
+    // False: the keys and pads pass over it (an empty slot); the pointer still presses it.
+    bool focusable = true;
 
     // The button whose click callbacks are running (in the current world).
     static inline ServiceRef<UIButton> current;

@@ -34,7 +34,7 @@ UIFocusScope* ScopeOf(GameObject& go) {
 
 // What the focus can press: a button, or a text field (pressing it starts typing).
 bool Focusable(GameObject& go) {
-    if (auto* b = go.GetComponent<UIButton>(); b && b->isActiveAndEnabled()) return true;
+    if (auto* b = go.GetComponent<UIButton>(); b && b->isActiveAndEnabled()) return b->focusable;
     if (auto* i = go.GetComponent<UIInput>(); i && i->isActiveAndEnabled()) return true;
     return false;
 }
@@ -327,7 +327,9 @@ void UIFocusNavigator::PlaceHighlight(const Candidate* c) {
     s.transform().SetLocalPosition({c->centre.x, c->centre.y, 0.f});
     // A slow pulse, on real time so it also breathes over a paused match.
     const float pulse = 0.5f + 0.5f * std::sin(float(clock_) * 5.f);
-    s.color = Color(1.f, 0.93f, 0.35f, 0.75f + 0.25f * pulse);
+    // Cyan-white, so it never reads as one of the game's gold frames (the shown view, today's
+    // gift, a chosen slot), which mark states, not where the keys are.
+    s.color = Color::Lerp(Color(0.35f, 0.9f, 1.f, 0.85f), Color(1.f, 1.f, 1.f, 1.f), pulse);
     highlight_ = c->rect;
 }
 

@@ -125,7 +125,7 @@ void BuildUIGallery(World& world) {
         v.alignment = UILabel::Alignment::Left;
     }
     UISprite& toast = ui.Sliced("panel_dark", root, "panel_dark", {180.f, 245.f}, {300.f, 54.f}, 5);
-    Plain(ui.Label("label", toast.transform(), "Not Enough Gold", {0.f, 0.f}, {270.f, 40.f}, 28));
+    Plain(ui.Label("label", toast.transform(), "Not enough gold", {0.f, 0.f}, {270.f, 40.f}, 28));
     TweenAlpha::Begin(toast.gameObject(), 0.3f, 1.f).from = 0.f;
 
     // Countdown number.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <utility>
 
 #include "engine/core/game_object.h"
 #include "engine/core/static_reset.h"
@@ -36,6 +37,7 @@ void UIInput::Awake() {
 }
 
 void UIInput::SetValue(std::string text) {
+    allSelected_ = false;
     std::string clean = utf8::Sanitize(text);
     if (characterLimit > 0) clean = utf8::Truncate(clean, size_t(characterLimit));
     if (clean == value_) return;
@@ -43,9 +45,15 @@ void UIInput::SetValue(std::string text) {
     Changed();
 }
 
+void UIInput::SelectAll() {
+    allSelected_ = true;
+    Refresh();
+}
+
 void UIInput::Insert(std::string_view utf8text) {
     std::string add = Filter(utf8::Sanitize(utf8text));
     if (add.empty()) return;
+    if (std::exchange(allSelected_, false)) value_.clear();
     if (characterLimit > 0) {
         size_t have = utf8::Length(value_);
         if (have >= size_t(characterLimit)) return;
@@ -80,7 +88,10 @@ std::string UIInput::Filter(const std::string& text) {
 
 void UIInput::Backspace() {
     if (value_.empty()) return;
-    utf8::PopBack(value_);
+    if (std::exchange(allSelected_, false))
+        value_.clear();
+    else
+        utf8::PopBack(value_);
     Changed();
 }
 
@@ -114,6 +125,7 @@ void UIInput::SetSelected(bool selected) {
 
 void UIInput::OnFocusChanged(bool focused) {
     selected_ = focused;
+    if (!focused) allSelected_ = false;
     caretStart_ = Time::time;
     // Only a real window has a keyboard to show.
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
@@ -137,7 +149,7 @@ void UIInput::Refresh() {
         l->color = placeholderColor.WithAlpha(l->color.a);
         return;
     }
-    l->color = activeTextColor.WithAlpha(l->color.a);
+    l->color = (allSelected() && selected_ ? selectedTextColor : activeTextColor).WithAlpha(l->color.a);
     bool caretOn = selected_ && std::fmod(Time::time - caretStart_, 1.0) < 0.55;
     // A thin space keeps the text from jumping while the caret blinks off.
     l->text = value_ + (selected_ ? (caretOn ? "|" : "\u2009") : "");

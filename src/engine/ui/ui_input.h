@@ -33,6 +33,11 @@ public:
     const std::string& value() const { return value_; }
     // Replaces the text (cleaned and cut to the limit).
     void SetValue(std::string text);
+    // The whole text selected, as a field opened on a value to edit shows it: the first typed
+    // character replaces it, Backspace clears it, Return keeps it. Any edit ends the selection.
+    void SelectAll();
+    bool allSelected() const { return allSelected_ && !value_.empty(); }
+    Color selectedTextColor{0.1f, 0.45f, 0.95f, 1.f};
     bool isSelected() const { return selected_; }
     void SetSelected(bool selected);
 
@@ -58,6 +63,7 @@ private:
     void Refresh();
     std::string value_;
     bool selected_ = false;
+    bool allSelected_ = false;
     double caretStart_ = 0.0;
 };
 

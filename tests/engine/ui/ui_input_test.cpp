@@ -2,6 +2,8 @@
 // focused field.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/ui/utf8.h"
 #include "ui_fixture.h"
 
@@ -50,6 +52,36 @@ TEST_F(TextInputTest, EditingKeepsCharactersWholeAndCountsThemForTheLimit) {
         for (int i = 0; i < c.backspaces; ++i) input->Backspace();
         EXPECT_EQ(input->value(), c.expected) << c.what;
         EXPECT_LE(c.limit > 0 ? utf8::Length(input->value()) : 0u, size_t(c.limit)) << c.what;
+    }
+}
+
+// A field opened on a value to edit (the player's name) has it all selected: the first key
+// replaces it, Backspace clears it, confirming keeps it.
+TEST_F(TextInputTest, AllSelectedTheFirstEditReplacesTheText) {
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"typing replaces", [&] { input->Insert("Z"); input->Insert("oe"); }, "Zoe"},
+        {"backspace clears, then types", [&] { input->Backspace(); input->Insert("A"); }, "A"},
+        {"confirming keeps", [&] { input->Submit(); }, "Ace"},
+        {"a refused character changes nothing", [&] {
+             input->acceptCharacter = [](uint32_t cp) { return cp != '#'; };
+             input->Insert("#");
+             input->acceptCharacter = nullptr;
+         }, "Ace"},
+    };
+    for (const Case& c : cases) {
+        input->SetValue("Ace");
+        input->SelectAll();
+        input->SetSelected(true);
+        EXPECT_TRUE(input->allSelected()) << c.what;
+        c.edit();
+        EXPECT_EQ(input->value(), c.expected) << c.what;
+        input->SetSelected(false);
+        EXPECT_FALSE(input->allSelected()) << "leaving the field ends the selection: " << c.what;
     }
 }
 
