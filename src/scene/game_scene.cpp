@@ -100,7 +100,8 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     GameObject& uiGo = world.CreateGameObject("UI Root");
     uiGo.AddComponent<UIRoot>();
     GameObject& goldGo = world.CreateGameObject("GoldLabel", &uiGo.transform());
-    UIBuilder::Pin(goldGo, UIBuilder::kTopRight, {-110.f, -40.f});
+    // Low enough to stay clear of the off-screen arrows along the top edge.
+    UIBuilder::Pin(goldGo, UIBuilder::kTopRight, {-150.f, -50.f});
     UILabel& gold = goldGo.AddComponent<UILabel>();
     gold.width = 180.f;
     gold.height = 48.f;
@@ -114,6 +115,8 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     pulse.duration = 0.3f;
     pulse.method = UITweener::Method::EaseOut;
     pulse.SetEnabled(false);
+    // The coin beside the number says what it counts; it pulses with it.
+    UIBuilder::Sprite("Coin", goldGo.transform(), "coin", {118.f, 0.f}, {44.f, 44.f}, 1);
 
     GameObject& arrowsGo = world.CreateGameObject("EdgeArrows");
     UIRoot& arrows = arrowsGo.AddComponent<UIRoot>();

@@ -42,9 +42,12 @@ void CarHealth::InitUI() {
     if (controller->isAI) {
         bar->carName->SetText(RecordName(MatchState::current, controller->carGameId));
         bar->carName->color = Color(0.1f, 0.14f, 0.24f, 1.f);
+        bar->carName->outlineColor = Color(1.f, 1.f, 1.f, 0.85f);
     } else {
         bar->carName->SetText(DataManager::PlayerName());
+        // Yellow on a dark rim: it reads on sand and snow as well as on grass.
         bar->carName->color = Color(1.f, 0.91f, 0.14f, 1.f);
+        bar->carName->outlineColor = Color(0.06f, 0.08f, 0.18f, 0.95f);
     }
 }
 
