@@ -55,18 +55,24 @@ std::string WhereNumberOverflows(std::string_view text) {
 // Refuses, before anything is built, a text with more values or deeper nesting than a data file
 // may have: the parsed tree costs tens of bytes per value.
 void CheckShape(std::string_view text, const std::string& file) {
+    // The root, one more after each comma, and the first entry of every list or object not empty.
     size_t values = 1;
     int depth = 0, line = 1;
+    bool opened = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        switch (text[i]) {
-            case '\n': ++line; break;
+        const char c = text[i];
+        if (c == '\n') ++line;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (opened && c != ']' && c != '}') ++values;
+        opened = false;
+        switch (c) {
             case '"':
                 for (++i; i < text.size() && text[i] != '"'; ++i)
                     if (text[i] == '\\') ++i;
                 break;
             case '[':
             case '{':
-                ++values;
+                opened = true;
                 if (++depth > DataNode::kMaxDepth)
                     throw DataError(Concat(file, ": line ", line, ": nested more than ", DataNode::kMaxDepth, " deep"));
                 break;

@@ -53,6 +53,29 @@ TEST(DataFiles, SyntaxErrorAndMissingFileNameTheFile) {
     std::filesystem::remove_all(dir);
 }
 
+// The shape limits count what the parsed tree will hold: a document right at them reads, one
+// value or one level more is refused with its line before anything is built.
+TEST(DataFiles, ValuesAndNestingAreBoundedBeforeParsing) {
+    auto list = [](size_t values, const std::string& item) {
+        std::string t = "[";
+        for (size_t i = 1; i < values; ++i) t += (i > 1 ? "," : "") + item;
+        return t + "]";
+    };
+    auto nested = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+    EXPECT_EQ(DataNode::Parse(list(DataNode::kMaxValues, "0"), "data/a.json").Size(), DataNode::kMaxValues - 1);
+    EXPECT_EQ(DataNode::Parse(list(DataNode::kMaxValues, "{}"), "data/a.json").Size(), DataNode::kMaxValues - 1);
+    EXPECT_EQ(DataNode::Parse(" { \"a\" : [ ] , \"b\" : { } } ", "data/a.json").Keys().size(), 2u);
+    EXPECT_TRUE(DataNode::Parse(nested(DataNode::kMaxDepth), "data/a.json").IsArray());
+    EXPECT_NE(ErrorOf([&] { DataNode::Parse(list(DataNode::kMaxValues + 1, "0"), "data/a.json"); })
+                  .find("data/a.json: line 1: more than 262144 values"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf([&] { DataNode::Parse("{\n\"a\":\n" + nested(DataNode::kMaxDepth) + "}", "data/a.json"); })
+                  .find("data/a.json: line 3: nested more than 64 deep"),
+              std::string::npos);
+    // Brackets and commas inside text are text.
+    EXPECT_EQ(DataNode::Parse(list(DataNode::kMaxValues, "\"[,{\\\"\""), "data/a.json").Size(), DataNode::kMaxValues - 1);
+}
+
 TEST(SceneLoading, AsyncPreparesOnWorkerHoldsAtNinetyPercentAndActivatesOnMainThread) {
     HeadlessWorld hw;
     std::atomic<bool> release{false};
