@@ -357,14 +357,98 @@ void FilePreferenceStore::Load() {
                        (result == ReadResult::TooLarge ? " are too large (" : " were unreadable (") + problem + "); " +
                        (readOnly() || ec ? std::string("left in place") : "moved to " + aside.string());
     std::string bakProblem;
+    size_t salvaged = 0;
     if (ReadFile(backupFile(), bakProblem) == ReadResult::Loaded) {
         line += "; loaded the last good copy " + backupFile().string();
+    } else if (result == ReadResult::TooLarge &&
+               (salvaged = SalvageSmallValues(readOnly() || ec ? file_ : aside)) > 0) {
+        // No good copy either (a huge key lands in both): the player's own keys are small, so
+        // the file is read once more with its long texts left out.
+        line += "; no last good copy, so kept its " + std::to_string(salvaged) + " keys of text up to " +
+                std::to_string(kSalvageTextBytes >> 10) + " KiB";
     } else {
         values_.clear();
         carried_.clear();
         line += "; starting from defaults";
     }
     Log(1, line);
+}
+
+size_t FilePreferenceStore::SalvageSmallValues(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return 0;
+    }
+    // Copied byte by byte, except that a text past the cap becomes a bare word the reader drops;
+    // the copy itself stays under the file limit, so memory stays bounded whatever the file holds.
+    static constexpr std::string_view kMarker = "text_too_long";
+    std::string out;
+    bool inString = false, escape = false, skipping = false, fits = true;
+    size_t start = 0;
+    char buf[1 << 16];
+    for (ssize_t n; fits && (n = ::read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fits = false;
+            break;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = buf[i];
+            if (inString) {
+                if (escape) {
+                    escape = false;
+                } else if (c == '\\') {
+                    escape = true;
+                } else if (c == '"') {
+                    inString = false;
+                    if (skipping) {
+                        out.resize(start);
+                        out += kMarker;
+                        skipping = false;
+                        continue;
+                    }
+                }
+                if (!skipping) {
+                    out.push_back(c);
+                    if (out.size() - start > kSalvageTextBytes) skipping = true;
+                }
+                continue;
+            }
+            if (c == '"') {
+                inString = true;
+                start = out.size();
+            }
+            out.push_back(c);
+            if (out.size() > kMaxFileBytes) {
+                fits = false;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!fits) return 0;
+    std::map<std::string, Value> read;
+    std::string problem;
+    const std::string shownFile = path.filename().string();
+    if (!ReadObject(out, read, problem, [&](const std::string& key, const std::string& shown, const std::string& why) {
+            if (shown == kMarker)
+                Log(1, "saved preference \"" + key + "\" in " + shownFile + " is text longer than " +
+                           std::to_string(kSalvageTextBytes >> 10) + " KiB; left out");
+            else
+                Log(1, "saved preference \"" + key + "\" in " + shownFile + " is " + why + " (" + shown +
+                           "); using its default");
+        }))
+        return 0;
+    values_.clear();
+    carried_.clear();
+    for (auto& [key, value] : read) {
+        carried_.insert(key);
+        values_[key] = std::move(value);
+    }
+    return values_.size();
 }
 
 // Keys carried over from the file may take kCarryBytes of the save together; past that the

@@ -8,7 +8,7 @@
 // Reading is key by key: a value that cannot be read (bad text, a number no int or float holds,
 // an array) is dropped with one log line naming the key, and the other keys are kept. Only a
 // file that is not a JSON object at all, or one larger than kMaxFileBytes, is moved aside; the
-// last good copy is loaded instead. A file that cannot be read (permissions, a link, not a
+// last good copy is loaded instead (an oversized one without a good copy keeps its short keys). A file that cannot be read (permissions, a link, not a
 // regular file) is left alone and nothing is saved. A lock file keeps a second running game
 // from writing the same profile.
 //
@@ -35,6 +35,8 @@ public:
     static constexpr size_t kMaxFileBytes = 1u << 20;
     // Keys read from the file and never set since are kept while together they take at most this.
     static constexpr size_t kCarryBytes = 64u << 10;
+    // An oversized save with no good copy beside it keeps its keys whose texts are at most this.
+    static constexpr size_t kSalvageTextBytes = 64u << 10;
 
     explicit FilePreferenceStore(std::filesystem::path folder);
     ~FilePreferenceStore() override;
@@ -65,6 +67,8 @@ private:
     enum class ReadResult { Missing, Loaded, NotJson, TooLarge, NotRegular, Unreadable };
     ReadResult ReadFile(const std::filesystem::path& path, std::string& problem);
     void Load();
+    // Reads an oversized save leaving out its long texts; the number of keys kept.
+    size_t SalvageSmallValues(const std::filesystem::path& path);
     void RemoveStrayTemporaries();
     void KeepBackup();
     void DropCarriedPastBudget();

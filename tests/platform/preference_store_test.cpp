@@ -372,6 +372,27 @@ TEST(FilePreferenceStore, AnOversizedSaveGivesWayToTheLastGoodCopy) {
     prefs.DeleteKey("Huge");
     ASSERT_TRUE(prefs.Save());
     EXPECT_EQ(FilePreferenceStore(dir.path).GetInt("Gold"), 100);
+
+    // With no good copy beside it (a huge key saved into both), the oversized file keeps its
+    // short keys and leaves out the long text.
+    const fs::path alone = dir.path / "alone";
+    fs::create_directories(alone);
+    {
+        std::ofstream out(alone / "prefs.json", std::ios::binary);
+        out << "{\"Gold\": 300, \"Junk\": \"" << std::string(2 * FilePreferenceStore::kMaxFileBytes, 'A')
+            << "\", \"PlayerName\": \"Zo\\u00eb \\\"Ace\\\"\"}";
+    }
+    std::ofstream(alone / "prefs.json.bak", std::ios::binary)
+        << "{\"Gold\": 290, \"Junk\": \"" << std::string(2 * FilePreferenceStore::kMaxFileBytes, 'A') << "\"}";
+    capture.Clear();
+    FilePreferenceStore salvaged(alone);
+    EXPECT_EQ(salvaged.GetInt("Gold"), 300);
+    EXPECT_EQ(salvaged.GetString("PlayerName"), "Zoë \"Ace\"");
+    EXPECT_FALSE(salvaged.HasKey("Junk"));
+    ASSERT_EQ(capture.Lines().size(), 2u);
+    EXPECT_TRUE(capture.Contains("\"Junk\" in prefs.json.corrupt-"));
+    EXPECT_TRUE(capture.Contains("no last good copy"));
+    EXPECT_EQ(CountStartingWith(alone, "prefs.json.corrupt-"), 1);
 }
 
 // A large key the file brought and this run never set is kept while the save stays small, and
