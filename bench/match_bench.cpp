@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
+#include "engine/core/frame_cpu.h"
 #include "engine/core/library_time.h"
 #include "engine/core/time.h"
 #include "engine/render/render_quality.h"
@@ -59,24 +61,74 @@ void BM_HeadlessMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessMatch)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// With `worstMs`, the slowest frame from the press of start on (the countdown, the first shots
-// and crashes: anything met for the first time) is measured.
-void StartMatch(td::testing::HeadlessWorld& hw, double* worstMs = nullptr) {
+// One drawn frame, finished (glFinish before and after, so no queued work of another frame
+// counts), split into our code on the main thread and the driver's work on every thread.
+struct FrameCost {
+    double wallMs = 0, oursMs = 0, updateMs = 0, uiMs = 0, walkMs = 0, glMs = 0, driverMs = 0;
+    void Add(const FrameCost& o) {
+        wallMs += o.wallMs, oursMs += o.oursMs, updateMs += o.updateMs, uiMs += o.uiMs, walkMs += o.walkMs;
+        glMs += o.glMs, driverMs += o.driverMs;
+    }
+    FrameCost Over(int n) const {
+        FrameCost c = *this;
+        const double k = n > 0 ? 1.0 / n : 0.0;
+        c.wallMs *= k, c.oursMs *= k, c.updateMs *= k, c.uiMs *= k, c.walkMs *= k, c.glMs *= k, c.driverMs *= k;
+        return c;
+    }
+};
+
+FrameCost DrawnFrame(td::testing::HeadlessWorld& hw) {
+    glFinish();
+    FrameCpu::Reset();
+    FrameCpu::Enable(true);
+    const auto wall = std::chrono::steady_clock::now();
+    const uint64_t process = FrameCpu::ProcessNanos(), thread = FrameCpu::ThreadNanos();
+    hw.StepFrame();
+    const uint64_t threadEnd = FrameCpu::ThreadNanos();
+    glFinish();
+    const uint64_t processEnd = FrameCpu::ProcessNanos();
+    FrameCost c;
+    c.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
+    FrameCpu::Enable(false);
+    c.oursMs = double(threadEnd - thread) * 1e-6;
+    c.uiMs = FrameCpu::Seconds(FrameCpu::UiLayout) * 1e3;
+    c.walkMs = FrameCpu::Seconds(FrameCpu::SceneWalk) * 1e3;
+    c.glMs = (FrameCpu::Seconds(FrameCpu::SceneGl) + FrameCpu::Seconds(FrameCpu::UiGl)) * 1e3;
+    c.updateMs = std::max(0.0, c.oursMs - c.uiMs - c.walkMs - c.glMs);
+    c.driverMs = std::max(0.0, double(processEnd - process) * 1e-6 - c.oursMs);
+    return c;
+}
+
+void Report(benchmark::State& state, const char* prefix, const FrameCost& c) {
+    const std::string p(prefix);
+    state.counters[p + "_wall_ms"] = c.wallMs;
+    state.counters[p + "_ours_ms"] = c.oursMs;
+    state.counters[p + "_update_ms"] = c.updateMs;
+    state.counters[p + "_ui_ms"] = c.uiMs;
+    state.counters[p + "_walk_ms"] = c.walkMs;
+    state.counters[p + "_gl_ms"] = c.glMs;
+    state.counters[p + "_driver_ms"] = c.driverMs;
+}
+
+// With `worst`, every frame from the press of start on (the countdown, the first shots and
+// crashes: anything met for the first time) is drawn finished and the slowest kept.
+void StartMatch(td::testing::HeadlessWorld& hw, FrameCost* worst = nullptr, FrameCost* sum = nullptr,
+                int* frames = nullptr) {
     hw.Create("Autopilot").AddComponent<CarAutopilot>();
     hw.StepSeconds(1.0);
     Random::InitState(5);
     GameManager::Instance->menuPanel->ButtonStartGame();
     // Countdown, then the pools grow in the first seconds of the fight.
-    if (!worstMs) {
+    if (!worst) {
         hw.StepSeconds(8.0);
         return;
     }
     const double end = Time::time + 8.0 - 1e-6;
     while (Time::time < end) {
-        auto start = std::chrono::steady_clock::now();
-        hw.StepFrame();
-        glFinish();
-        *worstMs = std::max(*worstMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const FrameCost c = DrawnFrame(hw);
+        if (c.oursMs > worst->oursMs) *worst = c;
+        sum->Add(c);
+        ++*frames;
     }
 }
 
@@ -124,7 +176,9 @@ void BM_MenuUIList(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuUIList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The game scene drawn offscreen: the menu's first steady frame, then a frame of the fight, at
+// The game scene drawn offscreen at 1280x720, every frame finished before the next: the menu's
+// first frame and steady ones, the frames from the press of start into the fight, and a steady
+// match frame, each split into our code (update, UI, scene walk, GL calls issued) and the driver, at
 // the graphics quality of the argument (0 Low, 1 Medium, 2 High).
 void BM_RenderedFrames(benchmark::State& state) {
     const QualityLevel level = QualityLevel(state.range(0));
@@ -140,37 +194,53 @@ void BM_RenderedFrames(benchmark::State& state) {
         const GameSceneData data = GameSceneData::Load();
         auto build = std::chrono::steady_clock::now();
         hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+        glFinish();
         const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - build).count();
-        auto first = std::chrono::steady_clock::now();
-        hw.StepFrame();
-        glFinish();
-        const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
-        hw.StepFrames(28);
-        // A steady menu frame beside it: what the first frame would cost with nothing first-use.
-        auto steady = std::chrono::steady_clock::now();
-        hw.StepFrame();
-        glFinish();
-        const double steadyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - steady).count();
+        const FrameCost first = DrawnFrame(hw);
+        // What drawing the menu takes (later still frames are copies of it).
+        int menu3d = r->drawCalls();
         UISystem* ui = UISystem::Find(hw.world());
-        int menu3d = r->drawCalls(), menuUi = ui ? ui->lastDrawCalls() : 0;
-        double startWorstMs = 0.0;
-        StartMatch(hw, &startWorstMs);
-        double worstMs = 0.0;
-        for (auto _ : state) {
-            auto start = std::chrono::steady_clock::now();
-            hw.StepFrame();
-            worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        int menuUi = ui ? ui->lastDrawCalls() : 0;
+        hw.StepFrames(28);
+        FrameCost menu;
+        const int menuFrames = 30;
+        int keptFrames = 0, wholeFrames = 0, partFrames = 0;
+        for (int i = 0; i < menuFrames; ++i) {
+            menu.Add(DrawnFrame(hw));
+            keptFrames += r->stats().kept;
+            wholeFrames += r->stats().overlayKept;
+            partFrames += r->stats().overlayPartial;
         }
-        state.counters["scene_build_ms"] = buildMs;        // the loading screen's last step
-        state.counters["menu_first_frame_ms"] = firstMs;  // budget: at most 50
-        state.counters["menu_steady_frame_ms"] = steadyMs;
+        FrameCost startWorst, startSum;
+        int startFrames = 0;
+        StartMatch(hw, &startWorst, &startSum, &startFrames);
+        FrameCost match;
+        int matchFrames = 0;
+        double matchWorstMs = 0.0;
+        for (auto _ : state) {
+            const FrameCost c = DrawnFrame(hw);
+            matchWorstMs = std::max(matchWorstMs, c.wallMs);
+            match.Add(c);
+            ++matchFrames;
+        }
+        state.counters["scene_build_ms"] = buildMs;  // the loading screen's last step
+        state.counters["menu_first_frame_ms"] = first.wallMs;
+        state.counters["menu_first_ours_ms"] = first.oursMs;  // budget: at most 50
+        Report(state, "menu", menu.Over(menuFrames));  // ours: budget at most 2
+        state.counters["menu_kept_frames"] = keptFrames;  // the scene copied from its kept picture
+        state.counters["menu_whole_kept_frames"] = wholeFrames;  // and the UI over it too
+        state.counters["menu_part_kept_frames"] = partFrames;  // the UI drawn where it changed
         state.counters["menu_3d_draws"] = menu3d;
         state.counters["menu_ui_draws"] = menuUi;  // budget: at most 40
+        Report(state, "match", match.Over(matchFrames));  // ours: budget at most 4
         state.counters["match_3d_draws"] = r->drawCalls();
         state.counters["match_shadow_draws"] = r->stats().shadowDrawCalls;
         state.counters["match_ui_draws"] = ui ? ui->lastDrawCalls() : 0;
-        state.counters["match_worst_frame_ms"] = worstMs;
-        state.counters["match_start_worst_frame_ms"] = startWorstMs;  // budget: at most 50
+        state.counters["match_worst_frame_ms"] = matchWorstMs;
+        Report(state, "start", startSum.Over(startFrames));
+        state.counters["start_worst_wall_ms"] = startWorst.wallMs;
+        state.counters["start_worst_ours_ms"] = startWorst.oursMs;  // budget: at most 50
+        state.counters["start_worst_driver_ms"] = startWorst.driverMs;
     }
 }
 BENCHMARK(BM_RenderedFrames)->ArgName("quality")->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(60);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine/render/renderer.h"
 #include "engine/render/scenario.h"
@@ -74,6 +75,46 @@ TEST(MenuRender, TheFirstFrameAfterLoadingUploadsNothing) {
         EXPECT_EQ(ui->wholePageUploads(), pages);
         hw.world().RemoveSystem(renderer);
     }
+}
+
+// A still menu is copied from the picture kept of it, the parts of the UI that move (today's
+// pulsing gift frame) drawn again over it: every frame is the one drawn afresh, pixel for pixel.
+TEST(MenuRender, KeptMenuFramesAreTheFramesDrawnAfresh) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    auto window = Window::Open({"test", 640, 360, false, true}, &error);
+    if (!window) GTEST_SKIP() << "no GL context on this machine: " << error;
+    std::vector<std::vector<unsigned char>> pictures[2];
+    int kept = 0, partial = 0;
+    for (int keep = 0; keep < 2; ++keep) {
+        auto r = Renderer::Create(&error);
+        ASSERT_TRUE(r) << error;
+        ASSERT_TRUE(r->UseOffscreenTarget(640, 360));
+        r->keepStillFrames = keep != 0;
+        Renderer* renderer = r.get();
+        testing::HeadlessWorld hw;
+        Screen::SetSize(640, 360);
+        hw.world().AddSystem(std::move(r));
+        const GameSceneData data = GameSceneData::Load();
+        hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+        for (int frame = 1; frame <= 40; ++frame) {
+            hw.StepFrame();
+            if (keep) {
+                kept += renderer->stats().kept;
+                partial += renderer->stats().overlayPartial;
+            }
+            if (frame % 4) continue;
+            int w = 0, h = 0;
+            pictures[keep].emplace_back();
+            ASSERT_TRUE(renderer->ReadPixels(pictures[keep].back(), w, h));
+        }
+        hw.world().RemoveSystem(renderer);
+    }
+    EXPECT_GT(kept, 30) << "the menu stood still";
+    EXPECT_GT(partial, 0) << "and part of its UI moved";
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    for (size_t i = 0; i < pictures[0].size(); ++i)
+        EXPECT_TRUE(pictures[0][i] == pictures[1][i]) << "frame " << (i + 1) * 4;
 }
 
 }  // namespace

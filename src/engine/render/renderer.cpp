@@ -3,9 +3,11 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/frame_cpu.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -204,6 +206,35 @@ GLuint Link(const char* vs, const char* fs, bool es, std::string& error) {
     return p;
 }
 
+// A running 64-bit fingerprint of what a frame would draw: equal fingerprints, equal pictures.
+struct Fingerprint {
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    void Word(uint64_t w) {
+        h ^= w + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 0xff51afd7ed558ccdull;
+    }
+    void Bytes(const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (; n >= 8; n -= 8, b += 8) {
+            uint64_t w;
+            std::memcpy(&w, b, 8);
+            Word(w);
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, b, n);
+        Word(tail ^ (uint64_t(n) << 56));
+    }
+    template <class T>
+    void Add(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+    void Add(const Material& m) {
+        Add(m.color);
+        Word(uint64_t(m.vertexColors) | uint64_t(m.lit) << 1 | uint64_t(m.transparent) << 2 |
+             uint64_t(m.cullBackFaces) << 3 | uint64_t(m.receiveShadows) << 4 | uint64_t(m.softDisc) << 5);
+    }
+};
+
 struct DrawItem {
     const Mesh* mesh;
     const Material* material;
@@ -238,6 +269,28 @@ struct Renderer::Impl {
     GLuint instanceVbo = 0;          // shadow casters' model matrices, one run per mesh
     std::vector<Matrix4x4> instanceModels;
     size_t instanceCapacity = 0;
+    // The shadow map is drawn again only when its casters or the light's box changed.
+    uint64_t shadowKey = 0;
+    bool shadowValid = false;
+    // A still scene's picture, kept after the second frame that drew it the same, and copied to
+    // the target in place of drawing while the scene stays the same.
+    uint64_t sceneKey = 0;
+    bool sceneKeyValid = false;
+    bool still = false;  // this frame's scene is the last one's
+    GLuint keptFbo = 0, keptColor = 0;
+    int keptWidth = 0, keptHeight = 0;
+    bool keptValid = false;
+    // The overlay's key this frame and last, and the whole picture (scene and overlay) kept once
+    // both stood still for a frame.
+    uint64_t overlayKey = 0, lastOverlayKey = 0;
+    bool overlaySet = false, lastOverlaySet = false;
+    uint64_t pendingOverlayKey = 0;
+    bool pendingOverlaySet = false, pendingPartial = false, partial = false;
+    int pendingChanged[4] = {0, 0, 0, 0}, changed[4] = {0, 0, 0, 0};
+    GLuint wholeFbo = 0, wholeColor = 0;
+    int wholeWidth = 0, wholeHeight = 0;
+    bool wholeValid = false;
+    uint64_t wholeSceneKey = 0, wholeOverlayKey = 0;
 
     ~Impl() {
         warmMesh.reset();  // its GL names go with the others, in this context
@@ -249,6 +302,52 @@ struct Renderer::Impl {
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
         DropTarget();
+        DropKept();
+    }
+
+    static void DropPicture(GLuint& fbo, GLuint& color, int& w, int& h) {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (color) glDeleteRenderbuffers(1, &color);
+        fbo = color = 0;
+        w = h = 0;
+    }
+    void DropKept() {
+        DropPicture(keptFbo, keptColor, keptWidth, keptHeight);
+        DropPicture(wholeFbo, wholeColor, wholeWidth, wholeHeight);
+        keptValid = wholeValid = false;
+    }
+
+    // Copies the target's colour into a kept picture (made at the target's size).
+    bool SavePicture(GLuint& fbo, GLuint& color, int& pw, int& ph, int w, int h) {
+        if (!fbo || pw != w || ph != h) {
+            DropPicture(fbo, color, pw, ph);
+            glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(1, &color);
+            glBindRenderbuffer(GL_RENDERBUFFER, color);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+            const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+            if (!ok) {
+                DropPicture(fbo, color, pw, ph);
+                return false;
+            }
+            pw = w;
+            ph = h;
+        }
+        Blit(targetFbo, fbo, w, h);
+        return true;
+    }
+    int TargetWidth() const { return targetFbo ? targetWidth : Screen::width; }
+    int TargetHeight() const { return targetFbo ? targetHeight : Screen::height; }
+
+    void Blit(GLuint from, GLuint to, int w, int h) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        if (!from) glReadBuffer(GL_BACK);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     }
 
     void DropTarget() {
@@ -271,6 +370,7 @@ struct Renderer::Impl {
     // (Re)allocates the shadow map at `side` texels (0: none), as the quality asks.
     void FitShadowMap(int side) {
         if (side == shadowSize || shadowRefused) return;
+        shadowValid = false;  // a new map holds nothing yet
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
         shadowFbo = shadowTex = 0;
@@ -439,6 +539,9 @@ Renderer::~Renderer() = default;
 bool Renderer::UseOffscreenTarget(int width, int height) {
     Impl& im = *impl_;
     im.DropTarget();
+    im.keptValid = false;
+    im.wholeValid = false;
+    im.sceneKeyValid = false;
     width = std::max(width, 1);
     height = std::max(height, 1);
     glGenFramebuffers(1, &im.targetFbo);
@@ -571,6 +674,10 @@ void Gather(const Camera& cam, const Plane planes[6], std::vector<DrawItem>& opa
 
 void Renderer::SceneLoaded(World& world) {
     Impl& im = *impl_;
+    im.shadowValid = false;
+    im.keptValid = false;
+    im.wholeValid = false;
+    im.sceneKeyValid = false;
     std::vector<MeshRenderer*> all;
     for (GameObject* root : world.roots()) root->GetComponentsInChildren<MeshRenderer>(all, true);
     for (MeshRenderer* r : all)
@@ -642,6 +749,7 @@ void Renderer::SceneLoaded(World& world) {
 }
 
 void Renderer::Render() {
+    FrameCpu::Scope glScope(FrameCpu::SceneGl);
     Impl& im = *impl_;
     stats_ = RenderStats{};
     const int uploadsBefore = im.uploads;
@@ -662,7 +770,19 @@ void Renderer::Render() {
     // By depth, equal depths in the order they were enabled (insertion sort: stable, no buffer).
     for (size_t i = 1; i < cams.size(); ++i)
         for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j) std::swap(cams[j], cams[j - 1]);
+    // The overlay's key for this frame was set (or not) since the last render.
+    im.lastOverlayKey = im.overlayKey;
+    im.lastOverlaySet = im.overlaySet;
+    im.overlayKey = im.pendingOverlayKey;
+    im.overlaySet = im.pendingOverlaySet;
+    im.partial = im.pendingOverlaySet && im.pendingPartial;
+    std::copy_n(im.pendingChanged, 4, im.changed);
+    im.pendingOverlaySet = false;
+    im.still = false;
     if (cams.empty()) {
+        im.sceneKeyValid = false;
+        im.keptValid = false;
+        im.wholeValid = false;
         glClearColor(noCameraColor.r, noCameraColor.g, noCameraColor.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
@@ -696,59 +816,156 @@ void Renderer::Render() {
         1.f / float(std::max(im.shadowSize, 1)), 1.f / std::max(depthRange, 1.f));
     put(f.fog, RenderSettings::fog ? 1.f : 0.f, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
         float(quality.shadowFilterTaps));
+
+    // What this frame would draw, against the last frame: a scene that stands still (the menu's
+    // showroom, a paused match behind its panel) is drawn twice, then copied from the kept picture.
+    bool still = false;
+    {
+        FrameCpu::Scope walk(FrameCpu::SceneWalk);
+        Fingerprint key;
+        key.Add(fbW);
+        key.Add(fbH);
+        // The frame's uniforms but the camera's own (they still hold the last camera's).
+        key.Bytes(f.lightViewProj, offsetof(FrameUniforms, cameraPos) - offsetof(FrameUniforms, lightViewProj));
+        key.Bytes(f.fogColor, sizeof f - offsetof(FrameUniforms, fogColor));
+        for (const Camera* cam : cams) {
+            key.Add(cam->viewProjectionMatrix());
+            key.Add(cam->transform().position());
+            key.Add(cam->rect);
+            key.Add(cam->clearFlags);
+            key.Add(cam->backgroundColor);
+            key.Add(cam->cullingMask);
+        }
+        bool moving = false;
+        for (const ParticleSystem* ps : EnabledList<ParticleSystem>::All())
+            if (ps->particleCount() > 0) moving = true;
+        if (!moving) {
+            for (const MeshRenderer* r : EnabledList<MeshRenderer>::All()) {
+                const Mesh* m = r->mesh();
+                key.Add(m);
+                key.Word(m ? m->version() : 0);
+                key.Add(r->material());
+                key.Add(r->transform().localToWorldMatrix());
+                key.Add(r->opacity);
+                key.Word(uint64_t(r->castShadows) | uint64_t(r->receiveShadows) << 1 | uint64_t(r->shadowsOnly) << 2 |
+                         uint64_t(uint32_t(r->gameObject().layer())) << 8);
+            }
+            still = im.sceneKeyValid && key.h == im.sceneKey;
+        }
+        im.sceneKey = key.h;
+        im.sceneKeyValid = !moving;
+    }
+    im.still = still;
+    if (still && im.wholeValid && im.overlaySet && im.wholeSceneKey == im.sceneKey &&
+        im.wholeOverlayKey == im.overlayKey && im.wholeWidth == fbW && im.wholeHeight == fbH) {
+        im.Blit(im.wholeFbo, im.targetFbo, fbW, fbH);
+        stats_.kept = true;
+        stats_.overlayKept = true;
+        stats_.cameras = int(cams.size());
+        return;
+    }
+    // Only a part of the overlay changed since the last picture, which was of this scene: that
+    // picture, the scene alone under the changed part, and the overlay draws only there.
+    if (still && im.wholeValid && im.keptValid && im.partial && im.wholeSceneKey == im.sceneKey &&
+        im.wholeOverlayKey == im.lastOverlayKey && im.wholeWidth == fbW && im.wholeHeight == fbH &&
+        im.keptWidth == fbW && im.keptHeight == fbH) {
+        im.Blit(im.wholeFbo, im.targetFbo, fbW, fbH);
+        const int* c = im.changed;
+        if (c[2] > 0 && c[3] > 0) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, im.keptFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.targetFbo);
+            glBlitFramebuffer(c[0], c[1], c[0] + c[2], c[1] + c[3], c[0], c[1], c[0] + c[2], c[1] + c[3],
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, im.targetFbo);
+        }
+        stats_.kept = true;
+        stats_.overlayPartial = true;
+        stats_.cameras = int(cams.size());
+        return;
+    }
+    if (still && im.keptValid && im.keptWidth == fbW && im.keptHeight == fbH) {
+        im.Blit(im.keptFbo, im.targetFbo, fbW, fbH);
+        stats_.kept = true;
+        stats_.cameras = int(cams.size());
+        return;
+    }
+
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.frameUbo);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameUniforms), &f);
 
     if (shadows) {
         Plane lp[6];
         GeometryUtility::CalculateFrustumPlanes(lightVP, lp);
-        im.BeginShadowPass();
-        glClear(GL_DEPTH_BUFFER_BIT);
-        im.casters.clear();
-        for (MeshRenderer* r : EnabledList<MeshRenderer>::All()) {
-            if (!r->castShadows || r->material().transparent) continue;
-            Mesh* m = r->mesh();
-            if (!m || m->triangleCount() == 0) continue;
-            Bounds wb;
-            r->GetWorldBounds(wb);
-            if (!GeometryUtility::TestPlanesAABB(lp, wb)) continue;
-            if (!im.Upload(*m)) continue;
-            DrawItem item{m, nullptr, r->transform().localToWorldMatrix(), false, 0.f};
-            item.order = uint32_t(im.casters.size());
-            im.casters.push_back(item);
-        }
-        // Depth alone lands in the map, so order does not show: casters sharing a mesh (wheels,
-        // bullets, props) draw as one instanced run.
-        std::sort(im.casters.begin(), im.casters.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.mesh != b.mesh) return std::less<const Mesh*>()(a.mesh, b.mesh);
-            return a.order < b.order;
-        });
-        im.instanceModels.clear();
-        for (const DrawItem& c : im.casters) im.instanceModels.push_back(c.model);
-        if (!im.instanceModels.empty()) {
-            glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
-            const size_t bytes = im.instanceModels.size() * sizeof(Matrix4x4);
-            if (im.instanceModels.size() > im.instanceCapacity) {
-                im.instanceCapacity = std::max(im.instanceModels.size(), im.instanceCapacity * 2);
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(im.instanceCapacity * sizeof(Matrix4x4)), nullptr,
-                             GL_STREAM_DRAW);
+        Fingerprint key;
+        key.Add(lightVP);
+        {
+            FrameCpu::Scope walk(FrameCpu::SceneWalk);
+            im.casters.clear();
+            for (MeshRenderer* r : EnabledList<MeshRenderer>::All()) {
+                if (!r->castShadows || r->material().transparent) continue;
+                Mesh* m = r->mesh();
+                if (!m || m->triangleCount() == 0) continue;
+                Bounds wb;
+                r->GetWorldBounds(wb);
+                if (!GeometryUtility::TestPlanesAABB(lp, wb)) continue;
+                DrawItem item{m, nullptr, r->transform().localToWorldMatrix(), false, 0.f};
+                item.order = uint32_t(im.casters.size());
+                im.casters.push_back(item);
             }
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), im.instanceModels.data());
+            // Depth alone lands in the map, so order does not show: casters sharing a mesh (wheels,
+            // bullets, props) draw as one instanced run.
+            std::sort(im.casters.begin(), im.casters.end(), [](const DrawItem& a, const DrawItem& b) {
+                if (a.mesh != b.mesh) return std::less<const Mesh*>()(a.mesh, b.mesh);
+                return a.order < b.order;
+            });
+            for (const DrawItem& c : im.casters) {
+                key.Add(c.mesh);
+                key.Word(c.mesh->version());
+                key.Add(c.model);
+            }
         }
-        for (size_t i = 0; i < im.casters.size();) {
-            size_t j = i + 1;
-            while (j < im.casters.size() && im.casters[j].mesh == im.casters[i].mesh) ++j;
-            const Mesh& m = *im.casters[i].mesh;
-            glBindVertexArray(m.gpu().vao);
-            im.PointInstances(i);
-            glDrawElementsInstanced(GL_TRIANGLES, m.gpu().indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(j - i));
-            ++stats_.drawCalls;
-            ++stats_.shadowDrawCalls;
-            i = j;
+        // Casters and light as they were when the map was drawn: it still holds.
+        const bool mapHolds = im.shadowValid && key.h == im.shadowKey;
+        im.shadowKey = key.h;
+        im.shadowValid = true;
+        if (!mapHolds) {
+            im.BeginShadowPass();
+            glClear(GL_DEPTH_BUFFER_BIT);
+            im.instanceModels.clear();
+            size_t kept = 0;
+            for (const DrawItem& c : im.casters)
+                if (im.Upload(*c.mesh)) {
+                    im.casters[kept++] = c;
+                    im.instanceModels.push_back(c.model);
+                }
+            im.casters.resize(kept);
+            if (!im.instanceModels.empty()) {
+                glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
+                const size_t bytes = im.instanceModels.size() * sizeof(Matrix4x4);
+                if (im.instanceModels.size() > im.instanceCapacity) {
+                    im.instanceCapacity = std::max(im.instanceModels.size(), im.instanceCapacity * 2);
+                    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(im.instanceCapacity * sizeof(Matrix4x4)), nullptr,
+                                 GL_STREAM_DRAW);
+                }
+                glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), im.instanceModels.data());
+            }
+            for (size_t i = 0; i < im.casters.size();) {
+                size_t j = i + 1;
+                while (j < im.casters.size() && im.casters[j].mesh == im.casters[i].mesh) ++j;
+                const Mesh& m = *im.casters[i].mesh;
+                glBindVertexArray(m.gpu().vao);
+                im.PointInstances(i);
+                glDrawElementsInstanced(GL_TRIANGLES, m.gpu().indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(j - i));
+                ++stats_.drawCalls;
+                ++stats_.shadowDrawCalls;
+                i = j;
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glBindFramebuffer(GL_FRAMEBUFFER, im.targetFbo);
+        } else {
+            stats_.shadowMapKept = true;
         }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, im.targetFbo);
     }
 
     glUseProgram(im.program);
@@ -792,43 +1009,46 @@ void Renderer::Render() {
         glDisable(GL_SCISSOR_TEST);
 
         Matrix4x4 vp = cam->viewProjectionMatrix();
-        Plane planes[6];
-        GeometryUtility::CalculateFrustumPlanes(vp, planes);
         Vector3 cp = cam->transform().position();
         std::copy_n(glm::value_ptr(vp), 16, f.viewProj);
         put(f.cameraPos, cp.x, cp.y, cp.z, 1.f);
         glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameUniforms), &f);
 
-        im.opaque.clear();
-        im.transparent.clear();
-        Gather(*cam, planes, im.opaque, im.transparent, stats_);
-        // Particles: camera-facing quads in world space.
-        Vector3 right = cam->transform().right(), up = cam->transform().up();
-        for (ParticleSystem* ps : EnabledList<ParticleSystem>::All()) {
-            if (ps->particleCount() == 0) continue;
-            int layer = ps->gameObject().layer();
-            if (layer >= 0 && layer < 32 && !(cam->cullingMask & (1u << layer))) continue;
-            Mesh& m = ps->BuildBillboards(right, up);
-            Bounds b = m.bounds();
-            if (!GeometryUtility::TestPlanesAABB(planes, b)) {
-                ++stats_.culled;
-                continue;
+        {
+            FrameCpu::Scope walk(FrameCpu::SceneWalk);
+            Plane planes[6];
+            GeometryUtility::CalculateFrustumPlanes(vp, planes);
+            im.opaque.clear();
+            im.transparent.clear();
+            Gather(*cam, planes, im.opaque, im.transparent, stats_);
+            // Particles: camera-facing quads in world space.
+            Vector3 right = cam->transform().right(), up = cam->transform().up();
+            for (ParticleSystem* ps : EnabledList<ParticleSystem>::All()) {
+                if (ps->particleCount() == 0) continue;
+                int layer = ps->gameObject().layer();
+                if (layer >= 0 && layer < 32 && !(cam->cullingMask & (1u << layer))) continue;
+                Mesh& m = ps->BuildBillboards(right, up);
+                Bounds b = m.bounds();
+                if (!GeometryUtility::TestPlanesAABB(planes, b)) {
+                    ++stats_.culled;
+                    continue;
+                }
+                im.transparent.push_back({&m, &ps->drawMaterial(), Matrix4x4(1.f), false,
+                                          glm::dot(b.center - cp, cam->transform().forward())});
             }
-            im.transparent.push_back({&m, &ps->drawMaterial(), Matrix4x4(1.f), false,
-                                      glm::dot(b.center - cp, cam->transform().forward())});
-        }
 
-        std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.material != b.material) return a.material < b.material;
-            return a.sortKey < b.sortKey;
-        });
-        // Far to near; equal distances in gathered order, as a stable sort would leave them
-        // (std::stable_sort takes a heap buffer every call).
-        for (size_t i = 0; i < im.transparent.size(); ++i) im.transparent[i].order = uint32_t(i);
-        std::sort(im.transparent.begin(), im.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.sortKey != b.sortKey) return a.sortKey > b.sortKey;
-            return a.order < b.order;
-        });
+            std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+                if (a.material != b.material) return a.material < b.material;
+                return a.sortKey < b.sortKey;
+            });
+            // Far to near; equal distances in gathered order, as a stable sort would leave them
+            // (std::stable_sort takes a heap buffer every call).
+            for (size_t i = 0; i < im.transparent.size(); ++i) im.transparent[i].order = uint32_t(i);
+            std::sort(im.transparent.begin(), im.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+                if (a.sortKey != b.sortKey) return a.sortKey > b.sortKey;
+                return a.order < b.order;
+            });
+        }
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -853,6 +1073,37 @@ void Renderer::Render() {
     }
     glBindVertexArray(0);
     stats_.meshUploads = im.uploads - uploadsBefore;
+    // The second frame alike: keep its picture for the frames that follow.
+    im.keptValid = false;
+    if (still && keepStillFrames && im.SavePicture(im.keptFbo, im.keptColor, im.keptWidth, im.keptHeight, fbW, fbH))
+        im.keptValid = true;
+}
+
+void Renderer::SetOverlayKey(uint64_t key, bool partial, const int changed[4]) {
+    Impl& im = *impl_;
+    im.pendingOverlayKey = key;
+    im.pendingOverlaySet = true;
+    im.pendingPartial = partial && changed;
+    for (int i = 0; i < 4; ++i) im.pendingChanged[i] = changed ? changed[i] : 0;
+}
+
+bool Renderer::overlayLimit(int rect[4]) const {
+    if (!stats_.overlayPartial) return false;
+    std::copy_n(impl_->changed, 4, rect);
+    return true;
+}
+
+void Renderer::OverlayDrawn() {
+    Impl& im = *impl_;
+    // A scene that may stand still next frame (nothing in it always moves): the whole picture
+    // is kept, for a next frame alike or one whose overlay changed only in part.
+    im.wholeValid = false;
+    if (!keepStillFrames || !im.sceneKeyValid || !im.overlaySet) return;
+    const int w = im.TargetWidth(), h = im.TargetHeight();
+    if (!im.SavePicture(im.wholeFbo, im.wholeColor, im.wholeWidth, im.wholeHeight, w, h)) return;
+    im.wholeValid = true;
+    im.wholeSceneKey = im.sceneKey;
+    im.wholeOverlayKey = im.overlayKey;
 }
 
 }  // namespace td

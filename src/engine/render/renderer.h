@@ -26,6 +26,13 @@ struct RenderStats {
     int meshUploads = 0;      // meshes sent to the GPU (new, or changed since last drawn)
     int shadowMapSize = 0;    // the side of the map this frame's shadows came from; 0: none drawn
     int shadowFilterTaps = 0; // compares per shadowed pixel this frame; 0: none drawn
+    // Nothing drawn: the scene was as in the last frames, so their kept picture was copied.
+    bool kept = false;
+    // The overlay (the UI) was in that picture too, as it stands: nothing is drawn over it.
+    bool overlayKept = false;
+    // Only a part of the overlay changed: the last picture stands but for that rectangle.
+    bool overlayPartial = false;
+    bool shadowMapKept = false;  // casters and light as when the map was drawn: not drawn again
 };
 
 // The matrix that carries a model's normals into world space (up to length: shaders normalise).
@@ -50,10 +57,24 @@ public:
     // The last frame's pixels as RGBA, top row first.
     bool ReadPixels(std::vector<unsigned char>& rgba, int& width, int& height) const;
 
+    // What is drawn over the scene after it (the UI) says, before the frame's render, what it
+    // will draw (equal keys, equal pictures) and, after drawing, that it has. A picture whose
+    // scene and overlay both stood still is kept whole and copied, and the overlay skips its
+    // drawing while `overlayKept()`.
+    // With `partial`, the overlay tells which rectangle of pixels (x, y, width, height; maybe
+    // empty) is all that differs from its last frame's drawing; the scene standing still, only
+    // that part is drawn again over the last picture, and `overlayLimit` hands it back.
+    void SetOverlayKey(uint64_t key, bool partial = false, const int changed[4] = nullptr);
+    void OverlayDrawn();
+    bool overlayKept() const { return stats_.overlayKept; }
+    bool overlayLimit(int rect[4]) const;
+
     const RenderStats& stats() const { return stats_; }
     int drawCalls() const { return stats_.drawCalls; }
 
     bool shadowsEnabled = true;
+    // A scene that stands still is copied from the picture kept of it instead of drawn again.
+    bool keepStillFrames = true;
     // Clears to this when no camera draws, so an empty scene is visibly not a broken one.
     Color noCameraColor{0.08f, 0.09f, 0.12f, 1.f};
 

@@ -224,7 +224,7 @@ void UIRenderer::WarmUp(const UIDrawList& list, Vector2 viewport) {
     sentSerial_ = 0;  // the next list goes up whatever its serial
 }
 
-bool UIRenderer::Draw(const UIDrawList& list, Vector2 viewport) {
+bool UIRenderer::Draw(const UIDrawList& list, Vector2 viewport, const UIRect* only) {
     drawCalls_ = 0;
     if (!initTried_) Init();
     if (!ready_) return false;
@@ -310,7 +310,20 @@ bool UIRenderer::Draw(const UIDrawList& list, Vector2 viewport) {
         const UIDrawCommand& cmd = cmds[i];
         i = j;
         if (count == 0) continue;
-        if (cmd.clipped) {
+        if (only) {
+            // Whole pixels: the rectangle was widened to them, so a clip inside it cuts as before.
+            UIRect r = *only;
+            if (cmd.clipped) {
+                const UIRect c{float(GLint(cmd.clip.x)), float(GLint(cmd.clip.y)),
+                               float(GLsizei(std::max(0.f, cmd.clip.width + 0.5f))),
+                               float(GLsizei(std::max(0.f, cmd.clip.height + 0.5f)))};
+                r = r.Intersect(c);
+            }
+            if (r.width <= 0.f || r.height <= 0.f) continue;
+            if (!scissor) glEnable(GL_SCISSOR_TEST);
+            scissor = true;
+            glScissor(GLint(r.x), GLint(r.y), GLsizei(r.width), GLsizei(r.height));
+        } else if (cmd.clipped) {
             if (!scissor) glEnable(GL_SCISSOR_TEST);
             scissor = true;
             glScissor(GLint(cmd.clip.x), GLint(cmd.clip.y), GLsizei(std::max(0.f, cmd.clip.width + 0.5f)),

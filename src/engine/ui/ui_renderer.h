@@ -20,7 +20,9 @@ public:
     UIRenderer& operator=(const UIRenderer&) = delete;
 
     // Draws into the current framebuffer of `viewport` pixels. Returns false if GL set-up failed.
-    bool Draw(const UIDrawList& list, Vector2 viewport);
+    // With `only`, nothing outside that rectangle of the target is touched (what changed since
+    // a kept picture of the last frame).
+    bool Draw(const UIDrawList& list, Vector2 viewport, const UIRect* only = nullptr);
     // Sends every sprite and glyph page up and draws `list`, then one quad clipped and one not,
     // so nothing of it is first-use work in a later frame.
     void WarmUp(const UIDrawList& list, Vector2 viewport);

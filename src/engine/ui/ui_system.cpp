@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include <SDL.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/frame_cpu.h"
 #include "engine/core/game_object.h"
 #include "engine/core/static_reset.h"
 #include "engine/core/transform.h"
@@ -585,6 +587,7 @@ void UISystem::HandleKeys(const UIInput* focusBefore) {
 }
 
 void UISystem::BeginFrame() {
+    FrameCpu::Scope cpu(FrameCpu::UiLayout);
     // Places follow the window even in frames that lay nothing out (headless).
     ApplyAnchors();
     const UIInput* focusBefore = focusedInput();
@@ -642,13 +645,19 @@ void UISystem::FillDrawList() {
     releaseSerial_ = released;
 
     bool same = !refillAll_ && filledWidgets_.size() == nodes_.size() && drawList_.serial() != 0;
+    // The same widgets in the same order: only the refilled ones' quads, old and new, changed.
+    bool sameWidgets = same;
     refill_.resize(nodes_.size());
     for (size_t i = 0; i < nodes_.size(); ++i) {
         const UINode& n = nodes_[i];
         refill_[i] = refillAll_ || NeedsRefill(n);
-        if (refill_[i] || (same && filledWidgets_[i] != n.widget)) same = false;
+        if (sameWidgets && filledWidgets_[i] != n.widget) sameWidgets = false;
+        if (refill_[i] || !sameWidgets) same = false;
     }
     refilled_ = 0;
+    changedAll_ = !sameWidgets;
+    changedMin_ = Vector2(std::numeric_limits<float>::max());
+    changedMax_ = Vector2(std::numeric_limits<float>::lowest());
     if (same) return;  // nothing changed: the last list stands, GPU copy and all
 
     UIDrawList& out = building_;
@@ -662,10 +671,13 @@ void UISystem::FillDrawList() {
         if (!refill_[i]) {
             out.CopyQuads(drawList_, f.firstQuad, f.quadCount, n.clipped, n.clip);
         } else {
+            if (!f.valid || f.listSerial != drawList_.serial()) changedAll_ = true;
+            if (!changedAll_) NoteChanged(drawList_, f.firstQuad, f.quadCount);
             if (n.alpha > 0.f) {
                 UIGeometry g(n, out);
                 w.OnFill(g);
             }
+            if (!changedAll_) NoteChanged(out, start, out.quadCount() - start);
             w.RememberFill();
             f.toScreen = n.toScreen;
             f.inAnchor = n.inAnchor;
@@ -690,6 +702,14 @@ void UISystem::FillDrawList() {
     drawList_.NewSerial();
     for (UIWidget* w : filledWidgets_) w->fill_.listSerial = drawList_.serial();
     refillAll_ = false;
+}
+
+void UISystem::NoteChanged(const UIDrawList& list, size_t firstQuad, size_t quads) {
+    const size_t end = std::min(list.vertices.size(), (firstQuad + quads) * 4);
+    for (size_t v = firstQuad * 4; v < end; ++v) {
+        changedMin_ = glm::min(changedMin_, Vector2(list.vertices[v].x, list.vertices[v].y));
+        changedMax_ = glm::max(changedMax_, Vector2(list.vertices[v].x, list.vertices[v].y));
+    }
 }
 
 int UISystem::lastDrawCalls() const { return renderer_ ? renderer_->lastDrawCalls() : 0; }
@@ -740,11 +760,53 @@ void UISystem::Render() {
         UITexturePage::TakeReleased(released_);
         return;
     }
-    BuildDrawList();
+    Renderer* scene = world_->GetSystem<Renderer>();
+    if (!listed_) {
+        FrameCpu::Scope cpu(FrameCpu::UiLayout);
+        BuildDrawList();
+    }
+    listed_ = false;
+    FrameCpu::Scope cpu(FrameCpu::UiGl);
     UITexturePage::TakeReleased(released_);
     if (!renderer_) renderer_ = std::make_unique<UIRenderer>();
     renderer_->Release(released_);
-    renderer_->Draw(drawList_, UIScreen::Size());
+    // The picture on show already holds this very list over the same scene.
+    if (scene->overlayKept() && released_.empty()) return;
+    int only[4];
+    if (scene->overlayLimit(only) && released_.empty()) {
+        const UIRect r{float(only[0]), float(only[1]), float(only[2]), float(only[3])};
+        renderer_->Draw(drawList_, UIScreen::Size(), &r);
+    } else {
+        renderer_->Draw(drawList_, UIScreen::Size());
+    }
+    scene->OverlayDrawn();
+}
+
+void UISystem::LateFrame() {
+    // The list is brought up to date before the scene renders, so the renderer knows whether
+    // the whole picture (scene and UI) is the one it kept.
+    if (!world_ || !world_->drawing()) return;
+    Renderer* scene = world_->GetSystem<Renderer>();
+    if (!scene) return;
+    {
+        FrameCpu::Scope cpu(FrameCpu::UiLayout);
+        BuildDrawList();
+    }
+    listed_ = true;
+    const Vector2 size = UIScreen::Size();
+    uint64_t key = drawList_.serial();
+    key = key * 0x9e3779b97f4a7c15ull ^ uint64_t(uint32_t(size.x)) << 32 ^ uint64_t(uint32_t(size.y));
+    // What changed since the last list, in whole pixels and a pixel more each way (filtered edges).
+    int changed[4] = {0, 0, 0, 0};
+    const bool part = !changedAll_ && size == lastListSize_;
+    if (part && changedMax_.x >= changedMin_.x) {
+        const int x0 = std::max(0, int(std::floor(changedMin_.x)) - 2), y0 = std::max(0, int(std::floor(changedMin_.y)) - 2);
+        const int x1 = std::min(int(size.x), int(std::ceil(changedMax_.x)) + 2);
+        const int y1 = std::min(int(size.y), int(std::ceil(changedMax_.y)) + 2);
+        changed[0] = x0, changed[1] = y0, changed[2] = std::max(0, x1 - x0), changed[3] = std::max(0, y1 - y0);
+    }
+    lastListSize_ = size;
+    scene->SetOverlayKey(key, part, changed);
 }
 
 }  // namespace td

@@ -121,6 +121,7 @@ public:
 
     // Frame hooks.
     void BeginFrame() override;
+    void LateFrame() override;
     void Render() override;
     // Drawn worlds: lays out, fills (rasterising the glyphs on show), sends every atlas page to
     // the GPU and draws once, so the first frame after loading does none of it.
@@ -232,6 +233,12 @@ private:
     bool NeedsRefill(const UINode& n) const;
     uint64_t releaseSerial_ = 0;
     std::vector<uint64_t> released_;  // kept: taking none each frame allocates nothing
+    bool listed_ = false;             // the list was built this frame, before the scene rendered
+    // What the last fill changed: everything, or the quads within these corners (screen pixels).
+    bool changedAll_ = true;
+    Vector2 changedMin_{0.f}, changedMax_{0.f};
+    Vector2 lastListSize_{0.f};
+    void NoteChanged(const UIDrawList& list, size_t firstQuad, size_t quads);
     std::unique_ptr<UIRenderer> renderer_;
     std::unique_ptr<UIWorldView> worldView_;
     bool worldViewValid_ = false;

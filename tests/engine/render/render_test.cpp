@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -298,7 +299,7 @@ TEST_F(RenderFixture, FadingAndShadowOnlyCastersLeaveTheShadowAlone) {
     box.opacity = 0.3f;
     Frame();
     EXPECT_EQ(AtScreenPoint(shadowAt).g, shade.g) << "a faded box throws the same shadow";
-    EXPECT_EQ(renderer_->stats().shadowDrawCalls, 1);
+    EXPECT_TRUE(renderer_->stats().shadowMapKept) << "from the same map: its casters did not change";
     EXPECT_GT(AtScreenPoint(boxAt).g, 100) << "the ground shows through the faded box";
 
     box.opacity = 1.f;
@@ -308,6 +309,82 @@ TEST_F(RenderFixture, FadingAndShadowOnlyCastersLeaveTheShadowAlone) {
     Pixel where = AtScreenPoint(boxAt);
     EXPECT_LT(where.r - where.g, 10) << "and is not drawn";
     EXPECT_EQ(renderer_->drawCalls() - renderer_->stats().shadowDrawCalls, 1) << "only the ground draws";
+}
+
+// A scene that stands still is drawn twice, then copied from its kept picture until anything
+// that shows changes: a model moving, a material recoloured, the light or the camera turning.
+TEST_F(RenderFixture, AStillSceneIsCopiedUntilSomethingThatShowsChanges) {
+    Camera& cam = MakeCamera({0.f, 12.f, -12.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
+    MakeSun();
+    MakeModel("Ground", Primitives::Box({10, 0.2f, 10}), Material::Lit(Color(0.9f, 0.9f, 0.9f, 1.f)), {0, -0.1f, 0})
+        .castShadows = false;
+    auto red = Material::Lit(Color(1.f, 0.f, 0.f, 1.f));
+    MeshRenderer& box = MakeModel("Box", Primitives::Box({2, 2, 2}), red, {0, 1, 0});
+    Frame();
+    const std::vector<unsigned char> first = pixels_;
+    Frame();
+    EXPECT_FALSE(renderer_->stats().kept) << "the second frame alike is drawn, and kept";
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+        EXPECT_TRUE(renderer_->stats().kept);
+        EXPECT_EQ(renderer_->drawCalls(), 0);
+        EXPECT_TRUE(pixels_ == first) << "the kept picture is the drawn one, pixel for pixel";
+    }
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    Light* light = Light::main();
+    const Change changes[] = {
+        {"a model moved", [&] { box.transform().SetPosition({1.f, 1.f, 0.f}); }},
+        {"a material recoloured", [&] { red->color = Color(0.f, 1.f, 0.f, 1.f); }},
+        {"the light dimmed", [&] { light->intensity = 0.5f; }},
+        {"the camera turned", [&] { cam.transform().LookAt({0.5f, 0.f, 0.f}); }},
+        {"a model switched off", [&] { box.SetEnabled(false); }},
+    };
+    for (const Change& c : changes) {
+        Frame();
+        Frame();
+        Frame();
+        ASSERT_TRUE(renderer_->stats().kept) << c.what;
+        const std::vector<unsigned char> before = pixels_;
+        c.make();
+        Frame();
+        EXPECT_FALSE(renderer_->stats().kept) << c.what;
+        EXPECT_GT(renderer_->drawCalls(), 0) << c.what;
+        EXPECT_FALSE(pixels_ == before) << c.what << " shows at once";
+    }
+}
+
+// The shadow map is drawn again only when a caster or the light's box moved; what casts no
+// shadow may change freely over the kept map.
+TEST_F(RenderFixture, TheShadowMapIsDrawnAgainOnlyWhenItsCastersMove) {
+    Camera& cam = MakeCamera({0.f, 12.f, -12.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
+    MakeSun();
+    MakeModel("Ground", Primitives::Box({10, 0.2f, 10}), Material::Lit(Color(0.9f, 0.9f, 0.9f, 1.f)), {0, -0.1f, 0})
+        .castShadows = false;
+    MeshRenderer& caster = MakeModel("Box", Primitives::Box({2, 2, 2}), Material::Unlit(Color(1.f, 0.f, 0.f, 1.f)), {0, 1, 0});
+    MeshRenderer& marker = MakeModel("Marker", Primitives::Box({0.5f, 0.5f, 0.5f}), Material::Unlit(Color::White()),
+                                     {-3.f, 0.5f, -2.f});
+    marker.castShadows = false;
+    const Vector3 shadowAt = cam.WorldToScreenPoint({2.0f, 0.f, 0.f});
+    Frame();
+    const Pixel shade = AtScreenPoint(shadowAt);
+    EXPECT_FALSE(renderer_->stats().shadowMapKept);
+
+    marker.transform().SetPosition({-3.f, 0.5f, -1.f});
+    Frame();
+    EXPECT_FALSE(renderer_->stats().kept);
+    EXPECT_TRUE(renderer_->stats().shadowMapKept) << "only a model casting no shadow moved";
+    EXPECT_EQ(renderer_->stats().shadowDrawCalls, 0);
+    EXPECT_EQ(AtScreenPoint(shadowAt).g, shade.g) << "the kept map still throws the shadow";
+
+    caster.transform().SetPosition({0.f, 1.f, 3.f});
+    Frame();
+    EXPECT_FALSE(renderer_->stats().shadowMapKept);
+    EXPECT_EQ(renderer_->stats().shadowDrawCalls, 1);
+    EXPECT_GT(AtScreenPoint(shadowAt).g, shade.g + 60) << "the shadow went with its caster";
 }
 
 struct NormalCase {
