@@ -270,13 +270,21 @@ Routine GameManager::ShowCoinAnim(int lastcoin, int add) {
     int budget = 80;
     int count = lastcoin;
     int ticks = 0;
+    // Steps of 0.02 s of game time: a frame longer than that takes every step it covers, so the
+    // count takes its 0.8 s at any frame rate instead of one step per frame.
+    const double start = Time::time;
     while (budget >= 0 && count < lastcoin + add) {
-        count += step;
+        const int due = 1 + int((Time::time - start) / 0.02 + 1e-6);
+        bool tick = false;
+        for (; ticks < due && budget >= 0 && count < lastcoin + add; ++ticks) {
+            count += step;
+            budget -= 2;
+            // A coin tick every fourth step (0.08 s) rather than a buzz at every one.
+            tick |= ticks % 4 == 0;
+        }
         ShowGold(count);
-        // A coin tick every fourth step (0.08 s) rather than a buzz at every one.
-        if (ticks++ % 4 == 0)
+        if (tick)
             if (SoundManager* sound = SoundManager::Instance) sound->PlaySoundByType(sound->coinCountSound, 1.f);
-        budget -= 2;
         co_await WaitForSeconds(0.02f);
     }
     ShowGold(DataManager::Gold());

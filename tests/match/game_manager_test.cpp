@@ -62,7 +62,8 @@ TEST(GameManager, GoldIsStoredAtOnceAndTheCounterEndsOnIt) {
                 if (shown.back() != f.gm->shownGold()) shown.push_back(f.gm->shownGold());
             }
             EXPECT_EQ(shown.front(), 1000 + c.step);
-            for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i] - shown[i - 1], c.step);
+            // A frame takes every 0.02 s step it covers: whole steps only.
+            for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ((shown[i] - shown[i - 1]) % c.step, 0);
         }
         // The count-up ticks (every fourth of its steps); a change shown at once is silent.
         const int ticks = AudioEngine::recording()->CountPlayed("coin_count") - ticksBefore;
@@ -71,6 +72,22 @@ TEST(GameManager, GoldIsStoredAtOnceAndTheCounterEndsOnIt) {
         EXPECT_EQ(f.gold->text, std::to_string(f.gm->shownGold()));
         f.hw.StepSeconds(1.0);
         EXPECT_EQ(f.gm->shownGold(), 1000 + c.add);
+    }
+}
+
+// The count-up is written as 0.8 s: it takes that at 60 frames a second and at 10.
+TEST(GameManager, TheCountUpTakesItsTimeAtAnyFrameRate) {
+    for (float fps : {60.f, 10.f, 24.f}) {
+        MatchFixture f(1000);
+        f.hw.StepFrame();
+        f.gm->UpdateGold(400);
+        double took = 0.0;
+        while (f.gm->shownGold() != 1400 && took < 5.0) {
+            f.hw.StepFrame(1.f / fps);
+            took += 1.0 / fps;
+        }
+        EXPECT_EQ(f.gm->shownGold(), 1400) << fps;
+        EXPECT_NEAR(took, 0.8, 1.5 / fps + 0.02) << fps << " fps";
     }
 }
 

@@ -21,8 +21,9 @@ namespace td {
 
 namespace {
 // A stall (a breakpoint, a dragged window) must not turn into one huge game step. Frames up to
-// a quarter second count in full, so timed scenes keep their time down to 4 frames a second.
-constexpr double kLongestFrame = 0.25;
+// half a second count in full, so timed scenes keep their time on a machine drawing only a few
+// frames a second (software GL on a busy machine).
+constexpr double kLongestFrame = 0.5;
 
 double Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
