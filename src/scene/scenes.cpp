@@ -8,10 +8,12 @@
 #include "engine/render/screen.h"
 #include "scene/game_scene.h"
 #include "scene/start_scene.h"
+#include "ui/game_sprites.h"
 
 namespace td {
 
 void RegisterGameScenes() {
+    RegisterGameSprites();
     // Cameras project onto the asked size even with no window (a window then keeps it current).
     Screen::SetSize(Application::options().width, Application::options().height);
     SceneManager::Register("start", SceneBuilder{nullptr, [](World& w, std::shared_ptr<void>) { BuildStartScene(w); }});

@@ -2,6 +2,7 @@
 
 #include "engine/app/application.h"
 #include "engine/core/scene_manager.h"
+#include "ui/game_sprites.h"
 
 namespace td::testing {
 
@@ -15,6 +16,8 @@ void ResetEngineState() {
     Random::InitState(12345);
     platform::Services::Reset();
     platform::SetLogSink([](int level, std::string_view text) { Debug::Write(LogLevel(level), text); });
+    // The game's pictures, as the program's start-up installs them.
+    RegisterGameSprites();
 #ifdef TD_DATA_DIR
     DataFiles::SetRoot(TD_DATA_DIR);
 #endif

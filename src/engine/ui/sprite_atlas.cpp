@@ -16,6 +16,7 @@ struct Registry {
     std::map<std::string, SpriteRecipe, std::less<>> recipes;
     std::map<std::string, std::string, std::less<>> aliases;
     std::vector<std::pair<std::string, SpriteFactory::Provider>> providers;
+    std::vector<void (*)()> recipeSets;  // kept through Clear, like the built-ins
     bool builtinsInstalled = false;
     uint64_t generation = 0;  // bumped on every change so the atlas redraws replaced recipes
 };
@@ -31,6 +32,7 @@ void EnsureBuiltins() {
     if (r.builtinsInstalled) return;
     r.builtinsInstalled = true;
     RegisterBuiltinSprites();
+    for (void (*install)() : r.recipeSets) install();
 }
 
 TD_STATIC_RESET([] {
@@ -49,6 +51,25 @@ void SpriteFactory::Register(std::string name, SpriteRecipe recipe) {
         ++r.generation;
     }
     SpriteAtlas::Instance().Forget(name);
+}
+
+void SpriteFactory::RegisterDrawn(std::string name, int width, int height, UIInsets border,
+                                  std::function<void(SpriteCanvas&)> draw) {
+    SpriteRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.border = border;
+    recipe.draw = std::move(draw);
+    Register(std::move(name), std::move(recipe));
+}
+
+void SpriteFactory::AddRecipeSet(void (*install)()) {
+    Registry& r = Reg();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    if (!install || std::find(r.recipeSets.begin(), r.recipeSets.end(), install) != r.recipeSets.end()) return;
+    r.recipeSets.push_back(install);
+    // Already in use: installed now, as it would have been on first use.
+    if (r.builtinsInstalled) install();
 }
 
 void SpriteFactory::Alias(std::string name, std::string existing) {

@@ -40,6 +40,12 @@ class SpriteFactory {
 public:
     // A later registration under the same name replaces the recipe (and redraws on next use).
     static void Register(std::string name, SpriteRecipe recipe);
+    // A recipe drawn with shapes, in one call.
+    static void RegisterDrawn(std::string name, int width, int height, UIInsets border,
+                              std::function<void(SpriteCanvas&)> draw);
+    // A set of recipes installed with the built-ins: on first use, and again after Clear. The
+    // game adds its own pictures this way; adding the same set twice installs it once.
+    static void AddRecipeSet(void (*install)());
     // `name` draws exactly like `existing`.
     static void Alias(std::string name, std::string existing);
     // Thumbnails from 3D templates: the callback renders into the RGBA buffer.
@@ -53,7 +59,7 @@ public:
     static bool Find(std::string_view name, SpriteRecipe& out);
     static std::vector<std::string> Names();
 
-    // Forgets every registration (the built-ins come back on next use).
+    // Forgets every registration (the built-ins and the recipe sets come back on next use).
     static void Clear();
 };
 

@@ -7,6 +7,16 @@ namespace td {
 
 SpriteCanvas::SpriteCanvas(int w, int h) : w_(w), h_(h), px_(size_t(w) * size_t(h) * 4, 0) {}
 
+std::vector<Vector2> SpriteCanvas::Star(float cx, float cy, float outer, float inner) {
+    std::vector<Vector2> p;
+    for (int i = 0; i < 10; ++i) {
+        float a = -Mathf::PI / 2 + i * Mathf::PI / 5;
+        float r = (i % 2) ? inner : outer;
+        p.push_back({cx + std::cos(a) * r, cy + std::sin(a) * r});
+    }
+    return p;
+}
+
 void SpriteCanvas::Clear(Color c) {
     for (size_t i = 0; i < px_.size(); i += 4) {
         px_[i] = uint8_t(std::lround(Mathf::Clamp01(c.r) * 255));

@@ -51,6 +51,12 @@ public:
     static float PolygonSdf(float x, float y, const std::vector<Vector2>& pts);
     static float SegmentDistance(float x, float y, Vector2 a, Vector2 b);
 
+    // Colour and shape helpers the recipes share: darker (k < 1) or lighter toward white by k, and
+    // the ten corners of a five-pointed star pointing up.
+    static Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+    static Color Tint(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
+    static std::vector<Vector2> Star(float cx, float cy, float outer, float inner);
+
 private:
     void Blend(int x, int y, Color c, float coverage);
     int w_, h_;

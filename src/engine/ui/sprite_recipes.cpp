@@ -1,4 +1,5 @@
-// The toolkit's own sprites: bright, chunky, rounded. White shapes are meant to be tinted.
+// The toolkit's own sprites: bright, chunky, rounded. White shapes are meant to be tinted. The
+// game's own pictures (boxes, badges, chips, the menu's icons) are the game's recipe set.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,17 +10,11 @@ namespace td {
 
 namespace {
 
-Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-Color Tint(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
+constexpr auto Shade = &SpriteCanvas::Shade;
+constexpr auto Tint = &SpriteCanvas::Tint;
+constexpr auto Star = &SpriteCanvas::Star;
 
-void Add(const std::string& name, int w, int h, UIInsets border, std::function<void(SpriteCanvas&)> draw) {
-    SpriteRecipe r;
-    r.width = w;
-    r.height = h;
-    r.border = border;
-    r.draw = std::move(draw);
-    SpriteFactory::Register(name, std::move(r));
-}
+constexpr auto Add = &SpriteFactory::RegisterDrawn;
 
 // A chunky button: dark rim, a lip at the bottom, a gradient face and a glossy top.
 void Button(const std::string& name, Color base) {
@@ -43,45 +38,6 @@ void BarFill(const std::string& name, Color base) {
     Add(name, 64, 32, {15, 15, 15, 15}, [base](SpriteCanvas& c) {
         c.FillRoundRect(0.5f, 0.5f, 63.5f, 31.5f, 15, Paint::Vertical(Tint(base, 0.3f), Shade(base, 0.85f), 0, 32));
         c.FillRoundRect(5, 3, 59, 13, 5, Paint::Solid({1, 1, 1, 0.35f}));
-    });
-}
-
-std::vector<Vector2> Star(float cx, float cy, float outer, float inner) {
-    std::vector<Vector2> p;
-    for (int i = 0; i < 10; ++i) {
-        float a = -Mathf::PI / 2 + i * Mathf::PI / 5;
-        float r = (i % 2) ? inner : outer;
-        p.push_back({cx + std::cos(a) * r, cy + std::sin(a) * r});
-    }
-    return p;
-}
-
-void Chest(const std::string& name, Color base) {
-    Add(name, 128, 112, {}, [base](SpriteCanvas& c) {
-        Color dark = Shade(base, 0.45f), gold = Color::Hex("#ffd23f"), goldDark = Color::Hex("#b7791f");
-        // Body, then the lid on top, a metal band and the lock plate.
-        c.FillRoundRect(8, 44, 120, 108, 12, Paint::Solid(dark));
-        c.FillRoundRect(13, 48, 115, 103, 9, Paint::Vertical(base, Shade(base, 0.75f), 48, 103));
-        c.FillRoundRect(4, 10, 124, 56, 20, Paint::Solid(dark));
-        c.FillRoundRect(9, 14, 119, 52, 16, Paint::Vertical(Tint(base, 0.35f), base, 14, 52));
-        c.FillRoundRect(14, 17, 114, 27, 5, Paint::Solid({1, 1, 1, 0.3f}));
-        c.FillRoundRect(4, 50, 124, 60, 3, Paint::Solid(goldDark));
-        c.FillRoundRect(6, 51, 122, 58, 3, Paint::Solid(gold));
-        c.FillRoundRect(50, 40, 78, 76, 7, Paint::Solid(goldDark));
-        c.FillRoundRect(53, 43, 75, 73, 5, Paint::Vertical(Tint(gold, 0.4f), gold, 43, 73));
-        c.FillCircle(64, 55, 5, Paint::Solid(dark));
-        c.FillPolygon({{61, 56}, {67, 56}, {68, 66}, {60, 66}}, Paint::Solid(dark));
-    });
-}
-
-void Badge(const std::string& name, Color base) {
-    Add(name, 96, 108, {}, [base](SpriteCanvas& c) {
-        std::vector<Vector2> shield{{48, 4}, {90, 16}, {86, 64}, {48, 104}, {10, 64}, {6, 16}};
-        c.OutlinePolygon(shield, 3, Paint::Solid(Shade(base, 0.45f)));
-        c.FillPolygon(shield, Paint::Vertical(Tint(base, 0.4f), Shade(base, 0.85f), 4, 104));
-        std::vector<Vector2> inner{{48, 16}, {78, 25}, {75, 60}, {48, 90}, {21, 60}, {18, 25}};
-        c.FillPolygon(inner, Paint::Solid({1, 1, 1, 0.18f}));
-        c.FillPolygon(Star(48, 50, 22, 9), Paint::Solid({1, 1, 1, 0.9f}));
     });
 }
 
@@ -158,14 +114,6 @@ void RegisterBuiltinSprites() {
     Add("tick", 8, 32, {}, [](SpriteCanvas& c) { c.FillRoundRect(2, 0, 6, 32, 2, Paint::Solid({0, 0, 0, 0.55f})); });
 
     // Icons.
-    Add("coin", 64, 64, {}, [](SpriteCanvas& c) {
-        Color gold = Color::Hex("#ffc629"), dark = Color::Hex("#b8740e");
-        c.FillCircle(32, 33, 30, Paint::Solid(dark));
-        c.FillCircle(32, 31, 27, Paint::Vertical(Color::Hex("#ffe27a"), gold, 4, 58));
-        c.StrokeCircle(32, 31, 19, 3, Paint::Solid(dark));
-        c.FillPolygon(Star(32, 32, 13, 5.5f), Paint::Solid(dark));
-        c.FillRoundRect(17, 10, 36, 17, 3, Paint::Solid({1, 1, 1, 0.5f}));
-    });
     Add("star", 64, 64, {}, [](SpriteCanvas& c) {
         auto s = Star(32, 34, 30, 13);
         c.OutlinePolygon(s, 2.5f, Paint::Solid(Color::Hex("#a8610a")));
@@ -268,43 +216,6 @@ void RegisterBuiltinSprites() {
         c.FillRoundRect(44, 8, 54, 54, 2, Paint::Solid(Color::White()));
         c.StrokePolyline({{4, 58}, {60, 58}}, 4, Paint::Solid(Color::White()));
     });
-    Add("icon_shop", 64, 64, {}, [](SpriteCanvas& c) {
-        c.StrokePolyline({{4, 10}, {14, 10}, {20, 42}, {52, 42}, {58, 18}, {16, 18}}, 6, Paint::Solid(Color::White()));
-        c.FillCircle(24, 52, 6, Paint::Solid(Color::White()));
-        c.FillCircle(48, 52, 6, Paint::Solid(Color::White()));
-    });
-    Add("icon_garage", 64, 64, {}, [](SpriteCanvas& c) {
-        // A little car seen from the side.
-        c.FillRoundRect(4, 28, 60, 48, 8, Paint::Solid(Color::White()));
-        c.FillPolygon({{16, 30}, {22, 14}, {44, 14}, {52, 30}}, Paint::Solid(Color::White()));
-        c.FillCircle(18, 48, 8, Paint::Solid(Color::Hex("#1b2a4a")));
-        c.FillCircle(46, 48, 8, Paint::Solid(Color::Hex("#1b2a4a")));
-        c.FillCircle(18, 48, 4, Paint::Solid(Color::White()));
-        c.FillCircle(46, 48, 4, Paint::Solid(Color::White()));
-    });
-    Add("icon_battle", 64, 64, {}, [](SpriteCanvas& c) {
-        c.StrokeCircle(32, 32, 20, 6, Paint::Solid(Color::White()));
-        c.StrokePolyline({{32, 2}, {32, 20}}, 6, Paint::Solid(Color::White()));
-        c.StrokePolyline({{32, 44}, {32, 62}}, 6, Paint::Solid(Color::White()));
-        c.StrokePolyline({{2, 32}, {20, 32}}, 6, Paint::Solid(Color::White()));
-        c.StrokePolyline({{44, 32}, {62, 32}}, 6, Paint::Solid(Color::White()));
-        c.FillCircle(32, 32, 5, Paint::Solid(Color::White()));
-    });
-    Add("icon_gift", 64, 64, {}, [](SpriteCanvas& c) {
-        c.FillRoundRect(8, 26, 56, 60, 5, Paint::Solid(Color::White()));
-        c.FillRoundRect(4, 16, 60, 28, 4, Paint::Solid(Color::White()));
-        c.StrokeCircle(24, 12, 7, 5, Paint::Solid(Color::White()));
-        c.StrokeCircle(40, 12, 7, 5, Paint::Solid(Color::White()));
-        auto& px = c.rgba();  // the ribbon gap down the middle
-        for (int y = 16; y < 62; ++y)
-            for (int x = 29; x < 35; ++x) px[(y * 64 + x) * 4 + 3] = y < 28 || x == 29 || x == 34 ? px[(y * 64 + x) * 4 + 3] / 2 : 90;
-    });
-    Add("icon_chip", 64, 64, {}, [kCyan](SpriteCanvas& c) {
-        c.FillRoundRect(10, 4, 54, 60, 8, Paint::Solid(Shade(kCyan, 0.45f)));
-        c.FillRoundRect(13, 7, 51, 57, 6, Paint::Vertical(Tint(kCyan, 0.4f), kCyan, 7, 57));
-        c.StrokeRoundRect(20, 18, 44, 46, 4, 4, Paint::Solid({1, 1, 1, 0.85f}));
-        c.FillRoundRect(26, 24, 38, 40, 2, Paint::Solid({1, 1, 1, 0.85f}));
-    });
     Add("icon_heart", 64, 64, {}, [kRed](SpriteCanvas& c) {
         auto sdf = [](float x, float y) {
             float d1 = std::hypot(x - 22, y - 24) - 14, d2 = std::hypot(x - 42, y - 24) - 14;
@@ -314,27 +225,6 @@ void RegisterBuiltinSprites() {
         c.Fill([&](float x, float y) { return sdf(x, y) - 2.5f; }, Paint::Solid(Shade(kRed, 0.5f)), 4, 6, 60, 60);
         c.Fill(sdf, Paint::Vertical(Tint(kRed, 0.35f), kRed, 10, 56), 6, 8, 58, 58);
     });
-    Add("icon_trophy", 64, 64, {}, [kYellow](SpriteCanvas& c) {
-        Color g = kYellow, d = Shade(kYellow, 0.55f);
-        c.StrokeCircle(14, 22, 8, 5, Paint::Solid(d));
-        c.StrokeCircle(50, 22, 8, 5, Paint::Solid(d));
-        c.FillPolygon({{12, 6}, {52, 6}, {46, 34}, {36, 42}, {28, 42}, {18, 34}}, Paint::Vertical(Tint(g, 0.4f), g, 6, 42));
-        c.FillRoundRect(28, 40, 36, 50, 1, Paint::Solid(d));
-        c.FillRoundRect(18, 50, 46, 60, 3, Paint::Solid(d));
-    });
-
-    // Level badges and treasure boxes.
-    Badge("badge_bronze", Color::Hex("#d98a4e"));
-    Badge("badge_silver", Color::Hex("#b8c6d9"));
-    Badge("badge_gold", Color::Hex("#ffc629"));
-    Badge("badge_blue", kBlue);
-    Badge("badge_purple", kPurple);
-    Badge("badge_red", kRed);
-    Chest("treasure_green", Color::Hex("#3fbf3a"));
-    Chest("treasure_purple", Color::Hex("#9b4dff"));
-    Chest("treasure_orange", Color::Hex("#ff8a1f"));
-    Chest("treasure_gray", Color::Hex("#7d8799"));
-
     // The on-screen joystick.
     Add("joystick_base", 128, 128, {}, [](SpriteCanvas& c) {
         c.FillCircle(64, 64, 62, Paint::Solid({0.05f, 0.08f, 0.16f, 0.35f}));
