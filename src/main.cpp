@@ -1,10 +1,12 @@
 #include "engine/app/application.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/input/input.h"
 #include "engine/render/render_modes.h"
 #include "engine/render/scenario.h"
 #include "engine/render/window.h"
 #include "match/game_manager.h"
 #include "engine/ui/ui_gallery.h"
+#include "platform/local_outside_services.h"
 #include "platform/memory_preference_store.h"
 #include "platform/services.h"
 #include "scene/arena_scenario.h"
@@ -55,6 +57,7 @@ void InstallRenderModes(const td::AppSetup& setup) {
         c.fullscreen = o.fullscreen;
         c.firstScene = first;
         c.maxFrames = o.frames;
+        c.openSound = [] { td::AudioEngine::OpenDevice(); };  // falls back to silence with one log line
         c.pacing = [] {
             td::FramePacing p;
             p.cap = Application::targetFrameRate;
@@ -98,6 +101,13 @@ int main(int argc, char** argv) {
     setup.registerScenes = [] {
         td::RegisterGameScenes();
         td::InstallTrustedClock();
+    };
+    // What the game reports goes to the profile folder's event journal, never off the machine.
+    setup.addOutsideServices = [](td::platform::Services& services, const std::filesystem::path& profile) {
+        td::platform::LocalOutsideServices outside = td::platform::MakeLocalOutsideServices(profile);
+        services.analytics = std::move(outside.analytics);
+        services.attribution = std::move(outside.attribution);
+        services.social = std::move(outside.social);
     };
     InstallRenderModes(setup);
     td::Application::SetMatchRunner(td::RunHeadlessMatches);

@@ -16,7 +16,6 @@
 #include "engine/core/static_reset.h"
 #include "engine/core/world.h"
 #include "platform/file_preference_store.h"
-#include "platform/local_outside_services.h"
 #include "platform/machine_device_info.h"
 #include "platform/memory_preference_store.h"
 #include "platform/sdl_haptics.h"
@@ -174,10 +173,7 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
         services.preferences = std::make_unique<platform::MemoryPreferenceStore>();
     } else {
         services.preferences = std::make_unique<platform::FilePreferenceStore>(profile);
-        platform::LocalOutsideServices outside = platform::MakeLocalOutsideServices(profile);
-        services.analytics = std::move(outside.analytics);
-        services.attribution = std::move(outside.attribution);
-        services.social = std::move(outside.social);
+        if (setup.addOutsideServices) setup.addOutsideServices(services, profile);
     }
     services.device = std::make_unique<platform::MachineDeviceInfo>(setup.programName);
     platform::Services::Install(std::move(services));

@@ -1,7 +1,8 @@
 // The application object: reads the command line, installs the platform services, registers the
 // scenes and runs the frame loop in the mode asked for (window, headless frames, headless
 // matches, screenshot). Window, screenshot and match modes are plugged in by the layers that
-// build them, so the app itself knows nothing of rendering or of the game.
+// build them, and the outside services by the game's start-up, so the app itself knows nothing
+// of rendering or of the game.
 #pragma once
 
 #include <csignal>
@@ -16,6 +17,9 @@
 namespace td {
 
 class World;
+namespace platform {
+struct Services;
+}
 
 struct AppSetup {
     std::string programName = "turret-derby";
@@ -23,6 +27,9 @@ struct AppSetup {
     std::string firstScene = "start";       // the scene a window opens with
     std::string headlessScene = "game";     // the scene --headless --frames runs
     std::function<void()> registerScenes;   // registers every scene builder
+    // Adds the game's outside services (analytics, attribution, social) to a run that keeps its
+    // save in `profile`; throwaway runs (headless, screenshots without --profile) get none.
+    std::function<void(platform::Services& services, const std::filesystem::path& profile)> addOutsideServices;
 };
 
 class Application {

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -58,7 +57,7 @@ int RunWindow(World& world, const WindowRunConfig& config) {
             return 1;
         }
     }
-    AudioEngine::OpenDevice();  // falls back to silence with one log line
+    if (config.openSound) config.openSound();
     WindowOptions wo;
     wo.title = config.title;
     wo.width = config.width;

@@ -27,6 +27,9 @@ struct WindowRunConfig {
     std::function<bool()> quitRequested;
     // Stop after this many frames (< 0: run until closed).
     int maxFrames = -1;
+    // Called once there is a display to play on, before the window opens (the program opens
+    // the sound device here).
+    std::function<void()> openSound;
 };
 
 struct ScreenshotConfig {
