@@ -1,7 +1,9 @@
 // Which folder of src/ may include which is written in each folder's README, on its line
 // "May include: ...". This reads those lines and every `#include "folder/..."` under src/, and
 // fails on an include the rules do not allow, on a folder without a rule, and on any circle
-// between folders (in the rules as in the includes).
+// between folders (in the rules as in the includes). The engine's own folders (engine/core,
+// engine/render, ...) have rules of their own, naming engine folders by their full path
+// (`engine/core/`); the build enforces the top-level rules too, this test also the engine's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,19 +26,24 @@ using Graph = std::map<std::string, std::set<std::string>>;
 
 fs::path SourceRoot() { return fs::path(TD_SOURCE_DIR) / "src"; }
 
+// Every folder of src/ and every folder of src/engine/ ("engine/core"), each with a rule.
 std::vector<std::string> Folders() {
     std::vector<std::string> out;
     for (const auto& entry : fs::directory_iterator(SourceRoot()))
         if (entry.is_directory()) out.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(SourceRoot() / "engine"))
+        if (entry.is_directory()) out.push_back("engine/" + entry.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
+
+bool IsEngineFolder(const std::string& folder) { return folder.rfind("engine/", 0) == 0; }
 
 // The folders named on the README's "May include:" line; nullopt-like flag when there is none.
 bool ReadRule(const std::string& folder, std::set<std::string>& allowed) {
     std::ifstream in(SourceRoot() / folder / "README.md");
     std::string line;
-    const std::regex name(R"(`([a-z_]+)/`)");
+    const std::regex name(R"(`([a-z_]+(/[a-z_]+)?)/`)");
     while (std::getline(in, line)) {
         if (line.rfind("May include:", 0) != 0) continue;
         for (std::sregex_iterator it(line.begin(), line.end(), name), end; it != end; ++it)
@@ -49,13 +56,15 @@ bool ReadRule(const std::string& folder, std::set<std::string>& allowed) {
 struct Include {
     std::string file;
     int line = 0;
-    std::string target;  // the folder named first in the include path
+    std::string target;  // the folder named first in the include path ("engine/core" for the engine's)
     std::string path;
 };
 
+// The includes of the files in `folder` and below. An include of the engine names its folder
+// ("engine/render") when the including folder is one of the engine's, and "engine" otherwise.
 std::vector<Include> IncludesOf(const std::string& folder) {
     std::vector<Include> out;
-    const std::regex include(R"(^\s*#\s*include\s*"(([a-z_]+)/[^"]+)\")");
+    const std::regex include(R"(^\s*#\s*include\s*"(([a-z_]+)/(([a-z_]+)/)?[^"]+)\")");
     for (const auto& entry : fs::recursive_directory_iterator(SourceRoot() / folder)) {
         const std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
@@ -65,8 +74,10 @@ std::vector<Include> IncludesOf(const std::string& folder) {
         while (std::getline(in, text)) {
             ++n;
             std::smatch m;
-            if (std::regex_search(text, m, include))
-                out.push_back({fs::relative(entry.path(), SourceRoot()).string(), n, m[2].str(), m[1].str()});
+            if (!std::regex_search(text, m, include)) continue;
+            std::string target = m[2].str();
+            if (target == "engine" && IsEngineFolder(folder) && m[4].matched) target += "/" + m[4].str();
+            out.push_back({fs::relative(entry.path(), SourceRoot()).string(), n, target, m[1].str()});
         }
     }
     return out;
