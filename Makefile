@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build play test sanitize bench clean
+.PHONY: deps configure build play test sanitize bench clean web web-deps web-play
 
 deps:
 	@./scripts/install-deps.sh
@@ -38,6 +38,27 @@ sanitize: deps
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+
+# The browser build: build-web/ holds the page (index.html and its wasm, script and data pack).
+# emcc from Debian needs Debian's node modules on NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=$${NODE_PATH:+$$NODE_PATH:}/usr/share/nodejs
+WEB_PORT ?= 8080
+
+web-deps:
+	@./scripts/install-deps.sh web
+	@./scripts/build-web-deps.sh
+
+web: web-deps
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD)/game -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD)/game -j $(JOBS)
+	@cp $(WEB_BUILD)/game/index.html $(WEB_BUILD)/game/index.js $(WEB_BUILD)/game/index.wasm \
+		$(WEB_BUILD)/game/index.worker.js $(WEB_BUILD)/game/index.data $(WEB_BUILD)/
+	@ls -l $(WEB_BUILD)/index.*
+
+# Serves build-web/ on 127.0.0.1 with the cross-origin isolation headers and prints the address.
+web-play: web
+	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
 
 clean:
 	rm -rf $(BUILD)
