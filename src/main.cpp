@@ -42,9 +42,11 @@ void InstallRenderModes(const td::AppSetup& setup) {
         if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                                           e.window.event == SDL_WINDOWEVENT_RESTORED))
             td::SDKManager::Instance().OnApplicationPause(e.window.event == SDL_WINDOWEVENT_MINIMIZED);
-        // Looking away from a running match pauses it, as Escape would.
-        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                                          e.window.event == SDL_WINDOWEVENT_MINIMIZED))
+        // Looking away from a running match pauses it, as Escape would (in a browser, switching
+        // tabs hides the page).
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+             e.window.event == SDL_WINDOWEVENT_HIDDEN))
             if (td::World* world = td::World::Current()) td::PausePanel::PauseRunningMatch(*world);
     });
     td::Window::SetScreenSizeHandler([](int w, int h) { td::Input::SetScreenSize(w, h); });

@@ -13,6 +13,10 @@ public:
     // A page that was handed to a browser which then reported it could not show it (the
     // opener exits later, on its own). Each failure is handed out once; false when none waits.
     virtual bool TakeFailure(std::string& /*url*/) { return false; }
+
+    // http:// or https:// with a host, and no spaces or control characters: the only pages any
+    // browser door opens.
+    static bool IsWebUrl(const std::string& url);
 };
 
 }  // namespace td::platform

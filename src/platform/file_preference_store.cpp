@@ -234,9 +234,7 @@ FilePreferenceStore::FilePreferenceStore(fs::path folder) : folder_(std::move(fo
             }
         } else if (fd >= 0) {
             ::close(fd);
-            block_ = Block::InUse;
-            Log(1, "another Turret Derby is using the profile at " + folder_.string() +
-                       "; this one will not save progress");
+            MarkInUse();
         } else {
             block_ = Block::ReadOnlyFolder;
             blockReason_ = std::strerror(err);
@@ -276,6 +274,12 @@ void FilePreferenceStore::SetFloat(const std::string& key, float value) {
 void FilePreferenceStore::SetString(const std::string& key, const std::string& value) {
     carried_.erase(key);
     MemoryPreferenceStore::SetString(key, value);
+}
+
+void FilePreferenceStore::MarkInUse() {
+    if (block_ != Block::None) return;
+    block_ = Block::InUse;
+    Log(1, "another Turret Derby is using the profile at " + folder_.string() + "; this one will not save progress");
 }
 
 FilePreferenceStore::~FilePreferenceStore() {
@@ -523,7 +527,7 @@ bool FilePreferenceStore::Save() {
     }
     auto dump = [&](std::string& text) {
         json doc = json::object();
-        for (const auto& [key, value] : values_) std::visit([&](const auto& v) { doc[key] = v; }, value);
+        for (const auto& entry : values_) std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);
         try {
             // Text set by the game is checked where it is typed; anything else is replaced, never refused.
             text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

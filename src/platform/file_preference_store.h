@@ -63,6 +63,11 @@ public:
     static bool ReadObject(std::string_view text, std::map<std::string, Value>& into, std::string& problem,
                            const BadKey& badKey = {});
 
+protected:
+    // Another copy of the game holds this profile by a lock of its own kind (a second browser
+    // tab): this one loads it but never saves, as when the lock file is held.
+    void MarkInUse();
+
 private:
     enum class ReadResult { Missing, Loaded, NotJson, TooLarge, NotRegular, Unreadable };
     ReadResult ReadFile(const std::filesystem::path& path, std::string& problem);

@@ -18,8 +18,6 @@ public:
     // xdg-open that exits with an error soon after starting (no browser installed, none set).
     bool TakeFailure(std::string& url) override;
 
-    // http:// or https:// with a host, and no spaces or control characters.
-    static bool IsWebUrl(const std::string& url);
 
 private:
     struct Failures {

@@ -29,7 +29,9 @@ void InstallTrustedClock() {
         options.timeout = std::chrono::milliseconds(timeout);
     }
     if (Application::isHeadless()) return;  // headless runs keep the system clock
+#ifndef __EMSCRIPTEN__  // a page can reach no time server; the browser's clock serves
     services.clock = std::make_unique<platform::SntpClock>(std::move(options));
+#endif
 }
 
 }  // namespace td

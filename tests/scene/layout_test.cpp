@@ -328,7 +328,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindowSize{"FourByThree1024x768", 1024, 768}, WindowSize{"Laptop1280x800", 1280, 800},
                       WindowSize{"Design1280x720", 1280, 720}, WindowSize{"Full1920x1080", 1920, 1080},
                       WindowSize{"Ultrawide2560x1080", 2560, 1080}, WindowSize{"Ultrawide3440x1440", 3440, 1440},
-                      WindowSize{"Portrait720x1280", 720, 1280}),
+                      WindowSize{"Portrait720x1280", 720, 1280},
+                      // Phones in a browser: 390x844 CSS pixels at a device-pixel ratio of 3, standing and lying.
+                      WindowSize{"PhoneStanding1170x2532", 1170, 2532}, WindowSize{"PhoneLying2532x1170", 2532, 1170}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

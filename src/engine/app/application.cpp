@@ -20,7 +20,13 @@
 #include "platform/memory_preference_store.h"
 #include "platform/sdl_haptics.h"
 #include "platform/services.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web_browser.h"
+#include "platform/web_device_info.h"
+#include "platform/web_preference_store.h"
+#else
 #include "platform/xdg_browser.h"
+#endif
 
 namespace td {
 
@@ -159,12 +165,26 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
 
     platform::SetLogSink([](int level, std::string_view text) { Debug::Write(LogLevel(level), text); });
 
-    std::filesystem::path profile =
-        options.profile.empty() ? platform::FilePreferenceStore::DefaultFolder() : std::filesystem::path(options.profile);
+#ifdef __EMSCRIPTEN__
+    const std::filesystem::path defaultProfile = platform::WebPreferenceStore::kFolder;
+#else
+    const std::filesystem::path defaultProfile = platform::FilePreferenceStore::DefaultFolder();
+#endif
+    std::filesystem::path profile = options.profile.empty() ? defaultProfile : std::filesystem::path(options.profile);
     if (!options.profile.empty() && std::filesystem::exists(profile, ec) && !std::filesystem::is_directory(profile, ec))
         return Complain(setup, "--profile '" + options.profile + "' is not a folder", 2);
     platform::Services services;
     services.haptics = std::make_unique<platform::SdlHaptics>();
+#ifdef __EMSCRIPTEN__
+    // In the browser: links open in a new tab, the save lives in the page's IndexedDB folder, and
+    // there are no outside services to report to.
+    services.browser = std::make_unique<platform::WebBrowser>();
+    if (options.headless || !options.screenshot.empty())
+        services.preferences = std::make_unique<platform::MemoryPreferenceStore>();
+    else
+        services.preferences = std::make_unique<platform::WebPreferenceStore>(profile);
+    services.device = std::make_unique<platform::WebDeviceInfo>(setup.programName);
+#else
     services.browser = std::make_unique<platform::XdgBrowser>();
     // Headless runs and screenshots are throwaway unless a profile is named: they never open,
     // lock, read or write the player's own save or event journal.
@@ -176,11 +196,17 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
         if (setup.addOutsideServices) setup.addOutsideServices(services, profile);
     }
     services.device = std::make_unique<platform::MachineDeviceInfo>(setup.programName);
+#endif
     platform::Services::Install(std::move(services));
 
     int code = 0;
     {
+#ifdef __EMSCRIPTEN__
+        // The browser runs the frames after main has returned, so the world must outlive it.
+        World& world = *new World;
+#else
         World world;
+#endif
         if (setup.registerScenes) setup.registerScenes();
         const Runners& runners = TheRunners();
         if (options.headless && options.matches > 0) {

@@ -2,7 +2,10 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
+#ifndef __EMSCRIPTEN__
+#include <AL/alext.h>  // the browser's OpenAL (on WebAudio) has neither the limiter nor loopback
+#define TD_OPENAL_SOFT_EXTENSIONS 1
+#endif
 
 #include <algorithm>
 
@@ -34,8 +37,13 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::OpenDevice(std::string* 
         if (error) *error = "no sound device could be opened";
         return nullptr;
     }
+#ifdef TD_OPENAL_SOFT_EXTENSIONS
     // A busy match stacks many loud voices: OpenAL's limiter keeps the sum from clipping.
     const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+#else
+    // The browser's OpenAL refuses attributes it does not know; WebAudio's output clips gently.
+    const ALCint* attrs = nullptr;
+#endif
     ALCcontext* c = alcCreateContext(d, attrs);
     if (!c) {
         if (error) *error = AlcError(d, "no audio context");
@@ -46,6 +54,11 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::OpenDevice(std::string* 
 }
 
 std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::OpenLoopback(int frequency, std::string* error) {
+#ifndef TD_OPENAL_SOFT_EXTENSIONS
+    (void)frequency;
+    if (error) *error = "OpenAL has no loopback device";
+    return nullptr;
+#else
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         if (error) *error = "OpenAL has no loopback device";
         return nullptr;
@@ -65,6 +78,7 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::OpenLoopback(int frequen
         return nullptr;
     }
     return std::unique_ptr<OpenALAudioBackend>(new OpenALAudioBackend(d, c, true));
+#endif
 }
 
 OpenALAudioBackend::~OpenALAudioBackend() {
@@ -210,10 +224,15 @@ void OpenALAudioBackend::ResumeAll() {
 
 bool OpenALAudioBackend::Render(int16_t* out, int frames) {
     if (!loopback_ || frames <= 0) return false;
+#ifndef TD_OPENAL_SOFT_EXTENSIONS
+    (void)out;
+    return false;
+#else
     static auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!render) return false;
     render(device_, out, frames);
     return true;
+#endif
 }
 
 }  // namespace td

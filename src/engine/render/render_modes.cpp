@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <ctime>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -83,6 +87,35 @@ int RunWindow(World& world, const WindowRunConfig& config) {
     // the cars as far as the clock says.
     Time::maximumFixedStepsPerFrame =
         std::max(Time::maximumFixedStepsPerFrame, int(std::ceil(kLongestFrame / double(Time::fixedDeltaTime))));
+#ifdef __EMSCRIPTEN__
+    // The browser calls for frames (at the display's rate) once main has returned, so all the loop
+    // needs lives on the heap; nothing after this line runs.
+    struct BrowserLoop {
+        World& world;
+        std::unique_ptr<Window> window;
+        RendererInWorld attached;
+        WindowRunConfig config;
+        double last;
+    };
+    auto* loop = new BrowserLoop{world, std::move(window), attached, config, Now()};
+    attached.renderer = nullptr;
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            auto& l = *static_cast<BrowserLoop*>(arg);
+            double start = Now();
+            l.window->PumpEvents();
+            double dt = std::min(start - l.last, kLongestFrame);
+            l.last = start;
+            l.world.Step(float(dt));
+            l.window->SwapBuffers();
+            // A page cannot close its tab: quitting stops the frames and the page says so.
+            if (l.config.quitRequested && l.config.quitRequested()) {
+                emscripten_cancel_main_loop();
+                EM_ASM(if (Module["onGameEnded"]) Module["onGameEnded"]());
+            }
+        },
+        loop, 0, true);
+#endif
     bool vsyncAsked = false, vsyncOn = false;
     bool wasFocused = true;
     double last = Now(), lastInput = last;

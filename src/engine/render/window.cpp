@@ -16,6 +16,13 @@ Window::SizeHandler& TheSizeHandler() {
     static Window::SizeHandler h;
     return h;
 }
+
+#ifdef __EMSCRIPTEN__
+// The page sizes the canvas (the whole browser window, phones included): no minimum to keep.
+constexpr bool kKeepsMinimum = false;
+#else
+constexpr bool kKeepsMinimum = true;
+#endif
 }  // namespace
 
 bool IsDisplaylessVideoDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
@@ -36,9 +43,20 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     };
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail(std::string("cannot start video: ") + SDL_GetError());
+#ifdef __EMSCRIPTEN__
+    // The browser offers WebGL2, which is OpenGL ES 3.0.
+    constexpr int kGlVersion = 30;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    const char* kGlName = "GL ES 3.0";
+    const char* kGlNeeded = "GL ES 3.0";
+#else
+    constexpr int kGlVersion = 33;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    const char* kGlName = "GL 3.3 core";
+    const char* kGlNeeded = "GL 3.3";
+#endif
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kGlVersion / 10);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGlVersion % 10);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -52,7 +70,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     // A window on the desktop keeps the minimum; a hidden one (pictures, tests) renders the exact
     // size asked for.
     int minW = 1, minH = 1;
-    if (!o.hidden) MinimumSizeFor(o.width, o.height, minW, minH);
+    if (!o.hidden && kKeepsMinimum) MinimumSizeFor(o.width, o.height, minW, minH);
     const int width = std::max(o.width, minW), height = std::max(o.height, minH);
     if (width != o.width || height != o.height)
         Debug::LogWarning("window " + std::to_string(o.width) + "x" + std::to_string(o.height) + " is below the " +
@@ -61,12 +79,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     w->window_ =
         SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w->window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
-    w->keepMinimum_ = !o.hidden;
+    w->keepMinimum_ = !o.hidden && kKeepsMinimum;
     if (w->keepMinimum_) SDL_SetWindowMinimumSize(w->window_, minW, minH);
     w->context_ = SDL_GL_CreateContext(w->window_);
-    if (!w->context_) return fail(std::string("cannot make a GL 3.3 core context: ") + SDL_GetError());
+    if (!w->context_) return fail(std::string("cannot make a ") + kGlName + " context: " + SDL_GetError());
     SDL_GL_MakeCurrent(w->window_, w->context_);
-    if (epoxy_gl_version() < 33) return fail("GL 3.3 is needed, the driver offers " +
+    if (epoxy_gl_version() < kGlVersion) return fail(std::string(kGlNeeded) + " is needed, the driver offers " +
                                              std::to_string(epoxy_gl_version() / 10) + "." +
                                              std::to_string(epoxy_gl_version() % 10));
     // Vsync is the loop's to switch on (RunWindow); pictures and tests never wait for a display.

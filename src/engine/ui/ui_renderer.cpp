@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/ui/sprite_atlas.h"
@@ -14,8 +15,9 @@ namespace td {
 
 namespace {
 
-// GLSL 3.30 core, written inside what GLSL ES 3.00 also accepts.
-const char* kVertex = R"(#version 330 core
+// Written inside what both GLSL 3.30 core and GLSL ES 3.00 accept; the version line (and ES's
+// precisions) come from the context the window made.
+const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -35,7 +37,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in float vChannel;
@@ -51,9 +53,14 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* src) {
+GLuint Compile(GLenum kind, const char* body) {
+    std::string src = epoxy_is_desktop_gl()
+                          ? "#version 330 core"
+                          : "#version 300 es\nprecision highp float;\nprecision highp sampler2DArray;";
+    src += body;
+    const char* text = src.c_str();
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    glShaderSource(s, 1, &text, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
