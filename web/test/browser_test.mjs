@@ -1,0 +1,229 @@
+// The page played in a real browser, by touch: headless Chromium (the one on PATH, or $CHROMIUM)
+// opens the served page, waits for the menu, checks the picture, claims the daily gift with a
+// tap, starts a match with a tap on START, steers with a finger for ten seconds, reloads, and
+// checks the claim and the gold came back from the browser's storage. A second tab is told its
+// progress is not saved; a lost focus pauses the match.
+//   node web/test/browser_test.mjs [BUILD_FOLDER]     (default build-web)
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repo = resolve(here, '..', '..');
+const build = resolve(process.argv[2] || join(repo, 'build-web'));
+const out = join(build, 'browser-test');
+mkdirSync(out, { recursive: true });
+
+function fail(message) {
+  console.error(`browser test: FAILED: ${message}`);
+  process.exitCode = 1;
+  throw new Error(message);
+}
+function check(ok, message) {
+  if (!ok) fail(message);
+  console.log(`browser test: ok: ${message}`);
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {}
+  }
+  fail('no chromium on PATH (set CHROMIUM to its path)');
+}
+
+// The page's server on a free port; resolves with its address.
+function serve() {
+  return new Promise((resolveAddress, reject) => {
+    const server = spawn(process.execPath, [join(repo, 'web', 'serve.mjs'), build, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    server.stdout.setEncoding('utf8');
+    server.stdout.on('data', (text) => {
+      const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
+      if (m) resolveAddress({ server, url: m[0] });
+    });
+    server.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
+  });
+}
+
+// Polls `probe` in the page until it answers something truthy.
+async function waitFor(page, what, probe, arg, seconds) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const answer = await page.evaluate(probe, arg).catch(() => null);
+    if (answer) return answer;
+    if (Date.now() > until) fail(`${what} did not happen within ${seconds} s`);
+    await page.waitForTimeout(200);
+  }
+}
+
+// Questions to the running game, defined in every page before it loads. null until it answers.
+function defineProbes() {
+  const M = () => (window.Module && window.Module._td_probe_button && window.Module.calledRun ? window.Module : null);
+  window.tdProbe = {
+    // The named button's centre in CSS pixels, while a tap would reach it.
+    button(name) {
+      const m = M();
+      if (!m) return null;
+      const rect = m._malloc(16);
+      const found = m.ccall('td_probe_button', 'number', ['string', 'number'], [name, rect]);
+      const f = new Float32Array(m.HEAPU8.buffer, rect, 4).slice();
+      m._free(rect);
+      if (!found) return null;
+      const ratio = window.devicePixelRatio || 1;
+      return { x: (f[0] + f[2] / 2) / ratio, y: (f[1] + f[3] / 2) / ratio };
+    },
+    prefInt(key) {
+      const m = M();
+      return m ? m.ccall('td_probe_pref_int', 'number', ['string', 'number'], [key, -1]) : null;
+    },
+    savingProblem() {
+      const m = M();
+      if (!m) return null;
+      const p = m._td_probe_saving_problem();
+      const text = m.UTF8ToString(p);
+      m._free(p);
+      return text;
+    },
+    stored() {
+      const m = M();
+      try {
+        return m ? new TextDecoder().decode(m.FS.readFile('/save/prefs.json')) : null;
+      } catch {
+        return null;
+      }
+    },
+  };
+}
+const button = (name) => window.tdProbe.button(name);
+const prefInt = (key) => window.tdProbe.prefInt(key);
+
+// Distinct colours and the commonest colour's share, read back from the screenshot itself.
+async function pictureStats(page, png) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, c.width, c.height).data;
+    const counts = new Map();
+    for (let i = 0; i < px.length; i += 4 * 7) {
+      const key = (px[i] >> 3) << 10 | (px[i + 1] >> 3) << 5 | px[i + 2] >> 3;
+      counts.set(key, (counts.get(key) || 0) + 1);
+    }
+    let most = 0;
+    for (const n of counts.values()) most = Math.max(most, n);
+    return { width: img.width, height: img.height, colours: counts.size, commonest: most / (px.length / 28) };
+  }, png.toString('base64'));
+}
+
+async function touch(cdp, type, points) {
+  await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: 1 })) });
+}
+
+// A finger's tap: down, held as briefly as a player's (a quarter of a second), up.
+async function tap(page, cdp, at) {
+  await touch(cdp, 'touchStart', [at]);
+  await page.waitForTimeout(250);
+  await touch(cdp, 'touchEnd', []);
+}
+
+async function main() {
+  for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data'])
+    if (!existsSync(join(build, f))) fail(`${join(build, f)} is missing: run make web`);
+  const { server, url } = await serve();
+  const root = process.getuid?.() === 0;
+  const browser = await chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    // Chromium refuses its sandbox only as root.
+    chromiumSandbox: !root,
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic'],
+  });
+  try {
+    // A phone lying down, its screen touched, at a device-pixel ratio of 2.
+    const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+    await context.addInitScript(defineProbes);
+    const page = await context.newPage();
+    const log = [];
+    page.on('console', (m) => log.push(m.text()));
+    page.on('pageerror', (e) => log.push('page error: ' + e.message));
+    await page.goto(url);
+    check(await page.evaluate(() => window.crossOriginIsolated), 'the page is cross-origin isolated');
+
+    // A new profile opens on the daily gift over the menu.
+    const claim = await waitFor(page, 'the menu with the daily gift', button, 'ButtonGetDailyGift', 90);
+    await page.waitForTimeout(1000);
+    const shot = await page.screenshot({ path: join(out, 'menu.png') });
+    const stats = await pictureStats(page, shot);
+    check(stats.width === 844 * 2 && stats.height === 390 * 2, `the picture fills the window at full resolution (${stats.width}x${stats.height})`);
+    check(stats.colours > 200 && stats.commonest < 0.6, `the menu is a real picture (${stats.colours} colours, commonest ${(stats.commonest * 100).toFixed(0)} %)`);
+    check((await page.evaluate(() => window.tdProbe.savingProblem())) === '', 'the first tab saves');
+
+    const cdp = await context.newCDPSession(page);
+    const goldBefore = await page.evaluate(prefInt, 'Gold');
+    await tap(page, cdp, claim);
+    const claims = await waitFor(page, 'the gift claim', (k) => window.tdProbe.prefInt(k) > 0 && window.tdProbe.prefInt(k), 'GetDailyGiftNum', 20);
+    const goldAfter = await page.evaluate(prefInt, 'Gold');
+    check(claims === 1, 'a tap claimed the daily gift');
+    // The claim reaches the browser's storage, not just the page's memory.
+    await waitFor(page, 'the stored claim', () => /"GetDailyGiftNum": 1\b/.test(window.tdProbe.stored() || ''), null, 20);
+
+    // A second tab of the same page plays without saving, and says so.
+    const second = await context.newPage();
+    await second.goto(url);
+    const problem = await waitFor(second, 'the second tab', () => window.tdProbe.savingProblem(), null, 90);
+    check(/will not be saved/.test(problem), `a second tab is told: "${problem}"`);
+    await second.close();
+
+    // START, by a tap, once the gift's reveal has gone.
+    const start = await waitFor(page, 'the START button', button, 'StartButton', 30);
+    await tap(page, cdp, start);
+    check(!!(await waitFor(page, 'the match to load', (n) => !window.tdProbe.button(n), 'StartButton', 60)), 'a tap on START left the menu');
+    await page.waitForTimeout(5000);  // loading and the countdown
+    await page.screenshot({ path: join(out, 'match-start.png') });
+
+    // Ten seconds of steering: a finger down on the lower left, circling there.
+    const centre = { x: 130, y: 300 };
+    await touch(cdp, 'touchStart', [centre]);
+    const began = Date.now();
+    while (Date.now() - began < 10000) {
+      const t = (Date.now() - began) / 1000;
+      await touch(cdp, 'touchMove', [{ x: centre.x + 60 * Math.cos(t * 1.5), y: centre.y + 40 * Math.sin(t * 1.5) }]);
+      await page.waitForTimeout(50);
+    }
+    await touch(cdp, 'touchEnd', []);
+    const matchShot = await page.screenshot({ path: join(out, 'match.png') });
+    const matchStats = await pictureStats(page, matchShot);
+    check(matchStats.colours > 200, `the match is a real picture (${matchStats.colours} colours)`);
+
+    // Looking away (the tab loses focus) pauses the running match.
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    check(!!(await waitFor(page, 'the pause after a lost focus', button, 'ButtonResume', 20)), 'a lost focus paused the match');
+
+    await page.reload();
+    await waitFor(page, 'the menu after the reload', button, 'StartButton', 90);
+    check((await page.evaluate(prefInt, 'GetDailyGiftNum')) === 1, 'the claimed gift came back after the reload');
+    check((await page.evaluate(prefInt, 'Gold')) === goldAfter, `the gold came back after the reload (${goldBefore} before the gift, ${goldAfter} after)`);
+    check(!(await page.evaluate(button, 'ButtonGetDailyGift')), 'the daily gift does not offer itself again');
+    writeFileSync(join(out, 'console.log'), log.join('\n') + '\n');
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+}
+
+main().then(
+  () => console.log(process.exitCode ? 'browser test: FAILED' : 'browser test: passed'),
+  (e) => {
+    console.error(`browser test: FAILED: ${e.message}`);
+    process.exit(1);
+  });
