@@ -4,14 +4,10 @@
 // checks the claim and the gold came back from the browser's storage. A second tab is told its
 // progress is not saved; a lost focus pauses the match.
 //   node web/test/browser_test.mjs [BUILD_FOLDER]     (default build-web)
-import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { join, resolve } from 'node:path';
+import { defineProbes, launch, repo, serve } from './browser.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const repo = resolve(here, '..', '..');
 const build = resolve(process.argv[2] || join(repo, 'build-web'));
 const out = join(build, 'browser-test');
 mkdirSync(out, { recursive: true });
@@ -26,29 +22,6 @@ function check(ok, message) {
   console.log(`browser test: ok: ${message}`);
 }
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch {}
-  }
-  fail('no chromium on PATH (set CHROMIUM to its path)');
-}
-
-// The page's server on a free port; resolves with its address.
-function serve() {
-  return new Promise((resolveAddress, reject) => {
-    const server = spawn(process.execPath, [join(repo, 'web', 'serve.mjs'), build, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    server.stdout.setEncoding('utf8');
-    server.stdout.on('data', (text) => {
-      const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
-      if (m) resolveAddress({ server, url: m[0] });
-    });
-    server.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
-  });
-}
-
 // Polls `probe` in the page until it answers something truthy.
 async function waitFor(page, what, probe, arg, seconds) {
   const until = Date.now() + seconds * 1000;
@@ -60,44 +33,6 @@ async function waitFor(page, what, probe, arg, seconds) {
   }
 }
 
-// Questions to the running game, defined in every page before it loads. null until it answers.
-function defineProbes() {
-  const M = () => (window.Module && window.Module._td_probe_button && window.Module.calledRun ? window.Module : null);
-  window.tdProbe = {
-    // The named button's centre in CSS pixels, while a tap would reach it.
-    button(name) {
-      const m = M();
-      if (!m) return null;
-      const rect = m._malloc(16);
-      const found = m.ccall('td_probe_button', 'number', ['string', 'number'], [name, rect]);
-      const f = new Float32Array(m.HEAPU8.buffer, rect, 4).slice();
-      m._free(rect);
-      if (!found) return null;
-      const ratio = window.devicePixelRatio || 1;
-      return { x: (f[0] + f[2] / 2) / ratio, y: (f[1] + f[3] / 2) / ratio };
-    },
-    prefInt(key) {
-      const m = M();
-      return m ? m.ccall('td_probe_pref_int', 'number', ['string', 'number'], [key, -1]) : null;
-    },
-    savingProblem() {
-      const m = M();
-      if (!m) return null;
-      const p = m._td_probe_saving_problem();
-      const text = m.UTF8ToString(p);
-      m._free(p);
-      return text;
-    },
-    stored() {
-      const m = M();
-      try {
-        return m ? new TextDecoder().decode(m.FS.readFile('/save/prefs.json')) : null;
-      } catch {
-        return null;
-      }
-    },
-  };
-}
 const button = (name) => window.tdProbe.button(name);
 const prefInt = (key) => window.tdProbe.prefInt(key);
 
@@ -138,16 +73,8 @@ async function tap(page, cdp, at) {
 async function main() {
   for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data'])
     if (!existsSync(join(build, f))) fail(`${join(build, f)} is missing: run make web`);
-  const { server, url } = await serve();
-  const root = process.getuid?.() === 0;
-  const browser = await chromium.launch({
-    executablePath: findChromium(),
-    headless: true,
-    // Chromium refuses its sandbox only as root.
-    chromiumSandbox: !root,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic'],
-  });
+  const { server, url } = await serve(build);
+  const browser = await launch();
   try {
     // A phone lying down, its screen touched, at a device-pixel ratio of 2.
     const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
@@ -174,6 +101,7 @@ async function main() {
     const claims = await waitFor(page, 'the gift claim', (k) => window.tdProbe.prefInt(k) > 0 && window.tdProbe.prefInt(k), 'GetDailyGiftNum', 20);
     const goldAfter = await page.evaluate(prefInt, 'Gold');
     check(claims === 1, 'a tap claimed the daily gift');
+    check(await page.evaluate(() => window.tdAudioContexts.some((c) => c.state === 'running')), 'the sound started with the first tap');
     // The claim reaches the browser's storage, not just the page's memory.
     await waitFor(page, 'the stored claim', () => /"GetDailyGiftNum": 1\b/.test(window.tdProbe.stored() || ''), null, 20);
 
