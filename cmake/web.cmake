@@ -83,6 +83,6 @@ function(td_web_page target)
     -sPTHREAD_POOL_SIZE=4
     -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,ccall,UTF8ToString
     # The browser test's probes live in a library: naming them pulls them in.
-    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_td_probe_button,_td_probe_pref_int,_td_probe_saving_problem
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_td_probe_button,_td_probe_steer,_td_probe_pref_int,_td_probe_saving_problem
     -lidbfs.js)
 endfunction()

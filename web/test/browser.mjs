@@ -46,6 +46,16 @@ export function defineProbes() {
       const ratio = window.devicePixelRatio || 1;
       return { x: (f[0] + f[2] / 2) / ratio, y: (f[1] + f[3] / 2) / ratio };
     },
+    // The player's steering now, as a screen direction (x right, y up).
+    steer() {
+      const m = M();
+      if (!m) return null;
+      const at = m._malloc(8);
+      m._td_probe_steer(at);
+      const v = new Float32Array(m.HEAPU8.buffer, at, 2).slice();
+      m._free(at);
+      return { x: v[0], y: v[1] };
+    },
     prefInt(key) {
       const m = M();
       return m ? m.ccall('td_probe_pref_int', 'number', ['string', 'number'], [key, -1]) : null;

@@ -123,12 +123,21 @@ async function main() {
     const centre = { x: 130, y: 300 };
     await touch(cdp, 'touchStart', [centre]);
     const began = Date.now();
+    const steering = [];
     while (Date.now() - began < 10000) {
       const t = (Date.now() - began) / 1000;
       await touch(cdp, 'touchMove', [{ x: centre.x + 60 * Math.cos(t * 1.5), y: centre.y + 40 * Math.sin(t * 1.5) }]);
       await page.waitForTimeout(50);
+      if (steering.length < t) steering.push(await page.evaluate(() => window.tdProbe.steer()));
     }
     await touch(cdp, 'touchEnd', []);
+    // The finger circled: the joystick steered hard, to the left and to the right.
+    const strongest = Math.max(...steering.map((v) => Math.hypot(v.x, v.y)));
+    check(strongest > 0.5 && steering.some((v) => v.x > 0.3) && steering.some((v) => v.x < -0.3),
+          `the finger steered the car (strongest ${strongest.toFixed(2)}, ${steering.length} samples)`);
+    await page.waitForTimeout(500);
+    const idle = await page.evaluate(() => window.tdProbe.steer());
+    check(Math.hypot(idle.x, idle.y) < 0.05, 'the steering let go with the finger');
     const matchShot = await page.screenshot({ path: join(out, 'match.png') });
     const matchStats = await pictureStats(page, matchShot);
     check(matchStats.colours > 200, `the match is a real picture (${matchStats.colours} colours)`);

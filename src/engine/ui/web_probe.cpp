@@ -1,5 +1,6 @@
 // What the page's browser test may ask the running game, in the browser build only: where a
-// button is on screen (so a test taps it as a player would) and what the profile holds. Reads,
+// button is on screen (so a test taps it as a player would), how the player steers, and what
+// the profile holds. Reads,
 // never changes, anything.
 #include <emscripten.h>
 
@@ -9,6 +10,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/ui/ui.h"
 #include "platform/services.h"
 
@@ -46,6 +48,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int td_probe_button(const char* name, float* out
         return 1;
     }
     return 0;
+}
+
+// The steering the player gives now (keys, stick and the on-screen joystick), as a screen
+// direction: x right, y up, length 0 … 1.
+extern "C" EMSCRIPTEN_KEEPALIVE void td_probe_steer(float* out) {
+    const Vector2 steer = Input::GetScreenSteer();
+    out[0] = steer.x, out[1] = steer.y;
 }
 
 // An integer of the profile as the game holds it now.
