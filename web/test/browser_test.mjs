@@ -2,7 +2,8 @@
 // opens the served page, waits for the menu, checks the picture, claims the daily gift with a
 // tap, starts a match with a tap on START, steers with a finger for ten seconds, reloads, and
 // checks the claim and the gold came back from the browser's storage. A second tab is told its
-// progress is not saved; a lost focus pauses the match.
+// progress is not saved, a lost focus pauses the match, and a torn save gives way to the last
+// good copy.
 //   node web/test/browser_test.mjs [BUILD_FOLDER]     (default build-web)
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -151,6 +152,18 @@ async function main() {
     check((await page.evaluate(prefInt, 'GetDailyGiftNum')) === 1, 'the claimed gift came back after the reload');
     check((await page.evaluate(prefInt, 'Gold')) === goldAfter, `the gold came back after the reload (${goldBefore} before the gift, ${goldAfter} after)`);
     check(!(await page.evaluate(button, 'ButtonGetDailyGift')), 'the daily gift does not offer itself again');
+
+    // A save torn outside the game (here: text that is no JSON) is set aside and the last good
+    // copy loaded, as on the desktop.
+    await page.evaluate(() => new Promise((done) => {
+      const FS = window.Module.FS;
+      FS.writeFile('/save/prefs.json', '{"Gold": 12, torn');
+      FS.syncfs(false, done);
+    }));
+    await page.reload();
+    await waitFor(page, 'the menu after a torn save', button, 'StartButton', 90);
+    check((await page.evaluate(prefInt, 'GetDailyGiftNum')) === 1 && (await page.evaluate(prefInt, 'Gold')) === goldAfter,
+          'a torn save gave way to the last good copy');
     writeFileSync(join(out, 'console.log'), log.join('\n') + '\n');
   } finally {
     await browser.close();
