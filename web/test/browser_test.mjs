@@ -88,7 +88,7 @@ async function main() {
     check(await page.evaluate(() => window.crossOriginIsolated), 'the page is cross-origin isolated');
 
     // A new profile opens on the daily gift over the menu.
-    const claim = await waitFor(page, 'the menu with the daily gift', button, 'ButtonGetDailyGift', 90);
+    await waitFor(page, 'the menu with the daily gift', button, 'ButtonGetDailyGift', 90);
     await page.waitForTimeout(1000);
     const shot = await page.screenshot({ path: join(out, 'menu.png') });
     const stats = await pictureStats(page, shot);
@@ -96,7 +96,18 @@ async function main() {
     check(stats.colours > 200 && stats.commonest < 0.6, `the menu is a real picture (${stats.colours} colours, commonest ${(stats.commonest * 100).toFixed(0)} %)`);
     check((await page.evaluate(() => window.tdProbe.savingProblem())) === '', 'the first tab saves');
 
+    // Turned upright and back: the picture follows the window, at full resolution.
+    const canvasIs = (size) => { const c = document.getElementById('canvas'); return c.width === size[0] && c.height === size[1]; };
+    await page.setViewportSize({ width: 390, height: 844 });
+    await waitFor(page, 'the upright canvas', canvasIs, [390 * 2, 844 * 2], 20);
+    await page.waitForTimeout(1000);
+    const upright = await pictureStats(page, await page.screenshot({ path: join(out, 'menu-upright.png') }));
+    check(upright.colours > 200 && upright.commonest < 0.6, `the menu stood up (${upright.width}x${upright.height}, ${upright.colours} colours)`);
+    await page.setViewportSize({ width: 844, height: 390 });
+    await waitFor(page, 'the lying canvas', canvasIs, [844 * 2, 390 * 2], 20);
+
     const cdp = await context.newCDPSession(page);
+    const claim = await waitFor(page, 'the daily gift after the turn', button, 'ButtonGetDailyGift', 20);
     const goldBefore = await page.evaluate(prefInt, 'Gold');
     await tap(page, cdp, claim);
     const claims = await waitFor(page, 'the gift claim', (k) => window.tdProbe.prefInt(k) > 0 && window.tdProbe.prefInt(k), 'GetDailyGiftNum', 20);
