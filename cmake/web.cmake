@@ -15,6 +15,10 @@ include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/compat")
 add_compile_options(-pthread -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 add_link_options(-pthread -fexceptions -mtail-call)
 
+# -O2 rather than -O3: much the same speed, and room under the page's 3 MB.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+
 # Only glm, nlohmann and stb from the system's headers: the whole of /usr/include would shadow
 # the toolchain's C library.
 set(TD_HOST_HEADERS "${CMAKE_BINARY_DIR}/host-headers")
