@@ -1,18 +1,15 @@
 // What the page's browser test may ask the running game, in the browser build only: where a
-// button is on screen (so a test taps it as a player would), how the player steers, and what
-// the profile holds. Reads,
-// never changes, anything.
+// button is on screen (so a test taps it as a player would) and how the player steers (the
+// profile's probes are in engine/app/web_profile_probe.cpp). Reads, never changes, anything.
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
-#include "platform/services.h"
 
 using namespace td;
 
@@ -55,16 +52,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE int td_probe_button(const char* name, float* out
 extern "C" EMSCRIPTEN_KEEPALIVE void td_probe_steer(float* out) {
     const Vector2 steer = Input::GetScreenSteer();
     out[0] = steer.x, out[1] = steer.y;
-}
-
-// An integer of the profile as the game holds it now.
-extern "C" EMSCRIPTEN_KEEPALIVE int td_probe_pref_int(const char* key, int fallback) {
-    auto* prefs = platform::Services::Current().preferences.get();
-    return prefs ? prefs->GetInt(key, fallback) : fallback;
-}
-
-// The sentence shown when this page does not save, empty when it does (the caller frees it).
-extern "C" EMSCRIPTEN_KEEPALIVE char* td_probe_saving_problem() {
-    auto* prefs = platform::Services::Current().preferences.get();
-    return strdup(prefs ? prefs->SavingProblem().c_str() : "");
 }
