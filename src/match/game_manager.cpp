@@ -89,6 +89,8 @@ void GameManager::Initialize() {
 void GameManager::StartNewGame() {
     onMatchStarting.Emit();
     carsInGame.clear();
+    stats = MatchStats{};
+    stats.retargets.reserve(16);
     InitLevelData();
     InitPlayer();
     onMatchStarted.Emit();

@@ -1,6 +1,22 @@
 #include "state/match_state.h"
 
+#include <algorithm>
+
 namespace td {
+
+void MatchStats::AddRecovery(double seconds) {
+    recoveryLongest = std::max(recoveryLongest, seconds);
+    recoveryTotal += seconds;
+}
+
+void MatchStats::AddRetarget(const std::string& gameId) {
+    for (auto& [id, count] : retargets)
+        if (id == gameId) {
+            ++count;
+            return;
+        }
+    retargets.emplace_back(gameId, 1);
+}
 
 GameCarData* MatchState::GetGameCarDataByID(const std::string& gameCarID) {
     for (GameCarData& d : carsInGame)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -19,6 +20,24 @@ class SpawnItem;
 class WayPoint;
 
 enum class E_GameStyle { StyleGrass = 0, StyleSnow = 1, StyleDesert = 2 };
+
+// What a balancer wants to know of one match, counted as it happens by the cars, the guns and
+// the drivers; the match manager clears it when a match starts.
+struct MatchStats {
+    double recoveryLongest = 0.0;   // seconds, the longest wall recovery of any computer car
+    double recoveryTotal = 0.0;     // seconds, all computer cars' recoveries together
+    int shotsFired = 0;
+    int shotsHit = 0;
+    double damageDealt = 0.0;       // by shooters, after the closing phase's growth
+    double damageHealed = 0.0;      // by health pickups
+    int carsLeftArena = 0;
+    double suddenDeathAt = -1.0;    // game time the closing phase began; below 0 while it has not
+    // Timed re-targets (the drivers' shared slot) by game id, in the order the ids first took one.
+    std::vector<std::pair<std::string, int>> retargets;
+
+    void AddRecovery(double seconds);
+    void AddRetarget(const std::string& gameId);
+};
 
 // One car of the current match.
 struct GameCarData {
@@ -41,6 +60,7 @@ public:
     Ref<Transform> edgeArrowTrans;
     std::vector<GameCarData> carsInGame;
     int playerInGameRank = 1;
+    MatchStats stats;
 
     // Raised by the match manager at its steps, in this order through a match.
     Signal<> onMatchStarting;      // a match begins, before anything of it is drawn (the HUD)

@@ -88,6 +88,7 @@ void CarAIControl::Update() {
 }
 
 void CarAIControl::FixedUpdate() {
+    if (carController && carController->isDead) TrackRecovery(true);
     if (MatchIdle() || !carController || carController->isDead) return;
     Targeting();
     float pathSteer = 0.f;
@@ -106,6 +107,7 @@ void CarAIControl::Targeting() {
     if (now > TimeLastAIFinished() + MinTimeToAILogic) {
         SetTimeLastAIFinished(now);
         TargetIfAny(GetNearCarNow());
+        if (MatchState::current && carController) MatchState::current->stats.AddRetarget(carController->carGameId);
     }
     CarController* player = PlayerCar();
     CarAIManager* manager = CarAIManager::Instance;
@@ -240,7 +242,21 @@ void CarAIControl::FixedRaycasts(int wideRayLength, int tightRayLength, int side
     ignoreWaypointNow = std::fabs(rayInput) > 0.5f;
 }
 
+double CarAIControl::RecoveringFor() const {
+    return recoveringSince_ < 0.0 ? 0.0 : Time::time - recoveringSince_;
+}
+
+void CarAIControl::TrackRecovery(bool wasRecovering) {
+    const bool recovering = brakeInput != 0.f && !(carController && carController->isDead);
+    if (recovering && recoveringSince_ < 0.0) recoveringSince_ = Time::time;
+    if (!recovering && wasRecovering && recoveringSince_ >= 0.0) {
+        if (MatchState::current) MatchState::current->stats.AddRecovery(Time::time - recoveringSince_);
+        recoveringSince_ = -1.0;
+    }
+}
+
 void CarAIControl::SteerAndRecover(float pathSteer) {
+    const bool wasRecovering = brakeInput != 0.f;
     const float s = brakeInput == 0.f ? rayInput + (ignoreWaypointNow ? 0.f : pathSteer) : -pathSteer - rayInput;
     steerInput = Mathf::Clamp(s, -1.f, 1.f);
     accelInput = 1.f;
@@ -256,6 +272,7 @@ void CarAIControl::SteerAndRecover(float pathSteer) {
         isColliderWall = false;
     }
     if (brakeInput != 0.f) transform().Rotate(kVec3Up, rotSpeed * Time::fixedDeltaTime * brakeSteerInput, Space::Self);
+    TrackRecovery(wasRecovering);
 }
 
 void CarAIControl::ApplyTorques() {

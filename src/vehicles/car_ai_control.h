@@ -80,6 +80,8 @@ public:
 
     // The path steer of the last navigation step (for tuning views and tests).
     float lastPathSteer() const { return lastPathSteer_; }
+    // Seconds the running wall recovery has lasted; 0 when the car is not recovering.
+    double RecoveringFor() const;
 
 private:
     void Targeting();
@@ -93,8 +95,12 @@ private:
 
     static constexpr float kStallSpeed = 1.f;    // speed unit
     static constexpr float kStallSeconds = 1.f;
+    // Times a recovery from its first step to its last for the match's figures.
+    void TrackRecovery(bool wasRecovering);
+
     float lastPathSteer_ = 0.f;
     float wallStall_ = 0.f;
+    double recoveringSince_ = -1.0;
 };
 
 }  // namespace td

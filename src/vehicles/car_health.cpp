@@ -57,6 +57,7 @@ void CarHealth::ShowHealth() {
 
 void CarHealth::Hurt(float damage, CarController* hitCar) {
     health -= damage;
+    if (hitCar && MatchState::current) MatchState::current->stats.damageDealt += double(damage);
     ShowHealth();
     if (health > 0.f || !controller || controller->isDead) return;
 
@@ -86,6 +87,7 @@ void CarHealth::Hurt(float damage, CarController* hitCar) {
 
 void CarHealth::AddBlood(int add) {
     health += float(add);
+    if (MatchState::current) MatchState::current->stats.damageHealed += double(add);
     ShowHealth();
 }
 

@@ -18,6 +18,7 @@ void OutOfBounds::Update() {
         if (!health || health->health <= 0.f) return;
         wrecked_ = true;
         Debug::LogWarning(Concat(gameObject().name(), " left the arena and is wrecked"));
+        if (MatchState::current) ++MatchState::current->stats.carsLeftArena;
         health->Hurt(health->health + 1.f, nullptr);
         return;
     }

@@ -3,6 +3,7 @@
 #include "engine/core/service_ref.h"
 #include "engine/physics/physics.h"
 #include "services/object_pooler.h"
+#include "state/match_state.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
 #include "vehicles/under_attack.h"
@@ -64,6 +65,7 @@ void Bullet::OnTriggerEnter(Collider& other) {
     if (other.CompareTag("UnderAttack") && !isFriend) {
         hitObject = &other.gameObject();
         ShowHitEffect();
+        if (MatchState::current) ++MatchState::current->stats.shotsHit;
         if (auto* health = other.GetComponentInParent<CarHealth>()) health->Hurt(mAttackDamage, Shooter());
         ReturnToPool();
     }

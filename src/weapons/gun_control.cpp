@@ -138,6 +138,7 @@ void GunControl::Fire() {
         // No pool, or a pool that yields nothing: this muzzle stays quiet this volley.
         GameObject* shot = (pooler && mBullet) ? pooler->GetPooledGameObject(mBullet->name) : nullptr;
         if (!shot) continue;
+        if (MatchState::current) ++MatchState::current->stats.shotsFired;
         const Vector3 from = muzzle->position();
         const Vector3 dir = aim ? aim->transform().position() - from : muzzle->forward();
         shot->transform().SetPosition(from);

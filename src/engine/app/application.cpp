@@ -141,6 +141,8 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
         return Complain(setup, "--headless needs --frames N or --matches N", 2);
     if (options.matches > 0 && !options.headless)
         return Complain(setup, "--matches only runs with --headless", 2);
+    if (options.jobs != 1 && options.matches < 0)
+        return Complain(setup, "--jobs only runs with --headless --matches", 2);
 
     std::filesystem::path data = options.data.empty() ? setup.defaultDataDir : std::filesystem::path(options.data);
     std::error_code ec;

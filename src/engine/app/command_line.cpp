@@ -74,6 +74,10 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
         } else if (name == "--matches") {
             if (!takeValue(v) || !ParseNumber(v, o.matches) || o.matches < 1)
                 return fail("--matches needs a whole number of matches (1 or more), got '" + v + "'");
+        } else if (name == "--jobs") {
+            if (!takeValue(v) || !ParseNumber(v, o.jobs) || o.jobs < 1 || o.jobs > kMaxJobs)
+                return fail("--jobs needs a whole number of worker processes (1 to " + std::to_string(kMaxJobs) +
+                            "), got '" + v + "'");
         } else if (name == "--seed") {
             uint64_t s = 0;
             if (!takeValue(v) || !ParseNumber(v, s)) return fail("--seed needs a non-negative whole number, got '" + v + "'");
@@ -105,9 +109,10 @@ std::string CommandLine::Usage(const std::vector<std::pair<std::string, std::str
     os << "Turret Derby: car-combat in an arena. Your gun aims and fires by itself; you steer.\n\n"
           "usage:\n"
           "  turret-derby                      play in a window (1280x720; needs a display)\n"
-          "  turret-derby --headless --matches N [--seed S] [--report FILE]\n"
+          "  turret-derby --headless --matches N [--seed S] [--jobs N] [--report FILE]\n"
           "                                    simulate N matches with the player's car on autopilot;\n"
-          "                                    one line per match, a JSON report to FILE\n"
+          "                                    one line per match, a JSON report to FILE; match k\n"
+          "                                    plays seed S+k-1 alone, on one of N worker processes\n"
           "  turret-derby --headless --frames N\n"
           "                                    run N frames of the game scene without a window\n"
           "  turret-derby --screenshot FILE [--scenario NAME] [--frames N] [--seed S]\n"
@@ -120,6 +125,7 @@ std::string CommandLine::Usage(const std::vector<std::pair<std::string, std::str
           "  --size WxH        window size in pixels\n"
           "  --fullscreen      start in fullscreen (F11 or Alt+Enter toggles)\n"
           "  --seed S          seed the game's random generator, for reproducible runs\n"
+          "  --jobs N          headless matches on N worker processes at once (default 1)\n"
           "  --help            this text\n"
           "\n"
           "controls in the window:\n"

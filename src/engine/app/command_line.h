@@ -15,6 +15,7 @@ struct CommandLine {
     bool fullscreen = false;
     int frames = -1;    // -1: run until the game quits
     int matches = -1;   // -1: not asked for
+    int jobs = 1;       // worker processes for headless matches
     std::optional<uint64_t> seed;
     std::string report;
     std::string screenshot;
@@ -28,6 +29,8 @@ struct CommandLine {
     // Window and screenshot sides: larger pictures take minutes and gigabytes a frame.
     static constexpr int kMinSide = 64;
     static constexpr int kMaxSide = 8192;
+    // More workers than this only queue for the same cores.
+    static constexpr int kMaxJobs = 256;
 
     struct Result;
     static Result Parse(const std::vector<std::string>& args);
