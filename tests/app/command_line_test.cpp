@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -143,6 +144,8 @@ TEST(CommandLine, RefusedValuesAndFailedWritesHaveTheirExitCodes) {
         {"size above the cap", {"--headless", "--frames", "1", "--size", "8193x720"}, 2, "--size"},
         {"size at the cap parses", {"--headless", "--frames", "1", "--size", "8192x64"}, 0, ""},
         {"unknown arena, headless", {"--headless", "--matches", "1", "--arena", "nosuch"}, 2, "--arena 'nosuch'"},
+        {"no workers", {"--headless", "--matches", "1", "--jobs", "0"}, 2, "--jobs"},
+        {"jobs without matches", {"--headless", "--frames", "1", "--jobs", "2"}, 2, "--jobs"},
         {"arena as a path", {"--headless", "--matches", "1", "--arena", "../arenas/grass"}, 2, "--arena"},
         {"unknown arena, screenshot", {"--screenshot", png, "--scenario", "arena", "--arena", "nosuch"}, 2, "--arena"},
         {"report on a full disk", {"--headless", "--matches", "1", "--report", "/dev/full"}, 1, "No space left"},
@@ -167,6 +170,60 @@ TEST(CommandLine, ArenaPicksTheArenaOfEveryHeadlessMatch) {
     ASSERT_EQ(doc["matches"].size(), 2u);
     for (const auto& m : doc["matches"]) EXPECT_EQ(m["arena"], "desert");
     std::filesystem::remove(report);
+}
+
+// A report a balancer can read: per match the recoveries, re-targets, shots and damage; a
+// summary over the run. Every match is its own seed's: on three workers the
+// report is the same as on one, and a match played alone from its reported seed is the same match.
+TEST(CommandLine, HeadlessReportsAreTheSameOnAnyNumberOfWorkersAndForAMatchAlone) {
+    const auto dir = std::filesystem::temp_directory_path() / ("td-jobs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto play = [&](const std::vector<std::string>& extra, const std::string& name) {
+        const std::string report = (dir / name).string();
+        std::vector<std::string> args = {"--headless", "--report", report};
+        args.insert(args.end(), extra.begin(), extra.end());
+        GameRun run = RunGame(args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        std::ifstream in(report);
+        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+        EXPECT_FALSE(doc.is_discarded()) << name;
+        if (!doc.is_discarded()) doc.erase("speed_ratio");
+        return std::pair(doc, run.out);
+    };
+    auto [one, oneOut] = play({"--matches", "3", "--seed", "21", "--jobs", "1"}, "one.json");
+    auto [three, threeOut] = play({"--matches", "3", "--seed", "21", "--jobs", "3"}, "three.json");
+    auto [alone, aloneOut] = play({"--matches", "1", "--seed", "22"}, "alone.json");
+    ASSERT_EQ(one["matches"].size(), 3u);
+    EXPECT_EQ(one, three);
+    // The lines come in seed order however the workers finish.
+    EXPECT_EQ(oneOut.substr(0, oneOut.rfind("simulated in")), threeOut.substr(0, threeOut.rfind("simulated in")));
+    ASSERT_EQ(alone["matches"].size(), 1u);
+    EXPECT_EQ(alone["matches"][0], one["matches"][1]);
+
+    int ranks = 0;
+    for (const auto& m : one["matches"]) {
+        for (const char* key : {"recovery_longest_seconds", "recovery_total_seconds", "retargets", "shots_fired",
+                                "shots_hit", "damage_dealt", "damage_healed", "cars_left_arena", "sudden_death_at"})
+            EXPECT_TRUE(m.contains(key)) << key;
+        EXPECT_GT(m["shots_fired"].get<int>(), 0);
+        EXPECT_LE(m["shots_hit"].get<int>(), m["shots_fired"].get<int>());
+        EXPECT_GT(m["damage_dealt"].get<double>(), 0.0);
+        EXPECT_LE(m["recovery_longest_seconds"].get<double>(), m["recovery_total_seconds"].get<double>());
+        EXPECT_TRUE(m["sudden_death_at"].is_null() || m["sudden_death_at"].get<double>() > 120.0);
+    }
+    const nlohmann::json& summary = one["summary"];
+    EXPECT_EQ(summary["matches"], 3);
+    for (int n : summary["rank_histogram"].get<std::vector<int>>()) ranks += n;
+    EXPECT_EQ(ranks, 3);
+    std::vector<double> lengths;
+    for (const auto& m : one["matches"]) lengths.push_back(m["simulated_seconds"].get<double>());
+    std::sort(lengths.begin(), lengths.end());
+    EXPECT_EQ(summary["length_median_seconds"].get<double>(), lengths[1]);
+    EXPECT_EQ(summary["length_max_seconds"].get<double>(), lengths[2]);
+    EXPECT_EQ(summary["capped"], 0);
+    EXPECT_TRUE(summary.contains("win_rate"));
+    EXPECT_TRUE(summary["arenas"].is_object());
+    std::filesystem::remove_all(dir);
 }
 
 // Every sound as a WAV anyone can play, with its levels, and no profile opened for it.
