@@ -1,7 +1,6 @@
 #include "match/game_manager.h"
 
 #include <cstdlib>
-#include <ctime>
 
 #include "engine/app/application.h"
 #include "engine/ui/ui_label.h"
@@ -9,6 +8,7 @@
 #include "match/game_world.h"
 #include "platform/services.h"
 #include "progress/data_manager.h"
+#include "progress/player_settings.h"
 #include "services/prefab_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
@@ -26,6 +26,15 @@ void GameManager::Awake() {
     Instance = this;
     MatchState::current = this;
     DeathReferee::current = &referee;
+    // A death in the match: the killer's credit, the player's kill for analytics, then the rules.
+    deaths_ = CarHealth::died.Connect([this](const CarDeath& death) {
+        if (death.killer) {
+            GameCarAddKillNumByID(death.killer->gameId);
+            if (!death.killer->isAI && death.killer->gameId == kPlayerGameId)
+                SDKManager::Instance().UmengGameEvent("Destroy1Car");
+        }
+        referee.CarDestroyed(death.car);
+    });
     // The window never waits for vsync; the frame rate alone paces it.
     Application::targetFrameRate = 60;
     Debug::Log("--------StartLoadingGame---------");
@@ -34,7 +43,6 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     UpdateGold(0);
-    RegisterNotificationsByTime();
     DelayActoin(0.1f, [this] { SendStartupEvents(); });
 }
 
@@ -42,6 +50,7 @@ void GameManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
     if (MatchState::current == this) MatchState::current = nullptr;
     if (DeathReferee::current == &referee) DeathReferee::current = nullptr;
+    CarHealth::died.Disconnect(deaths_);
 }
 
 void GameManager::SendStartupEvents() {
@@ -53,34 +62,11 @@ void GameManager::SendStartupEvents() {
         sdk.UmengGameEvent("af_Create_role");
         if (prefs) {
             prefs->SetInt("IsNewPlayer", 1);
-            prefs->Save();
+            ProfileChange::Written();
         }
     }
     sdk.UmengGameEvent("af_Login");
     sdk.UmengGameEvent("af_RoleLogin");
-}
-
-void GameManager::RegisterNotificationsByTime() {
-    // The minutes until noon and until 8 pm today, and a daily period. The game schedules no
-    // reminders with them: a player opens it when they want to play.
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    const int minutesNow = local.tm_hour * 60 + local.tm_min;
-    noonReminderMinutes_ = 12 * 60 - minutesNow;
-    eveningReminderMinutes_ = 20 * 60 - minutesNow;
-    reminderPeriodMinutes_ = 1440;
-}
-
-void GameManager::InitUI() { UpdateGold(0); }
-
-void GameManager::Initialize() {
-    UpdateGold(0);
-    RegisterNotificationsByTime();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -144,11 +130,11 @@ void GameManager::InitPlayer() {
     GameWorld* arena = currentGameWorld.get();
     car->transform().SetPosition(arena ? arena->UseSpawnItem() : kVec3Zero);
     car->carTypeId = carId;
-    car->carGameId = "000";
+    car->carGameId = kPlayerGameId;
     if (car->carBodyTrigger)
-        if (auto* tag = car->carBodyTrigger->GetComponent<UnderAttack>()) tag->SetUnderAttackGameId("000");
+        if (auto* tag = car->carBodyTrigger->GetComponent<UnderAttack>()) tag->SetUnderAttackGameId(kPlayerGameId);
     GameCarData record;
-    record.gameCarId = "000";
+    record.gameCarId = kPlayerGameId;
     record.gameCarName = DataManager::PlayerName();
     record.killNum = 0;
     record.controller = car;
@@ -182,7 +168,7 @@ void GameManager::Settle(bool success) {
     MatchOutcome outcome;
     outcome.success = success;
     outcome.rank = playerInGameRank;
-    const GameCarData* me = GetGameCarDataByID("000");
+    const GameCarData* me = GetGameCarDataByID(kPlayerGameId);
     outcome.kills = me ? me->killNum : 0;
     outcome.playerName = DataManager::PlayerName();
     // The podium places the player did not take, in the order the referee filled them.
@@ -291,19 +277,6 @@ Routine GameManager::ShowCoinAnim(int lastcoin, int add) {
     }
     ShowGold(DataManager::Gold());
     coinAnim_ = 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Haptics
-
-void GameManager::HandheldVibrate(int vibrate) {
-    if (!Vibrate) return;
-    auto* haptics = platform::Services::Current().haptics.get();
-    if (!haptics) return;
-    if (vibrate <= 0)
-        haptics->LightImpact();
-    else
-        haptics->HeavyImpact();
 }
 
 }  // namespace td

@@ -1,5 +1,5 @@
-// The match manager: start-up, the match state machine, match start, end and reset, the match
-// records with their kill counts, and the on-screen gold counter.
+// The match manager: start-up, the match state machine, match start, countdown, settlement, end
+// and reset, the match records with their kill counts, and the on-screen gold counter.
 #pragma once
 
 #include <optional>
@@ -70,19 +70,12 @@ public:
     const std::vector<SpawnItem*>& GetGameWorldSpawnItems() const override;
     const std::vector<WayPoint*>& GetGameWorldPoint() const override;
 
-    void HandheldVibrate(int vibrate);
-    void InitUI();
-    void Initialize();
-    void RegisterNotificationsByTime();
 
     // What the gold counter shows now (the label's text when there is one).
     int shownGold() const { return shownGold_; }
     // How many times a match end reached the result screen, and with which outcome last.
     int resultsShown() const { return resultsShown_; }
     bool lastResultSuccess() const { return lastResultSuccess_; }
-    // Worked out by RegisterNotificationsByTime; nothing is scheduled with them.
-    int noonReminderMinutes() const { return noonReminderMinutes_; }
-    int eveningReminderMinutes() const { return eveningReminderMinutes_; }
 
 private:
     void InitLevelData();
@@ -95,13 +88,11 @@ private:
 
     RoutineHandle coinAnim_ = 0;
     RoutineHandle countdown_ = 0;
+    SignalConnection deaths_ = 0;
     MatchSettlement settlement_;
     int shownGold_ = 0;
     int resultsShown_ = 0;
     bool lastResultSuccess_ = false;
-    int noonReminderMinutes_ = 0;
-    int eveningReminderMinutes_ = 0;
-    int reminderPeriodMinutes_ = 1440;
 };
 
 }  // namespace td

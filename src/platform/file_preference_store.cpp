@@ -562,6 +562,7 @@ bool FilePreferenceStore::Save() {
     bool ok = WriteAllTo(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     int err = errno;
     ::close(fd);
+    if (ok && testHook) testHook(SaveStage::Written);
     if (ok) KeepBackup();
     if (!ok || std::rename(tmp.c_str(), file_.c_str()) != 0) {
         if (ok) err = errno;
@@ -575,6 +576,7 @@ bool FilePreferenceStore::Save() {
         ::fsync(dir);
         ::close(dir);
     }
+    if (testHook) testHook(SaveStage::Replaced);
     return true;
 }
 

@@ -63,6 +63,11 @@ public:
     static bool ReadObject(std::string_view text, std::map<std::string, Value>& into, std::string& problem,
                            const BadKey& badKey = {});
 
+    // Tests only: called at each stage of a save, so a test can end the process there (a kill
+    // mid-save, or between two saves) without timing.
+    enum class SaveStage { Written, Replaced };
+    static inline std::function<void(SaveStage)> testHook;
+
 protected:
     // Another copy of the game holds this profile by a lock of its own kind (a second browser
     // tab): this one loads it but never saves, as when the lock file is held.

@@ -8,7 +8,8 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/ui/ui_font.h"
 #include "engine/ui/utf8.h"
-#include "state/velo_game_manager.h"
+#include "progress/calendar.h"
+#include "progress/player_settings.h"
 #include "platform/memory_preference_store.h"
 #include "platform/services.h"
 #include "services/prefab_manager.h"
@@ -259,11 +260,11 @@ void DataManager::CheckStoredProfile() const {
     CheckIsText("CarLevelData");
     CheckIsText("WeaponLevelData");
     CheckIsText("PlayerTreasures");
-    CheckString("GetDailyGiftDay", [](const std::string& t) { return VeloGameManager::ParseShortDate(t).has_value(); },
+    CheckString("GetDailyGiftDay", [](const std::string& t) { return Calendar::ParseShortDate(t).has_value(); },
                 "not a date the clock can hold");
     CheckString("TotalSpinsCount", IsDecimalCount, Concat("not a count 0 … ", MaxCurrency));
     CheckString("LastFreeSpinDate",
-                [](const std::string& t) { return t.empty() || VeloGameManager::IsFileTimeInReach(t); },
+                [](const std::string& t) { return t.empty() || Calendar::IsFileTimeInReach(t); },
                 "not a time the clock can hold");
 
     // The name goes through the rules a typed name does; what is left of it is kept.
@@ -300,12 +301,24 @@ const char* DataManager::PlayerLevelNameFor(int level) {
     return PlayerLevelName[size_t(std::clamp(level, 1, int(PlayerLevelName.size())) - 1)];
 }
 
+std::string DataManager::StoredString(const std::string& key, const std::string& fallback) {
+    return Prefs().GetString(key, fallback);
+}
+int DataManager::StoredInt(const std::string& key, int fallback) { return Prefs().GetInt(key, fallback); }
+void DataManager::StoreString(const std::string& key, const std::string& value) { SetString(key, value); }
+void DataManager::StoreInt(const std::string& key, int value) { SetInt(key, value); }
+
 int DataManager::Gold() { return Prefs().GetInt("Gold", 0); }
 void DataManager::SetGold(int value) { SetInt("Gold", std::clamp(value, 0, MaxCurrency)); }
 std::string DataManager::CurrentPlayerId() { return Prefs().GetString("CurrentCharId", "001"); }
-void DataManager::SetCurrentPlayerId(const std::string& id) { SetString("CurrentCharId", id); }
+// A view refresh that picks the car already in use changes nothing, so it saves nothing.
+void DataManager::SetCurrentPlayerId(const std::string& id) {
+    if (id != CurrentPlayerId()) SetString("CurrentCharId", id);
+}
 std::string DataManager::CurrentWeaponId() { return Prefs().GetString("CurrentWeaponId", "001"); }
-void DataManager::SetCurrentWeaponId(const std::string& id) { SetString("CurrentWeaponId", id); }
+void DataManager::SetCurrentWeaponId(const std::string& id) {
+    if (id != CurrentWeaponId()) SetString("CurrentWeaponId", id);
+}
 
 std::string DataManager::PlayerName() {
     std::string name = Prefs().GetString("PlayerName", "");
@@ -355,11 +368,8 @@ void DataManager::LoadData() {
         for (const GunData& gun : catalogue->weaponPrefabs) gunLevelData[gun.id] = gun.unlocked ? 1 : 0;
     ReadLevelPairs("WeaponLevelData", gunLevelData, MaxGunLevel);
 
-    VeloGameManager::SoundOff = Prefs().GetInt("SoundOff", 0) > 0;
-    VeloGameManager::BatterySave = Prefs().GetInt("BatterySave", 0) > 0;
-    VeloGameManager::Vibrate = Prefs().GetInt("Vibrate", 1) > 0;
+    PlayerSettings::Load();
     SDKManager::UsageStatistics = Prefs().GetInt("UsageStatistics", 1) > 0;
-    ApplySoundState(VeloGameManager::SoundOff);
 
     SaveData();
 }

@@ -72,6 +72,13 @@ public:
         "Muriel",  "Castro", "Murdock", "Glmlaoda", "Wesley",   "Yolanda",  "Sweety", "Jerome",
         "Magical", "Annabelle", "Melissa", "Vampire", "Princess", "Chistian", "Ironman"};
 
+    // Other stored values, for the classes that keep them (the daily gift, the free spin, the
+    // settings): each write is part of the open ProfileChange, or saved at once.
+    static std::string StoredString(const std::string& key, const std::string& fallback);
+    static int StoredInt(const std::string& key, int fallback);
+    static void StoreString(const std::string& key, const std::string& value);
+    static void StoreInt(const std::string& key, int value);
+
     // value + delta kept within 0 … MaxCurrency.
     static int AddSaturating(int value, long long delta);
     // A name through the typed-name rules; empty when nothing showable is left.

@@ -13,6 +13,15 @@ enum class CarType { Moderate = 0, Agile = 1, Meat = 2 };
 enum class GunType { MachineGun = 0, Gatlin = 1, Rocket = 2, Cannon = 3 };
 enum TreasureBoxType { TypeNull = 0, TypeGreen = 1, TypePurple = 2, TypeOrange = 3 };
 
+// How the level tables' numbers become the game's: a car's top speed and mass, a gun's range,
+// volley interval, damage per bullet and bullet speed.
+inline constexpr float kTopSpeedPerLevelSpeed = 30.f;
+inline constexpr float kMassPerLevelWeight = 10.f;
+inline constexpr float kRangePerLevelRange = 20.f;
+inline constexpr float kVolleySecondsAtAttackSpeed1 = 0.5f;  // interval = this / attack speed
+inline constexpr float kBulletsPerAttackPower = 3.f;         // damage per bullet = power / this
+inline constexpr float kBulletSpeedPerLevelSpeed = 10.f;
+
 // What the garage and the reward cards call a car class.
 const char* CarTypeDisplayName(CarType type);
 

@@ -1,3 +1,4 @@
+#include "progress/daily_rewards.h"
 #include "scene/daily_scene.h"
 
 #include <cmath>
@@ -277,8 +278,7 @@ void BuildBattleButtons(UIBuilder& ui, MenuPanel& menu, Vector2, const DailyRefs
                                     }
                                     // While today's gift waits (closed with its X), GIFTS brings
                                     // back the panel with its claim.
-                                    GameManager* gm = GameManager::Instance;
-                                    if (daily && gm && gm->IsDailyGiftDue())
+                                    if (daily && GameManager::Instance && DailyRewards::IsDailyGiftDue())
                                         daily->Show(false);
                                     else if (gifts)
                                         gifts->Show();

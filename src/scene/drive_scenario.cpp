@@ -62,10 +62,10 @@ public:
         CarController* player = PrefabManager::instance->GetPlayerObj<CarController>("003");
         if (!player) return;
         player->carTypeId = "003";
-        player->carGameId = "000";
+        player->carGameId = kPlayerGameId;
         player->transform().SetPosition({0.f, 0.2f, 0.f});
         gm->mPlayer = player;
-        gm->carsInGame.push_back({"000", DataManager::PlayerName(), 0, player});
+        gm->carsInGame.push_back({kPlayerGameId, DataManager::PlayerName(), 0, player});
         player->gameObject().AddComponent<ScriptedStick>();
 
         // The other models parked along the right of the track.

@@ -50,9 +50,9 @@ public:
         car->transform().SetParent(gm->gameWorldTrans.get(), true);
         car->transform().SetPositionAndRotation(at, Quat::LookRotation(away));
         car->carTypeId = carId;
-        car->carGameId = "000";
+        car->carGameId = kPlayerGameId;
         gm->mPlayer = car;
-        gm->carsInGame.push_back({"000", DataManager::PlayerName(), 0, car});
+        gm->carsInGame.push_back({kPlayerGameId, DataManager::PlayerName(), 0, car});
         director->SwitchToGame(at, true);
     }
 };

@@ -590,7 +590,7 @@ void RegisterPanelScenarios() {
                              script.At(kStartTap + kCountdownFrames + 60, [] {
                                  GameManager* gm = GameManager::Instance;
                                  if (!gm) return;
-                                 for (int i = 0; i < 4; ++i) gm->GameCarAddKillNumByID("000");
+                                 for (int i = 0; i < 4; ++i) gm->GameCarAddKillNumByID(kPlayerGameId);
                                  if (OpponentRoster* roster = OpponentRoster::current) {
                                      auto& ids = roster->RankIds();
                                      for (const char* id : {"007", "004"})

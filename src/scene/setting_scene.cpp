@@ -7,7 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/scenario.h"
 #include "engine/ui/ui.h"
-#include "state/velo_game_manager.h"
+#include "progress/player_settings.h"
 #include "scene/scenes.h"
 #include "ui/menu_panel.h"
 #include "ui/setting_panel.h"
@@ -55,7 +55,7 @@ class SoundOffForPicture : public Behaviour {
 public:
     SettingPanel* panel = nullptr;
     void Start() override {
-        VeloGameManager::SoundOff = true;
+        PlayerSettings::SoundOff = true;
         if (panel) panel->UpdateSetting();
     }
 };

@@ -11,7 +11,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/service_ref.h"
-#include "state/velo_game_manager.h"
 
 namespace td {
 
@@ -19,7 +18,12 @@ class CarController;
 class SpawnItem;
 class WayPoint;
 
+enum class E_GameState { ReadyGame = 0, RunGame = 1, PauseGame = 2, OverGame = 3 };
 enum class E_GameStyle { StyleGrass = 0, StyleSnow = 1, StyleDesert = 2 };
+
+// The game id of the player's car and its match record (the computer cars take theirs from the
+// opponents' pool). Kept as stored and reported, so replays and reports read alike.
+inline const std::string kPlayerGameId = "000";
 
 // What a balancer wants to know of one match, counted as it happens by the cars, the guns and
 // the drivers; the match manager clears it when a match starts.
@@ -41,17 +45,18 @@ struct MatchStats {
 
 // One car of the current match.
 struct GameCarData {
-    std::string gameCarId = "000";
+    std::string gameCarId = kPlayerGameId;
     std::string gameCarName = "Player";
     int killNum = 0;
     Ref<CarController> controller;
 };
 
-class MatchState : public VeloGameManager {
+class MatchState : public Behaviour {
 public:
     // The match of the running scene; set while its match manager is awake.
     static inline ServiceRef<MatchState> current;
 
+    E_GameState mGameState = E_GameState::ReadyGame;
     E_GameStyle gameStyle = E_GameStyle::StyleGrass;
     Ref<CarController> mPlayer;
     // Owned by the scene, so held weakly.

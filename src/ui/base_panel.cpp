@@ -1,8 +1,6 @@
 #include "ui/base_panel.h"
 
-#include "engine/ui/ui_sprite.h"
 #include "engine/ui/ui_tweener.h"
-#include "services/sdk_manager.h"
 
 namespace td {
 
@@ -17,23 +15,10 @@ void BasePanel::Show(bool /*direct*/) {
         tween->SetEnabled(true);
         tween->ResetToBeginning();
     }
-    // One repetition only, however often the panel is shown.
-    CancelInvoke(kAdsRestyleKey);
-    InvokeRepeating(kAdsRestyleKey, [this] { UpdateBtnAdsBgByAds(); }, 0.f, 1.f);
 }
 
 void BasePanel::Hide(bool /*direct*/) {
     gameObject().SetActive(false);
-    CancelInvoke(kAdsRestyleKey);
-}
-
-void BasePanel::UpdateBtnAdsBgByAds() {
-    const bool canPlay = SDKManager::Instance().CanPlayVideoAd();
-    const Color bg = canPlay ? Color(1.f, 1.f, 1.f, 1.f) : Color(0.35f, 0.35f, 0.35f, 1.f);
-    for (ButtonAdsUI& b : buttonAdsUI) {
-        if (b.buttonAdsBg) b.buttonAdsBg->color = bg;
-        if (b.buttonAdsBgAnim) b.buttonAdsBgAnim->SetActive(canPlay);
-    }
 }
 
 }  // namespace td

@@ -4,15 +4,14 @@
 
 #include "engine/ui/ui_label.h"
 #include "match/game_manager.h"
-#include "platform/services.h"
+#include "progress/daily_rewards.h"
+#include "progress/data_manager.h"
 #include "services/sound_manager.h"
 #include "ui/menu_panel.h"
 
 namespace td {
 
 namespace {
-
-platform::PreferenceStore* Prefs() { return platform::Services::Current().preferences.get(); }
 
 void Activate(GameObject* go, bool on) {
     if (go) go->SetActive(on);
@@ -23,9 +22,7 @@ void Activate(GameObject* go, bool on) {
 void DailyLoginPanel::Show(bool /*direct*/) {
     BasePanel::Show(false);
     gameObject().SetActive(true);
-    platform::PreferenceStore* prefs = Prefs();
-    storedClaims_ = prefs ? prefs->GetInt("GetDailyGiftNum", 0) : 0;
-    if (storedClaims_ < 0) storedClaims_ = 0;  // a damaged count starts the ladder over
+    storedClaims_ = DailyRewards::DailyGiftClaims();  // a damaged count starts the ladder over
     getGiftNums = storedClaims_ % 7;
     canClaim_ = true;
     UpdateDailyIcon();
@@ -52,14 +49,12 @@ void DailyLoginPanel::GetDailyGift(int doubleGet) {
     canClaim_ = false;
     int gold = giftNums[getGiftNums];
     if (doubleGet == 1) gold *= 2;
-    if (GameManager::Instance) GameManager::Instance->UpdateGold(gold);
-    getGiftNums += 1;
-    // The stored value counts every claim and never wraps; the ladder step is its remainder.
-    if (platform::PreferenceStore* prefs = Prefs()) {
-        prefs->SetInt("GetDailyGiftNum", storedClaims_ + 1);
-        prefs->SetString("GetDailyGiftDay", VeloGameManager::FormatShortDate(VeloGameManager::localNow()));
-        prefs->Save();
+    {
+        ProfileChange change;  // the gold, the count and the day are one save
+        if (GameManager::Instance) GameManager::Instance->UpdateGold(gold);
+        DailyRewards::RecordDailyGiftClaim();
     }
+    getGiftNums += 1;
     if (SoundManager::Instance) SoundManager::Instance->PlaySoundByType(SoundManager::Instance->giftClaimSound, 1.f);
     if (menuPanel) menuPanel->ShowMenuToast("Daily gift: +" + std::to_string(gold) + " gold");
     UpdateDailyIcon();
@@ -68,7 +63,7 @@ void DailyLoginPanel::GetDailyGift(int doubleGet) {
 
 void DailyLoginOpener::Start() {
     if (!dailyLoginPanel || !GameManager::Instance) return;
-    if (GameManager::Instance->CheckDailyGift()) dailyLoginPanel->Show(false);
+    if (DailyRewards::CheckDailyGift()) dailyLoginPanel->Show(false);
 }
 
 }  // namespace td

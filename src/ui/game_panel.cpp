@@ -7,17 +7,28 @@
 #include "progress/data_manager.h"
 #include "services/sound_manager.h"
 #include "ui/ui_kill_record.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_health.h"
 
 namespace td {
 
-void GamePanel::Awake() { KillFeed::current = this; }
+void GamePanel::Awake() {
+    // Each death: a feed line when someone gets the credit, and the cars still in the match.
+    deaths_ = CarHealth::died.Connect([this](const CarDeath& death) {
+        if (death.killer) {
+            const auto [killer, killed] = CarHealth::KillFeedNames(death);
+            ShowkillRewardTip(killer, killed);
+        }
+        UpdateLeftAINum(CarHealth::CarsLeft());
+    });
+}
 
 // The feed list starts empty with the panel; clearing it again on the first frame would drop a
 // line shown before that frame.
 void GamePanel::Start() {}
 
 void GamePanel::OnDestroy() {
-    if (KillFeed::current == this) KillFeed::current = nullptr;
+    CarHealth::died.Disconnect(deaths_);
 }
 
 void GamePanel::Show(bool direct) {
@@ -74,7 +85,7 @@ void GamePanel::ShowCountdown(int step) {
 
 void GamePanel::OnMatchRunning() {
     if (JoystickUI) JoystickUI->SetActive(true);
-    UpdateLeftAINum((OpponentRoster::current ? OpponentRoster::current->AliveCount() : 0) + 1);
+    UpdateLeftAINum(CarHealth::CarsLeft());
 }
 
 void GamePanel::UpdateLeftAINum(int num) {

@@ -8,14 +8,13 @@
 
 #include "engine/input/input.h"
 #include "ui/base_panel.h"
-#include "vehicles/car_death_links.h"
 
 namespace td {
 
 class UILabel;
 class UIKillRecord;
 
-class GamePanel : public BasePanel, public KillFeed {
+class GamePanel : public BasePanel {
 public:
     GameObject* loadingObj = nullptr;
     UILabel* loadingNumLabel = nullptr;
@@ -37,8 +36,8 @@ public:
     void Show(bool direct) override;
     void Hide(bool direct) override;
 
-    void UpdateLeftAINum(int num) override;
-    void ShowkillRewardTip(const std::string& killerName, const std::string& killedName) override;
+    void UpdateLeftAINum(int num);
+    void ShowkillRewardTip(const std::string& killerName, const std::string& killedName);
     // One step of the match's countdown: 3, 2, 1, 0 for "GO", -1 when it is over.
     void ShowCountdown(int step);
     // The match runs: the joystick on, the real count of cars.
@@ -54,6 +53,7 @@ private:
     // the HUD's own, so it draws nothing from the match's seeded generator.
     int Climb(int lo);
     std::minstd_rand climb_{20170601u};
+    SignalConnection deaths_ = 0;
 };
 
 }  // namespace td

@@ -5,7 +5,7 @@
 
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
-#include "platform/services.h"
+#include "progress/daily_rewards.h"
 #include "progress/the_lucky_roller.h"
 #include "services/sound_manager.h"
 #include "ui/menu_gift_view.h"
@@ -46,17 +46,10 @@ std::string LuckyWheelPanel::FormatCountdown(TimeSpan t) {
 bool LuckyWheelPanel::IsFreeSpinReady() { return TimeToFreeSpin() == TimeSpan::zero(); }
 
 TimeSpan LuckyWheelPanel::TimeToFreeSpin() {
-    GameManager* gm = GameManager::Instance;
-    if (!gm) return TimeSpan::zero();
+    if (!GameManager::Instance) return TimeSpan::zero();
     // Asking first records the very first stamp, which counts as one.
-    const TimeSpan elapsed = gm->GetTimeToLastSpin();
-    long long count = 0;
-    if (platform::PreferenceStore* prefs = platform::Services::Current().preferences.get()) {
-        const std::string text = prefs->GetString("TotalSpinsCount", "0");
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
-        if (ec != std::errc() || end != text.data() + text.size()) count = 0;
-    }
-    if (count <= 1) return TimeSpan::zero();  // only the first stamp: no spin taken yet
+    const TimeSpan elapsed = DailyRewards::TimeSinceLastSpin();
+    if (DailyRewards::SpinCount() <= 1) return TimeSpan::zero();  // only the first stamp: no spin taken yet
     const TimeSpan interval = std::chrono::duration_cast<TimeSpan>(std::chrono::duration<double>(freeSpinHours * 3600.0));
     return elapsed >= interval ? TimeSpan::zero() : interval - elapsed;
 }
@@ -114,9 +107,15 @@ void LuckyWheelPanel::ButtonSpin() {
         PlayClip(true);
         return;
     }
-    if (GameManager::Instance) GameManager::Instance->SetLastFreeSpinDateAsNow();
     if (resultObj) resultObj->SetActive(false);
     roller->StartMove(false);
+    {
+        // The spin and its prize are one save, made now: the wheel only shows what was won, so a
+        // quit while it turns leaves the prize paid.
+        ProfileChange change;
+        DailyRewards::RecordSpin();
+        PaySegment(roller->randIndex);
+    }
     RefreshSpinButton();
 }
 
@@ -132,12 +131,11 @@ void LuckyWheelPanel::ButtonResultClose() {
     if (resultObj) resultObj->SetActive(false);
 }
 
-void LuckyWheelPanel::OnSpinResult(int index, bool /*byAds*/) {
+void LuckyWheelPanel::PaySegment(int index) {
     if (index < 0 || index >= int(segmentRewards.size())) return;
-    lastResult_ = index;
-    lastPaidAsGold_ = false;
+    paid_ = {};
+    paid_.segment = index;
     const WheelSegmentReward& reward = segmentRewards[size_t(index)];
-    std::string sprite = "coin", text, note;
     int gold = reward.gold;
     if (reward.box != TypeNull) {
         bool room = false;
@@ -145,22 +143,37 @@ void LuckyWheelPanel::OnSpinResult(int index, bool /*byAds*/) {
             for (int slot : DataManager::Instance->GetPlayerTreasures()) room = room || slot <= 0;
         if (room) {
             DataManager::Instance->AddPlayerTreasure(reward.box);
-            sprite = BoxSprite(reward.box);
-            text = BoxName(reward.box);
-            note = "Open it in the gift view";
-            if (menuPanel && menuPanel->giftView) menuPanel->giftView->UpdateGiftPanel();
+            paid_.sprite = BoxSprite(reward.box);
+            paid_.text = BoxName(reward.box);
+            paid_.note = "Open it in the gift view";
         } else {
             // Every slot is full: the box would be lost, so its worth comes as gold.
-            lastPaidAsGold_ = true;
+            paid_.asGold = true;
             gold = fullSlotsGold[size_t(reward.box)];
-            note = std::string("Box slots full: ") + BoxName(reward.box) + " paid in gold";
+            paid_.note = std::string("Box slots full: ") + BoxName(reward.box) + " paid in gold";
         }
     }
     if (gold > 0) {
-        if (GameManager::Instance) GameManager::Instance->UpdateGold(gold);
-        text = "+" + std::to_string(gold) + " gold";
-        if (note.empty()) note = "Added to your gold";
+        // Stored now; the gold counter counts up when the wheel shows the prize.
+        paid_.goldBefore = DataManager::Gold();
+        paid_.gold = gold;
+        DataManager::SetGold(DataManager::AddSaturating(paid_.goldBefore, gold));
+        paid_.text = "+" + std::to_string(gold) + " gold";
+        if (paid_.note.empty()) paid_.note = "Added to your gold";
     }
+}
+
+void LuckyWheelPanel::OnSpinResult(int index, bool /*byAds*/) {
+    if (index < 0 || index >= int(segmentRewards.size())) return;
+    // Paid when SPIN was pressed; a result nothing paid for shows nothing.
+    if (paid_.segment != index) return;
+    lastResult_ = index;
+    lastPaidAsGold_ = paid_.asGold;
+    const std::string sprite = paid_.sprite, text = paid_.text, note = paid_.note;
+    if (!paid_.asGold && segmentRewards[size_t(index)].box != TypeNull && menuPanel && menuPanel->giftView)
+        menuPanel->giftView->UpdateGiftPanel();
+    if (paid_.gold > 0 && GameManager::Instance) GameManager::Instance->ShowGoldChange(paid_.goldBefore);
+    paid_ = {};
     PlayClip(false);
     if (resultIcon) {
         resultIcon->spriteName = sprite;

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "state/velo_game_manager.h"
+#include "progress/calendar.h"
 #include "progress/data_manager.h"
 #include "ui/base_panel.h"
 
@@ -56,7 +56,10 @@ public:
     void ButtonSpin();
     void ButtonClose();
     void ButtonResultClose();
-    // The roller's result: pays the segment and shows it.
+    // Pays segment `index` (gold, or a box; gold for a box when every slot is full) and keeps
+    // what it paid for the result. Part of SPIN's one save.
+    void PaySegment(int index);
+    // The roller's result: shows what SPIN paid for this segment.
     void OnSpinResult(int index, bool byAds);
 
     // The segment paid last (-1 before any) and whether a box came as gold for full slots.
@@ -71,6 +74,13 @@ private:
     void PlayClip(bool wrong);
     // A tick each time a segment's edge passes the pointer while the wheel turns.
     void TickPastSegments();
+    struct Paid {
+        int segment = -1;
+        bool asGold = false;
+        int gold = 0, goldBefore = 0;
+        std::string sprite = "coin", text, note;
+    };
+    Paid paid_;
     int lastResult_ = -1;
     int tickSegment_ = -1;
     bool lastPaidAsGold_ = false;

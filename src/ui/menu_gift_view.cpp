@@ -128,8 +128,11 @@ void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey)
         Play(&SoundManager::buttonWrongSound);
         return;
     }
-    GameManager::Instance->UpdateGold(-price);
-    DataManager::Instance->AddPlayerTreasure(type);
+    {
+        ProfileChange change;  // the gold and the box are one save
+        GameManager::Instance->UpdateGold(-price);
+        DataManager::Instance->AddPlayerTreasure(type);
+    }
     Play(&SoundManager::newBoxSound);
     // Bought from the shop the box lands out of sight, in the gift view's slots: say so.
     Toast("Box bought: open it in the Gift view");
@@ -184,19 +187,22 @@ Routine MenuGiftView::ShowRewardResult() {
 
     DataManager* data = DataManager::Instance;
     std::vector<TreasureResultData> cards;
-    if (data) {
-        cards = data->RandTreasuresBox(TreasureBoxType(t));
-        for (const TreasureResultData& card : cards) data->UpdateCarChip(card.carChipId, card.carChipNum);
-    }
-    if (updateCarUIItemSelect) updateCarUIItemSelect();
-    if (const char* key = OpenEventOf(t)) SDKManager::Instance().UmengGameEvent(key);
+    {
+        ProfileChange change;  // the chips and the emptied slot are one save
+        if (data) {
+            cards = data->RandTreasuresBox(TreasureBoxType(t));
+            for (const TreasureResultData& card : cards) data->UpdateCarChip(card.carChipId, card.carChipNum);
+        }
+        if (updateCarUIItemSelect) updateCarUIItemSelect();
+        if (const char* key = OpenEventOf(t)) SDKManager::Instance().UmengGameEvent(key);
 
-    // Empty the opened slot before any card shows, so quitting now loses nothing.
-    treasureData[size_t(currentTreasure)] = 0;
-    if (data) {
-        std::array<int, kSlots> stored = data->GetPlayerTreasures();
-        stored[size_t(currentTreasure)] = 0;
-        data->SetPlayerTreasures(stored);
+        // Empty the opened slot before any card shows, so quitting now loses nothing.
+        treasureData[size_t(currentTreasure)] = 0;
+        if (data) {
+            std::array<int, kSlots> stored = data->GetPlayerTreasures();
+            stored[size_t(currentTreasure)] = 0;
+            data->SetPlayerTreasures(stored);
+        }
     }
     currentTreasure = -1;
     // The opening area goes back to its empty look; left as it was it would offer a box that

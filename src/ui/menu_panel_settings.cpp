@@ -1,14 +1,14 @@
 // The menu's settings view: the same switches and links as the settings panel.
 #include "services/sdk_manager.h"
-#include "state/velo_game_manager.h"
+#include "progress/player_settings.h"
 #include "ui/menu_panel.h"
 #include "ui/setting_panel.h"
 
 namespace td {
 
 void MenuPanel::UpdateSettingPanel() {
-    if (audioSpriteON) audioSpriteON->SetActive(!VeloGameManager::SoundOff);
-    if (shakeSpriteON) shakeSpriteON->SetActive(VeloGameManager::Vibrate);
+    if (audioSpriteON) audioSpriteON->SetActive(!PlayerSettings::SoundOff);
+    if (shakeSpriteON) shakeSpriteON->SetActive(PlayerSettings::Vibrate);
     if (statsSpriteON) statsSpriteON->SetActive(SDKManager::UsageStatistics);
 }
 

@@ -5,7 +5,7 @@
 #include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_label.h"
 #include "match/game_manager.h"
-#include "state/velo_game_manager.h"
+#include "progress/player_settings.h"
 #include "ui/game_panel.h"
 #include "ui/setting_panel.h"
 #include "vehicles/car_controller.h"
@@ -80,10 +80,10 @@ void PausePanel::ButtonSound() {
 }
 
 void PausePanel::RefreshSound() {
-    if (soundOnSprite) soundOnSprite->SetActive(!VeloGameManager::SoundOff);
-    if (soundOffSprite) soundOffSprite->SetActive(VeloGameManager::SoundOff);
-    if (soundLabel) soundLabel->SetText(VeloGameManager::SoundOff ? "SOUND OFF" : "SOUND ON");
-    if (soundButton) soundButton->SetNormalSprite(VeloGameManager::SoundOff ? "button_gray" : "button_green");
+    if (soundOnSprite) soundOnSprite->SetActive(!PlayerSettings::SoundOff);
+    if (soundOffSprite) soundOffSprite->SetActive(PlayerSettings::SoundOff);
+    if (soundLabel) soundLabel->SetText(PlayerSettings::SoundOff ? "SOUND OFF" : "SOUND ON");
+    if (soundButton) soundButton->SetNormalSprite(PlayerSettings::SoundOff ? "button_gray" : "button_green");
 }
 
 void PausePanel::OnDestroy() {

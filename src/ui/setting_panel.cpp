@@ -3,7 +3,7 @@
 #include "engine/core/json_data.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui_sprite.h"
-#include "state/velo_game_manager.h"
+#include "progress/player_settings.h"
 #include "platform/services.h"
 #include "platform/xdg_browser.h"
 #include "progress/data_manager.h"
@@ -27,7 +27,7 @@ void StoreFlag(const char* key, bool value) {
         return;
     }
     prefs->SetInt(key, value ? 1 : 0);
-    prefs->Save();
+    ProfileChange::Written();
 }
 
 void SetShown(UISprite* sprite, bool shown) {
@@ -47,14 +47,14 @@ SettingLinks SettingLinks::Load(const DataNode& settings) {
 SettingLinks SettingLinks::LoadDefault() { return Load(DataFiles::Load("settings.json")); }
 
 void ToggleSoundSetting() {
-    VeloGameManager::SoundOff = !VeloGameManager::SoundOff;
-    StoreFlag("SoundOff", VeloGameManager::SoundOff);
-    DataManager::ApplySoundState(VeloGameManager::SoundOff);
+    PlayerSettings::SoundOff = !PlayerSettings::SoundOff;
+    StoreFlag("SoundOff", PlayerSettings::SoundOff);
+    DataManager::ApplySoundState(PlayerSettings::SoundOff);
 }
 
 void ToggleVibrateSetting() {
-    VeloGameManager::Vibrate = !VeloGameManager::Vibrate;
-    StoreFlag("Vibrate", VeloGameManager::Vibrate);
+    PlayerSettings::Vibrate = !PlayerSettings::Vibrate;
+    StoreFlag("Vibrate", PlayerSettings::Vibrate);
 }
 
 void ToggleUsageStatisticsSetting() {
@@ -92,8 +92,8 @@ void SettingPanel::Show(bool direct) {
 void SettingPanel::Hide(bool direct) { BasePanel::Hide(direct); }
 
 void SettingPanel::UpdateSetting() {
-    SetShown(SoundIcon, !VeloGameManager::SoundOff);
-    SetShown(VibrateIcon, VeloGameManager::Vibrate);
+    SetShown(SoundIcon, !PlayerSettings::SoundOff);
+    SetShown(VibrateIcon, PlayerSettings::Vibrate);
     SetShown(StatsIcon, SDKManager::UsageStatistics);
 }
 
@@ -104,12 +104,12 @@ void SettingPanel::ButtonClose() {
 
 void SettingPanel::ButtonSound() {
     ToggleSoundSetting();
-    SetShown(SoundIcon, !VeloGameManager::SoundOff);
+    SetShown(SoundIcon, !PlayerSettings::SoundOff);
 }
 
 void SettingPanel::ButtonVibrate() {
     ToggleVibrateSetting();
-    SetShown(VibrateIcon, VeloGameManager::Vibrate);
+    SetShown(VibrateIcon, PlayerSettings::Vibrate);
 }
 
 void SettingPanel::ButtonStats() {

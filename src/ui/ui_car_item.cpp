@@ -83,6 +83,8 @@ void UICarItem::ButtonUICar() {
 void UICarItem::ButtonUpgradeOrUnlock() {
     DataManager* dm = DataManager::Instance;
     if (!dm) return;
+    // The chips, the level and the selection that follows are one save.
+    ProfileChange change;
     const int chips = dm->GetCarChip(carId);
     const float cost = CostOf(*dm, carId);
     if (cost > float(chips)) {

@@ -56,6 +56,8 @@ void UIWeaponItem::ButtonUpOrUnlockWeapon() {
     GameManager* gm = GameManager::Instance;
     // Gold only ever changes through the match manager; without it nothing can be paid.
     if (!dm || !gm) return;
+    // The gold, the level and the selection are one save.
+    ProfileChange change;
     if (DataManager::Gold() < upgradeGold) {
         Play(&SoundManager::buttonWrongSound);
         if (menuPanel) menuPanel->ShowMenuToast("Not enough gold for this gun");

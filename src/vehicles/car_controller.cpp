@@ -40,8 +40,8 @@ void CarController::InitLevelData() {
         Debug::LogError("CarController: no level data for car id '" + carTypeId + "'");
         return;
     }
-    m_Topspeed = level->level_speed * 30.f;
-    if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetMass(level->level_weight * 10.f);
+    m_Topspeed = level->level_speed * kTopSpeedPerLevelSpeed;
+    if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetMass(level->level_weight * kMassPerLevelWeight);
     if (CarHealth* health = GetComponent<CarHealth>()) {
         health->healthMax = level->level_health;
         health->InitUI();

@@ -1,20 +1,17 @@
 // What a car's death handling needs from classes that live elsewhere: the match's referee (the
-// podium, the player's rank, the end of the match), the opponent manager (computer cars still
-// alive, the podium order), the match HUD (kill feed, cars-left count) and the effects manager
-// (the wreck explosion). Each of those registers itself as `current` when it
-// wakes and clears it when destroyed; with none registered the death handling skips that part.
+// podium, the player's rank, the end of the match) and the opponent manager (computer cars still
+// alive, the podium order). Each registers itself as `current` when it wakes and clears it when
+// destroyed. Everything else hears a death through `CarHealth::died`.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "engine/core/math.h"
 #include "engine/core/service_ref.h"
 
 namespace td {
 
 class CarController;
-struct Prefab;
 
 class DeathReferee {
 public:
@@ -40,24 +37,6 @@ public:
     virtual std::vector<std::string>& RankIds() = 0;
     // The computer car's own clean-up before its removal (its off-screen arrow).
     virtual void DestroyDriver(CarController& car) = 0;
-};
-
-class KillFeed {
-public:
-    static inline ServiceRef<KillFeed> current;
-    virtual ~KillFeed() = default;
-
-    virtual void ShowkillRewardTip(const std::string& killerName, const std::string& killedName) = 0;
-    // Cars still in the match, the player's included.
-    virtual void UpdateLeftAINum(int num) = 0;
-};
-
-class EffectSpawner {
-public:
-    static inline ServiceRef<EffectSpawner> current;
-    virtual ~EffectSpawner() = default;
-
-    virtual void Create(const Prefab& effect, const Vector3& position, bool autoDestroy) = 0;
 };
 
 }  // namespace td

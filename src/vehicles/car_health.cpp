@@ -3,13 +3,14 @@
 #include "engine/ui/ui.h"
 #include "progress/data_manager.h"
 #include "services/prefab_manager.h"
-#include "services/sdk_manager.h"
 #include "state/match_state.h"
 #include "vehicles/blood_ui.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_death_links.h"
 
 namespace td {
+
+TD_STATIC_RESET([] { CarHealth::died.DisconnectAll(); });
 
 namespace {
 
@@ -56,33 +57,35 @@ void CarHealth::ShowHealth() {
 }
 
 void CarHealth::Hurt(float damage, CarController* hitCar) {
+    Hurt(damage, hitCar ? std::optional<CarId>(CarId{hitCar->carGameId, hitCar->isAI}) : std::nullopt);
+}
+
+void CarHealth::Hurt(float damage, const std::optional<CarId>& hitCar) {
     health -= damage;
     if (hitCar && MatchState::current) MatchState::current->stats.damageDealt += double(damage);
     ShowHealth();
     if (health > 0.f || !controller || controller->isDead) return;
 
-    MatchState* match = MatchState::current;
-    OpponentRoster* roster = OpponentRoster::current;
-    if (hitCar) {
-        if (match) match->GameCarAddKillNumByID(hitCar->carGameId);
-        if (KillFeed::current)
-            KillFeed::current->ShowkillRewardTip(RecordName(match, hitCar->carGameId),
-                                                 RecordName(match, controller->carGameId));
-        if (hitCar->carGameId == "000") SDKManager::Instance().UmengGameEvent("Destroy1Car");
-    }
-
     controller->isDead = true;
-    // The match's rules (podium, rank, the end) belong to its referee; without a match the
-    // opponent list still loses the car.
-    if (DeathReferee* referee = DeathReferee::current)
-        referee->CarDestroyed(*controller);
-    else if (controller->isAI && roster)
-        roster->RemoveAlive(*controller);
-
-    const Vector3 wreckAt = transform().position();
+    died.Emit(CarDeath{*controller, hitCar});
+    // Without a match's referee to take it, the opponent list still loses the car.
+    OpponentRoster* roster = OpponentRoster::current;
+    if (!DeathReferee::current && controller->isAI && roster) roster->RemoveAlive(*controller);
     DestroySelf();
-    if (KillFeed::current) KillFeed::current->UpdateLeftAINum((roster ? roster->AliveCount() : 0) + 1);
-    if (onDestoryExp && EffectSpawner::current) EffectSpawner::current->Create(*onDestoryExp, wreckAt, true);
+}
+
+std::pair<std::string, std::string> CarHealth::KillFeedNames(const CarDeath& death) {
+    MatchState* match = MatchState::current;
+    return {death.killer ? RecordName(match, death.killer->gameId) : std::string(),
+            RecordName(match, death.car.carGameId)};
+}
+
+int CarHealth::CarsLeft() {
+    int left = 1;
+    if (OpponentRoster* roster = OpponentRoster::current)
+        for (int i = 0; i < roster->AliveCount(); ++i)
+            if (const CarController* car = roster->AliveCar(i); car && !car->isDead) ++left;
+    return left;
 }
 
 void CarHealth::AddBlood(int add) {

@@ -3,6 +3,10 @@
 // keeps the podium, the rank and the end of the match.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "engine/core/engine.h"
 
 namespace td {
@@ -10,8 +14,31 @@ namespace td {
 class BloodUI;
 class CarController;
 
+// Who a car is, as a record that outlives the car: the game id of its match record and whether
+// a computer drives it. A bullet keeps its shooter's, so a hit still credits a car already gone.
+struct CarId {
+    std::string gameId;
+    bool isAI = false;
+};
+
+// One death: the car (still there, marked dead) and who gets the credit (none for a crash, a
+// fall or leaving the match).
+struct CarDeath {
+    CarController& car;
+    std::optional<CarId> killer;
+};
+
 class CarHealth : public Behaviour {
 public:
+    // Raised once per death, after the car is marked dead and before it is removed: the match
+    // (kill credit, analytics, its referee), the kill feed and the wreck explosion listen.
+    static inline Signal<const CarDeath&> died;
+
+    // What the kill feed shows for a death: the killer's and the victim's record names.
+    static std::pair<std::string, std::string> KillFeedNames(const CarDeath& death);
+    // Cars still in the match, the player's included (a car marked dead no longer counts).
+    static int CarsLeft();
+
     float healthMax = 100.f;
     // Explosion left where the car dies; may be empty.
     const Prefab* onDestoryExp = nullptr;
@@ -23,6 +50,7 @@ public:
     void Awake() override;
 
     void InitUI();
+    void Hurt(float damage, const std::optional<CarId>& shooter);
     void Hurt(float damage, CarController* hitCar);
     void AddBlood(int add);
     bool IsLowHealth() const { return health < 0.1f * healthMax; }

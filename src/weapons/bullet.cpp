@@ -1,6 +1,5 @@
 #include "weapons/bullet.h"
 
-#include "engine/core/service_ref.h"
 #include "engine/physics/physics.h"
 #include "services/object_pooler.h"
 #include "state/match_state.h"
@@ -11,20 +10,14 @@
 
 namespace td {
 
-namespace {
-// Damage from a car that has already been removed is credited through this idle controller,
-// which carries the departed car's id for the length of the call. It sits on an inactive object,
-// so it never wakes or drives; it goes with the scene (each world has its own) and is remade on
-// demand.
-struct DepartedShooterKey;
-WorldValue<Ref<CarController>, DepartedShooterKey> departedShooter;
-}  // namespace
-
 void Bullet::SetCarController(CarController* controller) {
     carController = controller;
-    hasOwner_ = controller != nullptr;
-    ownerGameId_ = controller ? controller->carGameId : std::string();
-    ownerIsAI_ = controller && controller->isAI;
+    owner_ = controller ? std::optional<CarId>(CarId{controller->carGameId, controller->isAI}) : std::nullopt;
+}
+
+const std::string& Bullet::carGameId() const {
+    static const std::string kNone;
+    return owner_ ? owner_->gameId : kNone;
 }
 
 void Bullet::OnEnable() { StartCoroutine(LifeTimer()); }
@@ -66,7 +59,7 @@ void Bullet::OnTriggerEnter(Collider& other) {
         hitObject = &other.gameObject();
         ShowHitEffect();
         if (MatchState::current) ++MatchState::current->stats.shotsHit;
-        if (auto* health = other.GetComponentInParent<CarHealth>()) health->Hurt(mAttackDamage, Shooter());
+        if (auto* health = other.GetComponentInParent<CarHealth>()) health->Hurt(mAttackDamage, owner_);
         ReturnToPool();
     }
 }
@@ -78,21 +71,6 @@ void Bullet::ShowHitEffect() {
 void Bullet::ReturnToPool() {
     if (ObjectPooler::instance) ObjectPooler::instance->DestroyGameObject(&gameObject());
     else gameObject().SetActive(false);
-}
-
-CarController* Bullet::Shooter() {
-    if (CarController* c = carController.get()) return c;
-    if (!hasOwner_) return nullptr;
-    CarController* stand = departedShooter.get().get();
-    if (!stand) {
-        GameObject& holder = GameObject::Create("Departed Shooter");
-        holder.SetActive(false);
-        stand = &holder.AddComponent<CarController>();
-        departedShooter = stand;
-    }
-    stand->carGameId = ownerGameId_;
-    stand->isAI = ownerIsAI_;
-    return stand;
 }
 
 }  // namespace td

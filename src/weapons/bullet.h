@@ -2,10 +2,12 @@
 // runs out or when it hits something, shows a hit effect on walls and cars and hurts the cars.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/core/engine.h"
 #include "engine/physics/physics_types.h"
+#include "vehicles/car_health.h"
 
 namespace td {
 
@@ -30,9 +32,10 @@ public:
     Ref<CarController> carController;
 
     void SetCarController(CarController* controller);
-    // The firing car's game id, kept so a hit still credits a shooter that is gone.
-    const std::string& carGameId() const { return ownerGameId_; }
-    bool hasOwner() const { return hasOwner_; }
+    // The firing car, kept as a record so a hit still credits a shooter that is gone.
+    const std::optional<CarId>& shooter() const { return owner_; }
+    const std::string& carGameId() const;
+    bool hasOwner() const { return owner_.has_value(); }
 
     void OnEnable() override;
     void Update() override;
@@ -42,12 +45,7 @@ private:
     Routine LifeTimer();
     void ShowHitEffect();
     void ReturnToPool();
-    // The shooter to credit: the firing car while it exists, else a stand-in with its id.
-    CarController* Shooter();
-
-    std::string ownerGameId_;
-    bool ownerIsAI_ = false;
-    bool hasOwner_ = false;
+    std::optional<CarId> owner_;
 };
 
 }  // namespace td

@@ -1,17 +1,22 @@
 #include "weapons/effects_manager.h"
 
 #include "services/object_pooler.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_health.h"
 
 namespace td {
 
 void EffectsManager::Awake() {
     parentObject = &transform();
-    EffectSpawner::current = this;
+    deaths_ = CarHealth::died.Connect([](const CarDeath& death) {
+        if (auto* health = death.car.GetComponent<CarHealth>(); health && health->onDestoryExp)
+            Create(health->onDestoryExp, death.car.transform().position(), true);
+    });
 }
 
 void EffectsManager::OnDestroy() {
     if (parentObject == &transform()) parentObject = nullptr;
-    if (EffectSpawner::current == this) EffectSpawner::current = nullptr;
+    CarHealth::died.Disconnect(deaths_);
 }
 
 GameObject* EffectsManager::Create(const Prefab* obj, const Vector3& aPosition, bool autoDestroy) {
@@ -23,10 +28,6 @@ GameObject* EffectsManager::Create(const Prefab* obj, const Vector3& aPosition, 
     go->transform().SetPosition(aPosition);
     if (parentObject) go->transform().SetParent(parentObject, true);
     return go;
-}
-
-void EffectsManager::Create(const Prefab& effect, const Vector3& position, bool autoDestroy) {
-    Create(&effect, position, autoDestroy);
 }
 
 }  // namespace td

@@ -4,11 +4,10 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/service_ref.h"
-#include "vehicles/car_death_links.h"
 
 namespace td {
 
-class EffectsManager : public Behaviour, public EffectSpawner {
+class EffectsManager : public Behaviour {
 public:
     // The effects root: the manager's own object, set when it wakes, for its world only.
     struct RootKey;
@@ -21,8 +20,9 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-    // The car's death handling reaches the manager through this.
-    void Create(const Prefab& effect, const Vector3& position, bool autoDestroy) override;
+private:
+    // A wreck's explosion where the car died.
+    SignalConnection deaths_ = 0;
 };
 
 }  // namespace td

@@ -56,12 +56,12 @@ void GunControl::InitLevelData(int gunLevel) {
         Debug::LogError("Gun " + gunTypeID + " has no level " + std::to_string(gunLevel) + "; template values kept");
         return;
     }
-    mLookAtArea = row->level_bullet_range * 20.f;
+    mLookAtArea = row->level_bullet_range * kRangePerLevelRange;
     // A non-positive speed would mean an endless stream of volleys; keep the template's interval.
-    if (row->level_attack_speed > 0.f) sourceRateOfFire = 0.5f / row->level_attack_speed;
+    if (row->level_attack_speed > 0.f) sourceRateOfFire = kVolleySecondsAtAttackSpeed1 / row->level_attack_speed;
     else Debug::LogError("Gun " + gunTypeID + " level " + std::to_string(gunLevel) + ": level_attack_speed must be positive");
-    bulletPower = row->level_attack_power / 3.f;
-    bulletFlySpeed = row->level_bullet_speed * 10.f;
+    bulletPower = row->level_attack_power / kBulletsPerAttackPower;
+    bulletFlySpeed = row->level_bullet_speed * kBulletSpeedPerLevelSpeed;
 }
 
 void GunControl::SetCarInfo(CarController* controller) { carController = controller; }

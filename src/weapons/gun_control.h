@@ -24,7 +24,6 @@ public:
     std::vector<Transform*> mFirePoint;
     const Prefab* mBullet = nullptr;
     const Prefab* muzzleFlash = nullptr;
-    bool mIsLookAtPlayer = false;
     float mLookAtArea = 10.f;
     float sourceRateOfFire = 0.5f;
     float bulletPower = 10.f;

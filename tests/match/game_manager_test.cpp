@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/app/application.h"
+#include "progress/player_settings.h"
 #include "engine/audio/audio_engine.h"
 #include "match_fixture.h"
 #include "services/sdk_manager.h"
@@ -253,12 +254,12 @@ TEST(GameManager, ResetRemovesTheCarFreesSpawnPointsAndShowsTheStoredGold) {
 
 TEST(GameManager, HapticsFollowTheVibrationSetting) {
     MatchFixture f;
-    f.gm->HandheldVibrate(0);
-    f.gm->HandheldVibrate(-3);
-    f.gm->HandheldVibrate(1);
+    PlayerSettings::HandheldVibrate(0);
+    PlayerSettings::HandheldVibrate(-3);
+    PlayerSettings::HandheldVibrate(1);
     EXPECT_EQ(f.haptics->calls, (std::vector<std::string>{"light", "light", "heavy"}));
-    VeloGameManager::Vibrate = false;
-    f.gm->HandheldVibrate(1);
+    PlayerSettings::Vibrate = false;
+    PlayerSettings::HandheldVibrate(1);
     EXPECT_EQ(f.haptics->calls.size(), 3u);
 }
 

@@ -7,7 +7,7 @@
 
 #include "engine/audio/audio_listener.h"
 #include "platform/file_preference_store.h"
-#include "state/velo_game_manager.h"
+#include "progress/player_settings.h"
 #include "progress/data_manager.h"
 #include "services/prefab_manager.h"
 #include "support/headless_world.h"
@@ -54,9 +54,8 @@ TEST(DataManager, FreshInstallDefaults) {
     EXPECT_EQ(DataManager::CurrentWeaponId(), "001");
     EXPECT_EQ(DataManager::PlayerLevel(), 1);
     EXPECT_EQ(DataManager::PlayerExp(), 0);
-    EXPECT_FALSE(VeloGameManager::SoundOff);
-    EXPECT_TRUE(VeloGameManager::Vibrate);
-    EXPECT_FALSE(VeloGameManager::BatterySave);
+    EXPECT_FALSE(PlayerSettings::SoundOff);
+    EXPECT_TRUE(PlayerSettings::Vibrate);
 
     // Levels follow the catalogue flags and are in the store right after start-up.
     EXPECT_EQ(f.Stored("CarLevelData"), "001,1;002,0;003,0;004,0;005,0;006,0;007,0;008,0;009,0");
@@ -371,15 +370,15 @@ TEST(DataManager, StoredFlagsAreAppliedAtWakeAndSoundGoesToTheListener) {
     f.hw.prefs().SetInt("Vibrate", 0);
     f.hw.prefs().SetInt("BatterySave", 2);
     f.data->LoadData();
-    EXPECT_TRUE(VeloGameManager::SoundOff);
-    EXPECT_FALSE(VeloGameManager::Vibrate);
-    EXPECT_TRUE(VeloGameManager::BatterySave);
+    EXPECT_TRUE(PlayerSettings::SoundOff);
+    EXPECT_FALSE(PlayerSettings::Vibrate);
+    EXPECT_EQ(f.hw.prefs().GetInt("BatterySave"), 2) << "a switch nothing reads any more is kept as stored";
     EXPECT_FALSE(ears.enabled());
     EXPECT_FLOAT_EQ(float(AudioListener::volume), 0.f);
 
     f.hw.prefs().SetInt("SoundOff", 0);
     f.data->LoadData();
-    EXPECT_FALSE(VeloGameManager::SoundOff);
+    EXPECT_FALSE(PlayerSettings::SoundOff);
     EXPECT_TRUE(ears.enabled());
     EXPECT_FLOAT_EQ(float(AudioListener::volume), 1.f);
 }

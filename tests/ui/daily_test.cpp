@@ -2,9 +2,15 @@
 // free spins, payouts and refusals, on the scene's real widget trees.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "engine/audio/audio_engine.h"
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
+#include "platform/file_preference_store.h"
+#include "progress/calendar.h"
 #include "progress/data_manager.h"
 #include "progress/the_lucky_roller.h"
 #include "scene/panels_scene.h"
@@ -61,7 +67,7 @@ struct Daily {
         wheel = Find<LuckyWheelPanel>(*canvas, "LuckyWheelPanel");
     }
     int Gold() { return hw.prefs().GetInt("Gold", 0); }
-    std::string Today() const { return VeloGameManager::FormatShortDate(VeloGameManager::localNow()); }
+    std::string Today() const { return Calendar::FormatShortDate(Calendar::TrustedNow()); }
     // Days shown claimed, and the highlighted day (-1 when none, -2 when several).
     int Claimed() const {
         int n = 0;
@@ -143,9 +149,9 @@ TEST(DailyLogin, OpensOverTheMenuOnceWhenDue) {
     } cases[] = {{"first launch", true, true}, {"claimed today", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string today = VeloGameManager::FormatShortDate(VeloGameManager::localNow());
+        // Today on the trusted clock the fixture installs.
         Daily f([&](auto& prefs) {
-            if (!c.fresh) prefs.SetString("GetDailyGiftDay", today);
+            if (!c.fresh) prefs.SetString("GetDailyGiftDay", Calendar::FormatShortDate(Calendar::TrustedNow()));
         });
         f.hw.StepFrames(3);
         ASSERT_TRUE(f.daily);
@@ -247,8 +253,9 @@ TEST(LuckyWheel, EachSegmentPaysWhatItShows) {
             prefs.SetInt("Gold", 10);
             prefs.SetString("PlayerTreasures", "3,0,0,0");
         });
-        f.wheel->OnSpinResult(c.segment, false);
+        f.wheel->PaySegment(c.segment);
         EXPECT_EQ(f.Gold(), 10 + c.gold);
+        f.wheel->OnSpinResult(c.segment, false);
         EXPECT_EQ(DataManager::Instance->GetPlayerTreasures(), (std::array<int, 4>{3, int(c.box), 0, 0}));
         EXPECT_TRUE(f.wheel->resultObj->activeSelf());
         EXPECT_FALSE(f.wheel->resultLabel->text.empty());
@@ -258,9 +265,73 @@ TEST(LuckyWheel, EachSegmentPaysWhatItShows) {
         prefs.SetInt("Gold", 10);
         prefs.SetString("PlayerTreasures", "1,1,1,1");
     });
+    full.wheel->PaySegment(2);
     full.wheel->OnSpinResult(2, false);
     EXPECT_TRUE(full.wheel->lastPaidAsGold());
     EXPECT_EQ(full.Gold(), 10 + 600);
+}
+
+TEST(LuckyWheel, SpinPaysAtOnceInOneSaveAndTheWheelOnlyShowsIt) {
+    Daily f([](auto& prefs) {
+        prefs.SetInt("Gold", 10);
+        prefs.SetString("PlayerTreasures", "0,0,0,0");
+    });
+    f.wheel->Show(false);
+    f.hw.StepSeconds(0.2);  // past the start-up events and their first-launch save
+    const int savesBefore = f.hw.prefs().saveCount;
+    f.wheel->ButtonSpin();
+    ASSERT_TRUE(f.wheel->roller->IsRolling());
+    EXPECT_EQ(f.hw.prefs().saveCount, savesBefore + 1) << "the spin and its prize are one save";
+    const int won = f.wheel->roller->randIndex;
+    const WheelSegmentReward& reward = f.wheel->segmentRewards[size_t(won)];
+    EXPECT_EQ(f.Gold(), 10 + reward.gold) << "paid when SPIN is pressed";
+    EXPECT_EQ(DataManager::GetPlayerTreasures()[0], int(reward.box));
+    EXPECT_EQ(f.hw.prefs().GetString("TotalSpinsCount"), "2");
+    const auto stored = f.hw.prefs().values();
+    ASSERT_TRUE(f.hw.StepUntil([&] { return !f.wheel->roller->IsRolling(); }, 1200));
+    EXPECT_EQ(f.wheel->lastResult(), won);
+    EXPECT_TRUE(f.wheel->resultObj->activeSelf());
+    EXPECT_EQ(f.hw.prefs().values(), stored) << "the wheel's stop stores nothing";
+    EXPECT_EQ(f.hw.prefs().saveCount, savesBefore + 1);
+}
+
+// A quit at any moment of a spin: once SPIN's save is in place the spin is counted and its prize
+// paid; before that, nothing of the spin is stored.
+TEST(LuckyWheel, AQuitDuringTheSpinLeavesTheProfileBeforeOrAfterWithThePrize) {
+    namespace fs = std::filesystem;
+    using Stage = platform::FilePreferenceStore::SaveStage;
+    for (Stage stage : {Stage::Replaced, Stage::Written}) {
+        const bool done = stage == Stage::Replaced;
+        SCOPED_TRACE(done ? "after the save" : "during the save");
+        const fs::path dir =
+            fs::temp_directory_path() / ("td-spin-quit-" + std::to_string(::getpid()) + (done ? "-a" : "-b"));
+        fs::remove_all(dir);
+        // Every segment pays gold here, so the prize shows in one number.
+        EXPECT_EXIT(
+            {
+                Daily f([&](auto&) {
+                    auto store = std::make_unique<platform::FilePreferenceStore>(dir);
+                    store->SetInt("Gold", 10);
+                    platform::Services::Current().preferences = std::move(store);
+                });
+                for (WheelSegmentReward& r : f.wheel->segmentRewards) {
+                    r.gold = 700;
+                    r.box = TypeNull;
+                }
+                f.wheel->Show(false);
+                f.hw.StepFrame();
+                platform::FilePreferenceStore::testHook = [stage](Stage at) {
+                    if (at == stage) ::_exit(7);
+                };
+                f.wheel->ButtonSpin();
+                ::_exit(8);
+            },
+            ::testing::ExitedWithCode(7), "");
+        platform::FilePreferenceStore after(dir);
+        EXPECT_EQ(after.GetInt("Gold", -1), done ? 710 : 10);
+        EXPECT_EQ(after.GetString("TotalSpinsCount"), done ? "2" : "1");
+        fs::remove_all(dir);
+    }
 }
 
 TEST(LuckyWheel, TheWonSegmentStopsUnderThePointer) {

@@ -2,11 +2,16 @@
 // showrooms, the refusals, the refresh after a box, the tabs and the thumbnails.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "engine/audio/audio_engine.h"
 #include "engine/input/input.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
+#include "platform/file_preference_store.h"
 #include "progress/data_manager.h"
 #include "scene/car_templates.h"
 #include "scene/garage_scene.h"
@@ -140,11 +145,13 @@ TEST(Garage, CarUpgradeButtonSpendsChipsOnlyWhenThereAreEnough) {
         f.CarLevel(2, c.level).level_upgrade_cost_ticket = c.cost;
         f.SetChips("002", c.chips);
         f.menu->UpdateCarUIItemSelect();
+        const int savesBefore = f.hw.prefs().saveCount;
         f.Car(2).ButtonUpgradeOrUnlock();
+        const bool refused = float(c.chips) < c.cost;
+        EXPECT_EQ(f.hw.prefs().saveCount - savesBefore, refused ? 0 : 1) << "one action, one save";
         EXPECT_EQ(f.dm().GetCarChip("002"), c.chipsAfter);
         EXPECT_EQ(f.dm().GetCarLevelById("002"), c.levelAfter);
         EXPECT_EQ(f.Played(&SoundManager::unlockOrUpgradeSound), c.paid ? 1 : 0);
-        const bool refused = float(c.chips) < c.cost;
         EXPECT_EQ(f.Played(&SoundManager::buttonWrongSound), refused ? 1 : 0);
         EXPECT_EQ(f.Sent("GetNewCar"), c.paid && c.level == 0);
         EXPECT_EQ(f.Sent("UpgradeCar"), c.paid && c.level > 0);
@@ -194,8 +201,10 @@ TEST(Garage, GunIsBoughtWithExactlyItsPrice) {
         f.GunLevel(3, 0).level_upgrade_coincost = 500;
         f.Gun(3).UpdateItem();
         EXPECT_EQ(f.Gun(3).coinLabel->text, "500");
+        const int savesBefore = f.hw.prefs().saveCount;
         f.Gun(3).ButtonUpOrUnlockWeapon();
         const bool paid = gold >= 500;
+        EXPECT_EQ(f.hw.prefs().saveCount - savesBefore, paid ? 1 : 0) << "one action, one save";
         EXPECT_EQ(DataManager::Gold(), paid ? 0 : 499);
         EXPECT_EQ(f.dm().GetGunLevelById("003"), paid ? 1 : 0);
         EXPECT_EQ(DataManager::CurrentWeaponId(), paid ? "003" : "001");
@@ -207,6 +216,39 @@ TEST(Garage, GunIsBoughtWithExactlyItsPrice) {
         // A bought gun is current, so the highlight moves to it; a refusal leaves it alone.
         EXPECT_EQ(f.Gun(1).weaponSelectBg->activeSelf(), !paid);
         EXPECT_EQ(f.Gun(3).weaponSelectBg->activeSelf(), paid);
+    }
+}
+
+// The game killed during an unlock: at the end of its save (the file replaced) the chips are
+// spent and the car unlocked; in the middle of it (written, not yet in place) neither.
+TEST(Garage, AKillDuringAnUnlockLeavesAllOfItOrNone) {
+    namespace fs = std::filesystem;
+    using Stage = platform::FilePreferenceStore::SaveStage;
+    for (Stage stage : {Stage::Replaced, Stage::Written}) {
+        const bool done = stage == Stage::Replaced;
+        SCOPED_TRACE(done ? "after the save" : "during the save");
+        const fs::path dir =
+            fs::temp_directory_path() / ("td-unlock-kill-" + std::to_string(::getpid()) + (done ? "-a" : "-b"));
+        fs::remove_all(dir);
+        EXPECT_EXIT(
+            {
+                GarageFixture f([&](auto&) {
+                    platform::Services::Current().preferences = std::make_unique<platform::FilePreferenceStore>(dir);
+                });
+                f.CarLevel(2, 0).level_upgrade_cost_ticket = 10.f;
+                f.SetChips("002", 15);
+                platform::FilePreferenceStore::testHook = [stage](Stage at) {
+                    if (at == stage) ::_exit(7);
+                };
+                f.Car(2).ButtonUpgradeOrUnlock();
+                ::_exit(8);
+            },
+            ::testing::ExitedWithCode(7), "");
+        platform::FilePreferenceStore after(dir);
+        EXPECT_EQ(after.GetInt("CarChipData_002", -1), done ? 5 : 15);
+        EXPECT_EQ(after.GetString("CarLevelData").find("002,1") != std::string::npos, done);
+        EXPECT_EQ(after.GetString("CurrentCharId", "001"), done ? "002" : "001");
+        fs::remove_all(dir);
     }
 }
 

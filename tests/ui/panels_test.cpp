@@ -72,15 +72,14 @@ struct Panels {
 // ---------------------------------------------------------------------------------------------
 // HUD
 
-TEST(Hud, ShowingTwiceKeepsOneAdRestyling) {
+TEST(Hud, ShowingTwiceLeavesNothingPolling) {
     Panels f;
     f.p.game->Show(false);
     f.p.game->Show(false);
     f.hw.StepFrame();
-    EXPECT_TRUE(f.p.game->IsInvoking(BasePanel::kAdsRestyleKey));
-    f.p.game->CancelInvoke(BasePanel::kAdsRestyleKey);
-    EXPECT_FALSE(f.p.game->IsInvoking(BasePanel::kAdsRestyleKey)) << "a second repetition was left running";
+    EXPECT_FALSE(f.p.game->IsInvoking("UpdateBtnAdsBgByAds")) << "the game has no ad buttons to restyle";
     f.p.game->Hide(false);
+    EXPECT_FALSE(f.p.game->gameObject().activeSelf());
 }
 
 TEST(Hud, TheFirstThreeMatchesShowTheHintOverTheCountdownAndNoneAfter) {

@@ -9,7 +9,7 @@
 #include "engine/core/json_data.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui.h"
-#include "state/velo_game_manager.h"
+#include "progress/player_settings.h"
 #include "platform/file_preference_store.h"
 #include "platform/xdg_browser.h"
 #include "progress/data_manager.h"
@@ -83,8 +83,8 @@ struct SettingsFixture {
 
 TEST(Settings, AFreshInstallHasSoundAndVibrationOnOnBothScreens) {
     SettingsFixture f;
-    EXPECT_FALSE(VeloGameManager::SoundOff);
-    EXPECT_TRUE(VeloGameManager::Vibrate);
+    EXPECT_FALSE(PlayerSettings::SoundOff);
+    EXPECT_TRUE(PlayerSettings::Vibrate);
     EXPECT_FLOAT_EQ(float(AudioListener::volume), 1.f);
     EXPECT_EQ(f.MenuShows(), std::make_pair(true, true));
     f.Click(f.menu->panelViews[MenuPanel::kBattle]->transform(), "ButtonSettingPanel");
@@ -97,14 +97,14 @@ TEST(Settings, SoundOffSilencesAtOnceIsStoredAndOnRestoresFullVolume) {
     SettingsFixture f;
     f.panel->Show(false);
     f.panel->ButtonSound();
-    EXPECT_TRUE(VeloGameManager::SoundOff);
+    EXPECT_TRUE(PlayerSettings::SoundOff);
     EXPECT_FLOAT_EQ(float(AudioListener::volume), 0.f);
     EXPECT_FALSE(f.listener->enabled());
     EXPECT_EQ(f.prefs().GetInt("SoundOff", -1), 1);
     EXPECT_FALSE(f.PanelShows().first);
 
     f.menu->ButtonAudioSet();
-    EXPECT_FALSE(VeloGameManager::SoundOff);
+    EXPECT_FALSE(PlayerSettings::SoundOff);
     EXPECT_FLOAT_EQ(float(AudioListener::volume), 1.f);
     EXPECT_TRUE(f.listener->enabled());
     EXPECT_EQ(f.prefs().GetInt("SoundOff", -1), 0);
@@ -120,8 +120,8 @@ TEST(Settings, BothSwitchesSurviveARestart) {
         f.menu->ButtonShakeSet();
     }
     SettingsFixture again(std::make_unique<platform::FilePreferenceStore>(dir));
-    EXPECT_TRUE(VeloGameManager::SoundOff);
-    EXPECT_FALSE(VeloGameManager::Vibrate);
+    EXPECT_TRUE(PlayerSettings::SoundOff);
+    EXPECT_FALSE(PlayerSettings::Vibrate);
     EXPECT_FLOAT_EQ(float(AudioListener::volume), 0.f);
     EXPECT_EQ(again.MenuShows(), std::make_pair(false, false));
     std::filesystem::remove_all(dir);

@@ -26,13 +26,18 @@ struct FakeRoster : OpponentRoster {
     void DestroyDriver(CarController& car) override { driversRemoved.push_back(car.carGameId); }
 };
 
-struct FakeFeed : KillFeed {
+// Hears deaths as the HUD's kill feed does: a line per credited kill, the cars left after each.
+struct FakeFeed {
     std::vector<std::string> tips;
     std::vector<int> left;
-    void ShowkillRewardTip(const std::string& killer, const std::string& killed) override {
-        tips.push_back(killer + ">" + killed);
-    }
-    void UpdateLeftAINum(int num) override { left.push_back(num); }
+    SignalConnection connection = CarHealth::died.Connect([this](const CarDeath& death) {
+        if (death.killer) {
+            const auto [killer, killed] = CarHealth::KillFeedNames(death);
+            tips.push_back(killer + ">" + killed);
+        }
+        left.push_back(CarHealth::CarsLeft());
+    });
+    ~FakeFeed() { CarHealth::died.Disconnect(connection); }
 };
 
 class CarHealthTest : public VehicleWorld {
@@ -48,7 +53,6 @@ protected:
     void SetUp() override {
         VehicleWorld::SetUp();
         OpponentRoster::current = &roster;
-        KillFeed::current = &feed;
         GameObject& barRoot = hw.Create("BloodUIRoot");
         barRoot.AddComponent<UIRoot>().mode = UIRoot::Mode::WorldSpace;
         bars = &barRoot.transform();

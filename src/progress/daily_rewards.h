@@ -1,0 +1,39 @@
+// The daily gift's and the free spin's bookkeeping in the profile, on the trusted clock.
+//
+// The daily gift is due once per calendar day of the device: when today's local date is later
+// than the stored claim day. A traveller gets at most one gift per calendar day of the device and
+// loses none: flying east into a new date gives that date's gift; flying west onto a date before
+// the stored claim day gives nothing until the claim day has passed. A stored day more than one
+// calendar day ahead of today cannot come from a time zone (they span 26 hours) but from a clock
+// that was wound forward and back: it counts as today, so the next gift is due tomorrow.
+#pragma once
+
+#include <string>
+
+#include "progress/calendar.h"
+
+namespace td {
+
+class DailyRewards {
+public:
+    // Whether to open the daily gift at start: true at most once per run.
+    static bool CheckDailyGift();
+    // Whether today's gift is still waiting, asked as often as needed (the GIFTS button). A
+    // missing or unreadable stored day is set to yesterday (the gift is due).
+    static bool IsDailyGiftDue();
+    // Claims stored so far ("GetDailyGiftNum"), never negative.
+    static int DailyGiftClaims();
+    // Today's claim: the count and the day, in the caller's change (the gold goes with them).
+    static void RecordDailyGiftClaim();
+
+    // Time since the last free spin on the trusted clock. The first ask stores the first stamp
+    // (counted as a spin); an unreadable stamp starts over at 359 minutes; a clock gone back
+    // restarts the stamp at now without counting a spin.
+    static TimeSpan TimeSinceLastSpin();
+    // Spins stored so far ("TotalSpinsCount"; the first stamp counts as one).
+    static long long SpinCount();
+    // A spin taken now: the count and the stamp, in the caller's change (the prize goes with them).
+    static void RecordSpin();
+};
+
+}  // namespace td
