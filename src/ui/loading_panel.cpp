@@ -1,5 +1,8 @@
 #include "ui/loading_panel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/app/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
@@ -38,7 +41,7 @@ Routine LoadingPanel::loadScene() {
     while (async->progress() < 0.9f) {
         if (CheckFailed()) co_return;
         toProgress = int(async->progress() * 100.f);
-        if (displayProgress < toProgress) {
+        for (int steps = StepsThisFrame(); steps > 0 && displayProgress < toProgress; --steps) {
             displayProgress += 1;
             SetBar();
         }
@@ -48,8 +51,10 @@ Routine LoadingPanel::loadScene() {
     toProgress = 100;
     // Finish.
     while (displayProgress < 100) {
-        displayProgress += 1;
-        SetBar();
+        for (int steps = StepsThisFrame(); steps > 0 && displayProgress < 100; --steps) {
+            displayProgress += 1;
+            SetBar();
+        }
         co_await WaitForEndOfFrame();
     }
     // Activation happens at the end of this frame and replaces this scene, ending the routine.
@@ -58,6 +63,10 @@ Routine LoadingPanel::loadScene() {
         if (CheckFailed()) co_return;
         co_await NextFrame();
     }
+}
+
+int LoadingPanel::StepsThisFrame() {
+    return std::max(1, int(std::lround(Time::unscaledDeltaTime * kStepsPerSecond)));
 }
 
 bool LoadingPanel::CheckFailed() {

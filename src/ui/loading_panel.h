@@ -40,6 +40,11 @@ public:
 private:
     Routine loadScene();
     void SetBar();
+    // The follow and finish steps move one percent a frame of a 60 fps game: a slow frame takes
+    // as many steps as the 1/60 s ticks it covers (rounded), so the bar takes about the same time
+    // at any frame rate and never less than one step a frame.
+    static constexpr float kStepsPerSecond = 60.f;
+    int StepsThisFrame();
     // True (and the error shown) when the load has failed.
     bool CheckFailed();
     void ShowError(const std::string& line);

@@ -94,6 +94,22 @@ TEST(LoadingPanel, ALoadReadyAtOnceSkipsCreepAndFollowAndFinishesOnePercentPerFr
     EXPECT_EQ(shown.back(), 100);
 }
 
+TEST(LoadingPanel, TheFinishTakesItsTimeAtTenFramesASecond) {
+    LoadingFixture f;
+    f.RegisterGame(false);
+    f.Start();
+    int frames = 0;
+    for (; frames < 400 && !f.gameBuilt; ++frames) {
+        if (!f.gameBuilt) f.lastShown = f.panel->displayProgress;
+        f.hw.StepFrame(0.1f);
+    }
+    ASSERT_TRUE(f.gameBuilt);
+    EXPECT_EQ(f.shownWhenBuilt, 100);
+    // 100 steps of 1/60 s are 1.7 s: about 17 frames of 0.1 s, not 100.
+    EXPECT_LE(frames, 24);
+    EXPECT_GE(frames, 16);
+}
+
 TEST(LoadingPanel, ASlowLoadCreepsToSixtyFollowsToEightyNineThenFinishes) {
     LoadingFixture f;
     f.RegisterGame(true);
