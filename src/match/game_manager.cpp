@@ -31,7 +31,7 @@ void GameManager::Awake() {
         if (death.killer) {
             GameCarAddKillNumByID(death.killer->gameId);
             if (!death.killer->isAI && death.killer->gameId == kPlayerGameId)
-                SDKManager::Instance().UmengGameEvent("Destroy1Car");
+                SDKManager::Instance().ReportGameEvent("Destroy1Car");
         }
         referee.CarDestroyed(death.car);
     });
@@ -43,7 +43,7 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     UpdateGold(0);
-    DelayActoin(0.1f, [this] { SendStartupEvents(); });
+    DelayAction(0.1f, [this] { SendStartupEvents(); });
 }
 
 void GameManager::OnDestroy() {
@@ -55,18 +55,18 @@ void GameManager::OnDestroy() {
 
 void GameManager::SendStartupEvents() {
     SDKManager& sdk = SDKManager::Instance();
-    sdk.UmengGameEvent("af_open");
+    sdk.ReportGameEvent("af_open");
     auto* prefs = platform::Services::Current().preferences.get();
     if (!prefs || prefs->GetInt("IsNewPlayer", 0) <= 0) {
-        sdk.UmengGameEvent("ge_New_Login");
-        sdk.UmengGameEvent("af_Create_role");
+        sdk.ReportGameEvent("ge_New_Login");
+        sdk.ReportGameEvent("af_Create_role");
         if (prefs) {
             prefs->SetInt("IsNewPlayer", 1);
             ProfileChange::Written();
         }
     }
-    sdk.UmengGameEvent("af_Login");
-    sdk.UmengGameEvent("af_RoleLogin");
+    sdk.ReportGameEvent("af_Login");
+    sdk.ReportGameEvent("af_RoleLogin");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -143,7 +143,7 @@ void GameManager::InitPlayer() {
 
 void GameManager::StartNewGameRun() {
     mGameState = E_GameState::RunGame;
-    SDKManager::Instance().UmengGameEvent("GameMatchSuccess");
+    SDKManager::Instance().ReportGameEvent("GameMatchSuccess");
     onMatchRunning.Emit();
 }
 
@@ -154,7 +154,7 @@ void GameManager::GamePreOver(bool success) {
     StopCountdown();
     mGameState = E_GameState::OverGame;
     onMatchPreOver.Emit(success);
-    DelayActoin(0.8f, [this, success] { GameOver(success); });
+    DelayAction(0.8f, [this, success] { GameOver(success); });
 }
 
 void GameManager::GameOver(bool success) {
@@ -179,8 +179,8 @@ void GameManager::Settle(bool success) {
     }
 
     SDKManager& sdk = SDKManager::Instance();
-    sdk.UmengGameEvent("GameOverTotal");
-    if (outcome.rank <= kPodiumPlaces) sdk.UmengGameEvent("GameOverGrade" + std::to_string(outcome.rank));
+    sdk.ReportGameEvent("GameOverTotal");
+    if (outcome.rank <= kPodiumPlaces) sdk.ReportGameEvent("GameOverGrade" + std::to_string(outcome.rank));
 
     settlement_ = SettleMatch(outcome, ReadProfileBefore(), [] { return Random::value(); });
     CommitSettlement(settlement_);

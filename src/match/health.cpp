@@ -28,7 +28,7 @@ void Health::Start() { isCollidered = false; }
 
 void Health::OnTriggerEnter(Collider& other) {
     if (isCollidered || !other.CompareTag("UnderAttack")) return;
-    if (CarHealth* car = other.GetComponentInParent<CarHealth>()) car->AddBlood(count);
+    if (CarHealth* car = other.GetComponentInParent<CarHealth>()) car->Heal(count);
     isCollidered = true;
     if (meshFilter)
         if (auto* r = meshFilter->GetComponent<MeshRenderer>()) r->SetEnabled(false);

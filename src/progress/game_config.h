@@ -10,7 +10,7 @@
 namespace td {
 
 enum class CarType { Moderate = 0, Agile = 1, Meat = 2 };
-enum class GunType { MachineGun = 0, Gatlin = 1, Rocket = 2, Cannon = 3 };
+enum class GunType { MachineGun = 0, Gatling = 1, Rocket = 2, Cannon = 3 };
 enum TreasureBoxType { TypeNull = 0, TypeGreen = 1, TypePurple = 2, TypeOrange = 3 };
 
 // How the level tables' numbers become the game's: a car's top speed and mass, a gun's range,

@@ -11,7 +11,7 @@
 #include "engine/render/primitives.h"
 #include "engine/ui/ui.h"
 #include "services/prefab_manager.h"
-#include "vehicles/blood_ui.h"
+#include "vehicles/health_bar.h"
 #include "vehicles/car_engine_sound.h"
 #include "vehicles/car_health.h"
 #include "vehicles/car_user_control.h"
@@ -167,8 +167,8 @@ void AddTrail(GameObject& root, const CarSpec& spec, const TrailLook& look) {
     go.SetActive(false);
 }
 
-void BuildBloodUI(GameObject& root) {
-    auto& bar = root.AddComponent<BloodUI>();
+void BuildHealthBar(GameObject& root) {
+    auto& bar = root.AddComponent<HealthBar>();
     auto& group = root.AddComponent<UIWidget>();
     group.SetDimensions(110.f, 40.f);
 
@@ -204,14 +204,14 @@ void BuildBloodUI(GameObject& root) {
     flag.SetDimensions(18.f, 18.f);
 
     bar.carName = &name;
-    bar.carBlood = &slider;
+    bar.healthSlider = &slider;
     bar.foreGroundAnchor = &ticks.transform();
     bar.flagImage = &flag;
     bar.flagSprites = {"flag", "star", "badge_red", "badge_blue", "badge_gold", "badge_purple"};
     bar.foreGroundObj = Prefabs::Find("BloodUITick");
 }
 
-void BuildBloodUITick(GameObject& root) {
+void BuildHealthBarTick(GameObject& root) {
     auto& tick = root.AddComponent<UISprite>();
     tick.SetSprite("tick");
     tick.SetDimensions(2.f, 10.f);
@@ -341,7 +341,7 @@ void BuildCar(GameObject& root, const CarSpec& spec, bool isAI) {
     auto& health = root.AddComponent<CarHealth>();
     root.AddComponent<OutOfBounds>();
     // Resolved when the car is made, so the effects may register after the cars.
-    if (!spec.destroyEffect.empty()) health.onDestoryExp = Prefabs::Find(spec.destroyEffect);
+    if (!spec.destroyEffect.empty()) health.wreckExplosion = Prefabs::Find(spec.destroyEffect);
 
     if (isAI) AddAIDriver(root);
 
@@ -384,8 +384,8 @@ void RegisterCarTemplates() {
 
     for (const Entry& e : entries)
         Prefabs::Register({e.templateName, [spec = e.spec, isAI = e.isAI](GameObject& root) { BuildCar(root, *spec, isAI); }});
-    Prefabs::Register({"BloodUITick", BuildBloodUITick});
-    Prefabs::Register({barName, BuildBloodUI});
+    Prefabs::Register({"BloodUITick", BuildHealthBarTick});
+    Prefabs::Register({barName, BuildHealthBar});
 }
 
 }  // namespace td

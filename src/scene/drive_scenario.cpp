@@ -126,7 +126,7 @@ void BuildDriveScenario(World& world) {
 
     GameObject& gmGo = world.CreateGameObject("GameManager");
     auto& gm = gmGo.AddComponent<GameManager>();
-    gm.bloodUITrans = &barRoot.transform();
+    gm.healthBarTransform = &barRoot.transform();
     gm.gameStyle = E_GameStyle::StyleGrass;
     gm.mGameState = E_GameState::RunGame;
 

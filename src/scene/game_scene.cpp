@@ -134,7 +134,7 @@ void BuildGameScene(World& world, const GameSceneData& data) {
 
     GameObject& managerGo = world.CreateGameObject("GameManager");
     GameManager& gm = managerGo.AddComponent<GameManager>();
-    gm.bloodUITrans = &barsGo.transform();
+    gm.healthBarTransform = &barsGo.transform();
     gm.gameWorldTrans = &carsGo.transform();
     gm.gameWorlds.assign(worlds.begin(), worlds.end());
     gm.gameWorldLights.assign(lights.begin(), lights.end());

@@ -20,10 +20,10 @@
 #include "ui/character.h"
 #include "ui/menu_gift_view.h"
 #include "ui/menu_panel.h"
-#include "ui/press_bt.h"
+#include "ui/press_button.h"
 #include "ui/scroll_dot.h"
 #include "ui/showroom_spot.h"
-#include "ui/trun_bt.h"
+#include "ui/turn_button.h"
 #include "ui/ui_car_item.h"
 #include "ui/ui_mode_car.h"
 #include "ui/ui_weapon_item.h"
@@ -178,7 +178,7 @@ Transform& Grid(Transform& parent, const std::string& name, Vector2 pos, Vector2
     scroll.movement = UIScrollView::Movement::Vertical;
     scroll.content = Ref<Transform>(&anchor.transform());
     // Holding the list keeps the menu from swiping away under the finger.
-    if (pressArea) menu.pressArea = &viewGo.AddComponent<PressBt>();
+    if (pressArea) menu.pressArea = &viewGo.AddComponent<PressButton>();
 
     GameObject& dotsGo = ui.Node("Dots", root.transform(), {size.x * 0.5f + 8.f, 0.f});
     ScrollPages& pages = dotsGo.AddComponent<ScrollPages>();
@@ -301,7 +301,7 @@ void BuildGarageView(World& world, Transform& view, MenuPanel& menu, Vector2 can
         ui.Pin(b, UIBuilder::kLeft);
         // Hold to turn the model: a turning arrow, not a previous/next chevron.
         ui.Sprite("Arrow", b.transform(), left ? "icon_turn_left" : "icon_turn_right", {0, 0}, {54, 54}, 1);
-        b.gameObject().AddComponent<TrunBt>().isLeft = left;
+        b.gameObject().AddComponent<TurnButton>().isLeft = left;
     }
 
     // The current car's class and stats.
@@ -325,8 +325,8 @@ void BuildGarageView(World& world, Transform& view, MenuPanel& menu, Vector2 can
         [&menu] { menu.ButtonTabCar(); });
     Tab(t, "TabWeapon", "GUNS", "icon_battle", {gridX + 122.f, 236.f}, menu.tabWeaponSelect, menu.tabWeaponUnSelect,
         [&menu] { menu.ButtonTabWeapon(); });
-    menu.carScorllAnchor = &Grid(t, "ContentCar", {gridX, gridY}, gridSize, menu.contentCar, menu, true);
-    menu.weaponScorllAnchor = &Grid(t, "ContentWeapon", {gridX, gridY}, gridSize, menu.contentWeapon, menu, false);
+    menu.carScrollAnchor = &Grid(t, "ContentCar", {gridX, gridY}, gridSize, menu.contentCar, menu, true);
+    menu.weaponScrollAnchor = &Grid(t, "ContentWeapon", {gridX, gridY}, gridSize, menu.contentWeapon, menu, false);
     // An opened box pays chips: every car item shows its new count at once.
     if (menu.giftView) menu.giftView->updateCarUIItemSelect = [&menu] { menu.UpdateCarUIItemSelect(); };
     menu.carItemTemplate = CarItemPrefab();

@@ -188,7 +188,7 @@ void RegisterEffect(const DataNode& e) {
 GunType GunTypeOf(const DataNode& n) {
     const std::string s = n.String();
     if (s == "MachineGun") return GunType::MachineGun;
-    if (s == "Gatlin") return GunType::Gatlin;
+    if (s == "Gatlin") return GunType::Gatling;
     if (s == "Rocket") return GunType::Rocket;
     if (s == "Cannon") return GunType::Cannon;
     n.Fail("expected MachineGun, Gatlin, Rocket or Cannon");
@@ -312,7 +312,7 @@ void RegisterGun(const DataNode& g) {
             turret.Box({0.f, 0.12f, -0.05f}, {0.5f, 0.32f, 0.62f}, bodyColor);
             turret.Box({0.f, 0.3f, -0.15f}, {0.3f, 0.06f, 0.3f}, accent);
             break;
-        case GunType::Gatlin:
+        case GunType::Gatling:
             turret.Box({0.f, 0.12f, -0.15f}, {0.56f, 0.3f, 0.5f}, bodyColor);
             turret.Cylinder({0.f, 0.12f, 0.3f}, 0.18f, 0.2f, accent, 10, along);
             turret.Cylinder({0.f, 0.12f, 0.95f}, 0.17f, 0.08f, accent, 10, along);

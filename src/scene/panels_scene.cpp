@@ -20,7 +20,7 @@
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
 #include "ui/pause_panel.h"
-#include "ui/press_bt.h"
+#include "ui/press_button.h"
 #include "ui/quit_panel.h"
 #include "ui/setting_panel.h"
 #include "ui/ui_joystick.h"

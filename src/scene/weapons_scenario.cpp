@@ -49,11 +49,11 @@ public:
             gun->SetCarInfo(car.get());
         }
         // The victim falls to the first bullet that reaches it.
-        DelayActoin(0.1f, [this] {
+        DelayAction(0.1f, [this] {
             if (victim) victim->health = 1.f;
         });
         // A prop dropped under a car's nose once the blast pool exists.
-        DelayActoin(1.25f, [this] {
+        DelayAction(1.25f, [this] {
             GameObject* prop = Instantiate(*CrashPropPrefab("barrel", 0), propAt, kQuatIdentity);
             (void)prop;
         });
@@ -107,7 +107,7 @@ void BuildWeaponsScenario(World& world) {
 
     GameObject& gmGo = world.CreateGameObject("GameManager");
     auto& gm = gmGo.AddComponent<GameManager>();
-    gm.bloodUITrans = &barRoot.transform();
+    gm.healthBarTransform = &barRoot.transform();
     gm.mGameState = E_GameState::RunGame;
 
     PrefabManager* templates = world.FindObjectOfType<PrefabManager>();

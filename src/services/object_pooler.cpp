@@ -7,20 +7,20 @@ void ObjectPooler::Awake() {
     dictionaryPool.clear();
 }
 
-void ObjectPooler::Start() { StartCoroutine(LoadAsnyPool()); }
+void ObjectPooler::Start() { StartCoroutine(LoadPoolsAsync()); }
 
 void ObjectPooler::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-Routine ObjectPooler::LoadAsnyPool() {
+Routine ObjectPooler::LoadPoolsAsync() {
     for (size_t i = 0; i < PooledObjects.size(); ++i) {
         co_await WaitForSeconds(0.05f);
         if (i >= PooledObjects.size()) break;
         PoolTemplate t = PooledObjects[i];
-        InitPoolTemplate(t.Name, t.Prefab, t.SpwanNum);
+        InitPoolTemplate(t.Name, t.Prefab, t.preloadCount);
     }
-    if (LoadAsnyPoolCallback) LoadAsnyPoolCallback();
+    if (PoolsLoadedCallback) PoolsLoadedCallback();
 }
 
 void ObjectPooler::InitPoolTemplate(const std::string& poolKey, const td::Prefab* prefab, int initialSize) {
@@ -117,9 +117,9 @@ std::vector<ObjectPooler::PoolTemplate> ObjectPooler::LoadPoolList(const DataNod
         PoolTemplate t;
         t.Name = entry["name"].String();
         if (t.Name.empty()) entry["name"].Fail("must name a template");
-        t.SpwanNum = entry["spawnNum"].Int(2);
-        if (t.SpwanNum < 0) entry["spawnNum"].Fail("must not be negative");
-        if (t.SpwanNum > kMaxSpawnNum)
+        t.preloadCount = entry["spawnNum"].Int(2);
+        if (t.preloadCount < 0) entry["spawnNum"].Fail("must not be negative");
+        if (t.preloadCount > kMaxSpawnNum)
             entry["spawnNum"].Fail(Concat("expected 0 … ", kMaxSpawnNum, " objects made up front"));
         t.Prefab = Prefabs::Find(t.Name);
         out.push_back(std::move(t));

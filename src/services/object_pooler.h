@@ -17,7 +17,7 @@ class ObjectPooler : public Behaviour {
 public:
     struct PoolTemplate {
         std::string Name;  // the pool key; equals the template's name
-        int SpwanNum = 2;  // made in advance
+        int preloadCount = 2;  // made in advance
         const td::Prefab* Prefab = nullptr;
     };
 
@@ -30,7 +30,7 @@ public:
     static inline ServiceRef<ObjectPooler> instance;
     // Called once the pools are filled; set per world.
     struct LoadedKey;
-    static inline WorldValue<std::function<void()>, LoadedKey> LoadAsnyPoolCallback;
+    static inline WorldValue<std::function<void()>, LoadedKey> PoolsLoadedCallback;
 
     std::vector<PoolTemplate> PooledObjects;
     std::map<std::string, PoolType, std::less<>> dictionaryPool;
@@ -44,7 +44,7 @@ public:
     GameObject* GetPooledGameObject(const std::string& poolKey, const Vector3& position, const Quaternion& rotation);
     void DestroyGameObject(GameObject* go);
     void DestroyGameObjectByPoolName(const std::string& poolKey);
-    Routine LoadAsnyPool();
+    Routine LoadPoolsAsync();
 
     // The pool list of a pools file: {"pools": [{"name": template name, "spawnNum": n}, ...]}.
     // Templates are looked up by name in the Prefabs registry; an unknown one stays empty and is

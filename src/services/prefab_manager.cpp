@@ -40,7 +40,7 @@ GameObject* PrefabManager::MakeFrom(const std::vector<Entry>& list, const std::s
 GameObject* PrefabManager::GetPlayerObj(const std::string& id) { return MakeFrom(playerPrefabs, id); }
 GameObject* PrefabManager::GetPlayerAIObj(const std::string& id) { return MakeFrom(playerAIPrefabs, id); }
 GameObject* PrefabManager::GetWeaponObj(const std::string& id) { return MakeFrom(weaponPrefabs, id); }
-GameObject* PrefabManager::GetBloodUIObj() { return MakeNamed(bloodUIPrefab); }
+GameObject* PrefabManager::GetHealthBarObject() { return MakeNamed(healthBarPrefab); }
 
 namespace {
 
@@ -74,12 +74,12 @@ void PrefabManager::LoadCatalogue(const DataNode& root) {
     ReadList(root["guns"], [&](const DataNode& e, const std::string& id, const std::string& name) {
         guns.push_back({id, e["price"].String(""), e["unlocked"].Bool(false), name});
     });
-    std::string bloodUI = root["bloodUI"].String();
-    if (bloodUI.empty()) root["bloodUI"].Fail("must name a template");
+    std::string healthBar = root["bloodUI"].String();
+    if (healthBar.empty()) root["bloodUI"].Fail("must name a template");
     playerPrefabs = std::move(cars);
     playerAIPrefabs = std::move(aiCars);
     weaponPrefabs = std::move(guns);
-    bloodUIPrefab = std::move(bloodUI);
+    healthBarPrefab = std::move(healthBar);
 }
 
 }  // namespace td

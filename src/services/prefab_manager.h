@@ -37,7 +37,7 @@ public:
     std::vector<PlayerData> playerPrefabs;
     std::vector<PlayerAIData> playerAIPrefabs;
     std::vector<GunData> weaponPrefabs;
-    std::string bloodUIPrefab;
+    std::string healthBarPrefab;
 
     void Awake() override;
     void OnDestroy() override;
@@ -47,10 +47,10 @@ public:
     GameObject* GetPlayerObj(const std::string& id);
     GameObject* GetPlayerAIObj(const std::string& id);
     GameObject* GetWeaponObj(const std::string& id);
-    GameObject* GetBloodUIObj();
+    GameObject* GetHealthBarObject();
 
     // The same, returning the instance's component (CarController, CarAIControl, GunControl,
-    // BloodUI).
+    // HealthBar).
     template <typename T>
     T* GetPlayerObj(const std::string& id) {
         return ComponentOf<T>(GetPlayerObj(id));
@@ -64,8 +64,8 @@ public:
         return ComponentOf<T>(GetWeaponObj(id));
     }
     template <typename T>
-    T* GetBloodUIObj() {
-        return ComponentOf<T>(GetBloodUIObj());
+    T* GetHealthBarObject() {
+        return ComponentOf<T>(GetHealthBarObject());
     }
 
     // Fills the four lists from a catalogue file. Every list needs at least one entry and ids

@@ -138,7 +138,7 @@ void SDKManager::InitializeAnalytics(const std::string& storeName) {
     analyticsInitialized = true;
 }
 
-void SDKManager::UmengGameEvent(const std::string& eventKey) {
+void SDKManager::ReportGameEvent(const std::string& eventKey) {
     if (!UsageStatistics) return;
     auto& services = platform::Services::Current();
     if (analyticsInitialized && services.analytics) services.analytics->LogEvent(eventKey);

@@ -48,7 +48,7 @@ public:
     void InitSDK();
     void InitAttribution();
     void InitializeAnalytics(const std::string& storeName);
-    void UmengGameEvent(const std::string& eventKey);
+    void ReportGameEvent(const std::string& eventKey);
     bool CanPlayVideoAd() const { return true; }
     // The "Usage statistics" switch: off stops every outside call and the journal.
     static void SetUsageStatistics(bool on);

@@ -60,7 +60,7 @@ public:
     E_GameStyle gameStyle = E_GameStyle::StyleGrass;
     Ref<CarController> mPlayer;
     // Owned by the scene, so held weakly.
-    Ref<Transform> bloodUITrans;
+    Ref<Transform> healthBarTransform;
     Ref<Transform> gameWorldTrans;
     Ref<Transform> edgeArrowTrans;
     std::vector<GameCarData> carsInGame;

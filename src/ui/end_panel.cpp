@@ -69,7 +69,7 @@ void EndPanel::Show(const MatchSettlement& result) {
 void EndPanel::Hide(bool /*direct*/) { BasePanel::Hide(false); }
 
 void EndPanel::ButtonReset() {
-    SDKManager::Instance().UmengGameEvent("ClickTryAgain");
+    SDKManager::Instance().ReportGameEvent("ClickTryAgain");
     if (GameManager::Instance) GameManager::Instance->GameReset();
 }
 

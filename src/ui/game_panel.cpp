@@ -17,7 +17,7 @@ void GamePanel::Awake() {
     deaths_ = CarHealth::died.Connect([this](const CarDeath& death) {
         if (death.killer) {
             const auto [killer, killed] = CarHealth::KillFeedNames(death);
-            ShowkillRewardTip(killer, killed);
+            ShowKillLine(killer, killed);
         }
         UpdateLeftAINum(CarHealth::CarsLeft());
     });
@@ -104,7 +104,7 @@ void GamePanel::Hide(bool direct) {
     }
 }
 
-void GamePanel::ShowkillRewardTip(const std::string& killerName, const std::string& killedName) {
+void GamePanel::ShowKillLine(const std::string& killerName, const std::string& killedName) {
     if (!killRecordPrefab || !topTipAnchor) return;
     GameObject* go = Instantiate(*killRecordPrefab, Vector3(0.f, 55.f, 0.f), kQuatIdentity, topTipAnchor);
     if (!go) return;

@@ -37,7 +37,7 @@ public:
     void Hide(bool direct) override;
 
     void UpdateLeftAINum(int num);
-    void ShowkillRewardTip(const std::string& killerName, const std::string& killedName);
+    void ShowKillLine(const std::string& killerName, const std::string& killedName);
     // One step of the match's countdown: 3, 2, 1, 0 for "GO", -1 when it is over.
     void ShowCountdown(int step);
     // The match runs: the joystick on, the real count of cars.

@@ -136,7 +136,7 @@ void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey)
     Play(&SoundManager::newBoxSound);
     // Bought from the shop the box lands out of sight, in the gift view's slots: say so.
     Toast("Box bought: open it in the Gift view");
-    SDKManager::Instance().UmengGameEvent(eventKey);
+    SDKManager::Instance().ReportGameEvent(eventKey);
     // The player must see the box land in its slot, or the next refusal makes no sense.
     UpdateGiftPanel();
 }
@@ -194,7 +194,7 @@ Routine MenuGiftView::ShowRewardResult() {
             for (const TreasureResultData& card : cards) data->UpdateCarChip(card.carChipId, card.carChipNum);
         }
         if (updateCarUIItemSelect) updateCarUIItemSelect();
-        if (const char* key = OpenEventOf(t)) SDKManager::Instance().UmengGameEvent(key);
+        if (const char* key = OpenEventOf(t)) SDKManager::Instance().ReportGameEvent(key);
 
         // Empty the opened slot before any card shows, so quitting now loses nothing.
         treasureData[size_t(currentTreasure)] = 0;

@@ -18,7 +18,7 @@
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
 #include "ui/menu_gift_view.h"
-#include "ui/press_bt.h"
+#include "ui/press_button.h"
 #include "ui/quit_panel.h"
 #include "ui/ui_mode_car.h"
 
@@ -26,7 +26,7 @@ namespace td {
 
 namespace {
 
-bool Pressing(const PressBt* area) { return area && area->isPressing; }
+bool Pressing(const PressButton* area) { return area && area->isPressing; }
 
 // Length in bytes of a white-space character at `s[i]`, 0 when there is none.
 size_t SpaceAt(const std::string& s, size_t i) {
@@ -339,7 +339,7 @@ Routine MenuPanel::MoveToPoint(int cycle) {
 void MenuPanel::ButtonStartGame() {
     Hide(false);
     if (GameManager::Instance) GameManager::Instance->StartNewGame();
-    SDKManager::Instance().UmengGameEvent("GameStart");
+    SDKManager::Instance().ReportGameEvent("GameStart");
 }
 
 void MenuPanel::ShowMenuToast(const std::string& text) {

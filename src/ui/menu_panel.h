@@ -10,7 +10,7 @@
 
 namespace td {
 
-class PressBt;
+class PressButton;
 class UILabel;
 class UISprite;
 class UISlider;
@@ -31,7 +31,7 @@ public:
     // (a twentieth of full volume was 26 dB under them).
     static constexpr float kMenuCarOutVolume = 0.5f;
 
-    PressBt* pressArea = nullptr;
+    PressButton* pressArea = nullptr;
     Transform* characterAnchor = nullptr;
     std::vector<GameObject*> panelViews;
     std::vector<UISprite*> panelButtonSprites;
@@ -80,8 +80,8 @@ public:
     GameObject* tabWeaponUnSelect = nullptr;
     GameObject* contentCar = nullptr;
     GameObject* contentWeapon = nullptr;
-    Transform* carScorllAnchor = nullptr;
-    Transform* weaponScorllAnchor = nullptr;
+    Transform* carScrollAnchor = nullptr;
+    Transform* weaponScrollAnchor = nullptr;
     std::vector<UICarItem*> carUIItems;
     std::vector<UIWeaponItem*> weaponUIItems;
     const Prefab* carItemTemplate = nullptr;
@@ -122,8 +122,8 @@ public:
 
     // Garage view.
     void InitGarage();
-    void InitCarScorllView();
-    void InitWeaponScorllView();
+    void InitCarScrollView();
+    void InitWeaponScrollView();
     void IsTabCarShow(bool show);
     void ButtonTabCar() { IsTabCarShow(true); }
     void ButtonTabWeapon() { IsTabCarShow(false); }

@@ -29,18 +29,18 @@ Item* MakeItem(const Prefab* prefab, Transform* anchor, size_t i) {
 }  // namespace
 
 void MenuPanel::InitGarage() {
-    InitCarScorllView();
-    InitWeaponScorllView();
+    InitCarScrollView();
+    InitWeaponScrollView();
     IsTabCarShow(true);
     SwitchGarageModeCar();
 }
 
-void MenuPanel::InitCarScorllView() {
+void MenuPanel::InitCarScrollView() {
     // The grids are built once, from the catalogue.
     PrefabManager* pm = PrefabManager::instance;
     if (!pm || !carUIItems.empty()) return;
     for (size_t i = 0; i < pm->playerPrefabs.size(); ++i) {
-        UICarItem* item = MakeItem<UICarItem>(carItemTemplate, carScorllAnchor, i);
+        UICarItem* item = MakeItem<UICarItem>(carItemTemplate, carScrollAnchor, i);
         if (!item) continue;
         item->menuPanel = this;
         item->InitCarItem(pm->playerPrefabs[i].id);
@@ -48,11 +48,11 @@ void MenuPanel::InitCarScorllView() {
     }
 }
 
-void MenuPanel::InitWeaponScorllView() {
+void MenuPanel::InitWeaponScrollView() {
     PrefabManager* pm = PrefabManager::instance;
     if (!pm || !weaponUIItems.empty()) return;
     for (size_t i = 0; i < pm->weaponPrefabs.size(); ++i) {
-        UIWeaponItem* item = MakeItem<UIWeaponItem>(weaponItemTemplate, weaponScorllAnchor, i);
+        UIWeaponItem* item = MakeItem<UIWeaponItem>(weaponItemTemplate, weaponScrollAnchor, i);
         if (!item) continue;
         item->menuPanel = this;
         item->InitWeaponItem(pm->weaponPrefabs[i].id);

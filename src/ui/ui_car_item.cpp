@@ -96,7 +96,7 @@ void UICarItem::ButtonUpgradeOrUnlock() {
         dm->UpdateCarChip(carId, -int(cost));
         dm->AddCarLevelById(carId);
         Play(&SoundManager::unlockOrUpgradeSound);
-        SDKManager::Instance().UmengGameEvent(carLevel <= 0 ? "GetNewCar" : "UpgradeCar");
+        SDKManager::Instance().ReportGameEvent(carLevel <= 0 ? "GetNewCar" : "UpgradeCar");
     }
     // The grid is single-choice: the item that is now current takes the only highlight.
     ButtonUICar();

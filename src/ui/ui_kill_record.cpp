@@ -18,7 +18,7 @@ void UIKillRecord::ShowRecordMsg(const std::string& killerName, const std::strin
     }
     if (killerLabel) killerLabel->SetText(killerName);
     if (killedLabel) killedLabel->SetText(killedName);
-    DelayActoin(lifeTime, [this] { HideRecordMsg(); });
+    DelayAction(lifeTime, [this] { HideRecordMsg(); });
 }
 
 void UIKillRecord::MoveDown() {

@@ -73,7 +73,7 @@ void UIWeaponItem::ButtonUpOrUnlockWeapon() {
         if (menuPanel) menuPanel->ResetWeaponUIItemSelect();
         if (weaponSelectBg) weaponSelectBg->SetActive(true);
         if (menuPanel) menuPanel->SwitchGarageModeWeapon();
-        SDKManager::Instance().UmengGameEvent(wasLocked ? "GetNewWeapon" : "UpgradeWeapon");
+        SDKManager::Instance().ReportGameEvent(wasLocked ? "GetNewWeapon" : "UpgradeWeapon");
     }
     UpdateItem();
 }

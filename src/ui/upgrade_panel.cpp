@@ -14,7 +14,7 @@ void UpgradePanel::PlayAdsSuccess() {
     // Nothing offered, nothing given.
     if (!purchaseChar || purchaseCarId.empty()) return;
     DataManager::SetCurrentPlayerId(purchaseCarId);
-    DelayActoin(0.3f, [this] {
+    DelayAction(0.3f, [this] {
         Hide(false);
         if (GameManager::Instance) GameManager::Instance->GameReset();
     });

@@ -13,7 +13,7 @@
 #include "vehicles/car_ai_manager.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
-#include "vehicles/velo_util.h"
+#include "vehicles/segment_math.h"
 
 namespace td {
 
@@ -347,16 +347,16 @@ void CarAIControl::SetOthersAt(const Vector3& playerPosition, const Vector3& oth
         {{0.f, h}, {w, h}, {0.f, -15.f}},      // top
         {{w, 0.f}, {w, h}, {-15.f, 0.f}},      // right
     };
-    Vector2 p = VeloUtil::vectorNull;
+    Vector2 p = SegmentMath::vectorNull;
     Vector2 t = p;
     for (const Edge& e : edges) {
-        p = VeloUtil::GetIntersection(a, b, e.from, e.to);
-        if (p != VeloUtil::vectorNull) {
+        p = SegmentMath::GetIntersection(a, b, e.from, e.to);
+        if (p != SegmentMath::vectorNull) {
             t = p + e.inward;
             break;
         }
     }
-    showUI->SetActive(p != VeloUtil::vectorNull);
+    showUI->SetActive(p != SegmentMath::vectorNull);
 
     Transform& tr = showUI->transform();
     const Vector3 q = tr.localPosition();

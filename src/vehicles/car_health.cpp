@@ -4,7 +4,7 @@
 #include "progress/data_manager.h"
 #include "services/prefab_manager.h"
 #include "state/match_state.h"
-#include "vehicles/blood_ui.h"
+#include "vehicles/health_bar.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_death_links.h"
 
@@ -28,10 +28,10 @@ void CarHealth::Awake() {
 }
 
 void CarHealth::InitUI() {
-    BloodUI* bar = PrefabManager::instance ? PrefabManager::instance->GetBloodUIObj<BloodUI>() : nullptr;
-    bloodUI = bar;
+    HealthBar* bar = PrefabManager::instance ? PrefabManager::instance->GetHealthBarObject<HealthBar>() : nullptr;
+    healthBar = bar;
     if (bar) {
-        Transform* container = MatchState::current ? MatchState::current->bloodUITrans.get() : nullptr;
+        Transform* container = MatchState::current ? MatchState::current->healthBarTransform.get() : nullptr;
         bar->transform().SetParent(container, false);
         bar->transform().SetLocalPosition(kVec3Zero);
         bar->transform().SetLocalRotation(kQuatIdentity);
@@ -53,7 +53,7 @@ void CarHealth::InitUI() {
 }
 
 void CarHealth::ShowHealth() {
-    if (BloodUI* bar = bloodUI.get(); bar && bar->carBlood) bar->carBlood->SetValue(health / healthMax);
+    if (HealthBar* bar = healthBar.get(); bar && bar->healthSlider) bar->healthSlider->SetValue(health / healthMax);
 }
 
 void CarHealth::Hurt(float damage, CarController* hitCar) {
@@ -88,7 +88,7 @@ int CarHealth::CarsLeft() {
     return left;
 }
 
-void CarHealth::AddBlood(int add) {
+void CarHealth::Heal(int add) {
     health += float(add);
     if (MatchState::current) MatchState::current->stats.damageHealed += double(add);
     ShowHealth();
@@ -96,7 +96,7 @@ void CarHealth::AddBlood(int add) {
 
 void CarHealth::DestroySelf() {
     if (controller && controller->isAI && OpponentRoster::current) OpponentRoster::current->DestroyDriver(*controller);
-    if (BloodUI* bar = bloodUI.get()) Destroy(bar->gameObject());
+    if (HealthBar* bar = healthBar.get()) Destroy(bar->gameObject());
     Destroy(gameObject(), kRemoveDelay);
 }
 

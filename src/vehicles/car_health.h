@@ -11,7 +11,7 @@
 
 namespace td {
 
-class BloodUI;
+class HealthBar;
 class CarController;
 
 // Who a car is, as a record that outlives the car: the game id of its match record and whether
@@ -41,10 +41,10 @@ public:
 
     float healthMax = 100.f;
     // Explosion left where the car dies; may be empty.
-    const Prefab* onDestoryExp = nullptr;
+    const Prefab* wreckExplosion = nullptr;
     // Not clamped: healing can take it above healthMax, damage below 0.
     float health = 100.f;
-    Ref<BloodUI> bloodUI;
+    Ref<HealthBar> healthBar;
     CarController* controller = nullptr;
 
     void Awake() override;
@@ -52,7 +52,7 @@ public:
     void InitUI();
     void Hurt(float damage, const std::optional<CarId>& shooter);
     void Hurt(float damage, CarController* hitCar);
-    void AddBlood(int add);
+    void Heal(int add);
     bool IsLowHealth() const { return health < 0.1f * healthMax; }
     CarController* GetController() const { return controller; }
     void DestroySelf();

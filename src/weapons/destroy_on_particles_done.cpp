@@ -13,7 +13,7 @@ void DestroyOnParticlesDone::Awake() {
     auto* source = GetComponent<AudioSource>();
     if (!source) return;
     source->clip = boomAudios[size_t(Random::Range(0, int(boomAudios.size())))];
-    DelayActoin(kSoundDelay, [this, source] {
+    DelayAction(kSoundDelay, [this, source] {
         const float v = 1.f - DistanceFromPlayer(transform().position()) / 50.f;
         source->volume = v > 0.f ? v * 0.9f : 0.f;
         source->Play();

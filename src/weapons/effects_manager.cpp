@@ -9,8 +9,8 @@ namespace td {
 void EffectsManager::Awake() {
     parentObject = &transform();
     deaths_ = CarHealth::died.Connect([](const CarDeath& death) {
-        if (auto* health = death.car.GetComponent<CarHealth>(); health && health->onDestoryExp)
-            Create(health->onDestoryExp, death.car.transform().position(), true);
+        if (auto* health = death.car.GetComponent<CarHealth>(); health && health->wreckExplosion)
+            Create(health->wreckExplosion, death.car.transform().position(), true);
     });
 }
 

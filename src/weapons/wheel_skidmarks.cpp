@@ -10,7 +10,7 @@ void WheelSkidmarks::SetSkidmarks(bool show, float alpha) {
 void WheelSkidmarks::Start() {
     for (auto& s : wheelSkidmarks)
         if (s) s->SetEnabled(false);
-    DelayActoin(0.5f, [this] {
+    DelayAction(0.5f, [this] {
         for (auto& s : wheelSkidmarks)
             if (s) {
                 s->SetEnabled(true);

@@ -119,7 +119,7 @@ TEST(GameScene, EverySingletonIsReachableAndOneArenaStandsBehindTheMenu) {
     ASSERT_EQ(gm.gameWorlds.size(), 3u);
     ASSERT_EQ(gm.gameWorldLights.size(), 3u);
     EXPECT_NE(gm.goldLabel, nullptr);
-    EXPECT_NE(gm.bloodUITrans, nullptr);
+    EXPECT_NE(gm.healthBarTransform, nullptr);
     EXPECT_NE(gm.edgeArrowTrans, nullptr);
     EXPECT_NE(gm.gameWorldTrans, nullptr);
     int active = 0;

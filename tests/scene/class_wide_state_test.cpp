@@ -27,8 +27,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Set by the manager as it wakes.
         WorldScopedCase{"EffectsRoot", [](World& w) { w.CreateGameObject("Effects").AddComponent<EffectsManager>(); },
                         [] { return EffectsManager::parentObject != nullptr; }},
-        WorldScopedCase{"PoolsLoadedHook", [](World&) { ObjectPooler::LoadAsnyPoolCallback = [] {}; },
-                        [] { return static_cast<bool>(ObjectPooler::LoadAsnyPoolCallback); }},
+        WorldScopedCase{"PoolsLoadedHook", [](World&) { ObjectPooler::PoolsLoadedCallback = [] {}; },
+                        [] { return static_cast<bool>(ObjectPooler::PoolsLoadedCallback); }},
         // Made on first use.
         WorldScopedCase{"SdkManager", [](World&) { SDKManager::Instance(); },
                         [] {

@@ -52,7 +52,7 @@ TEST(ObjectPooler, LoadsOnePoolPerStepAndThenCallsBack) {
     f.pooler->PooledObjects = {{"A", 3, a}, {"Missing", 2, nullptr}, {"B", 0, b}};
     bool calledBack = false;
     double calledAt = -1;
-    ObjectPooler::LoadAsnyPoolCallback = [&] {
+    ObjectPooler::PoolsLoadedCallback = [&] {
         calledBack = true;
         calledAt = Time::time;
     };
@@ -84,7 +84,7 @@ TEST(ObjectPooler, LoadsOnePoolPerStepAndThenCallsBack) {
 TEST(ObjectPooler, EmptyListCallsBackOnTheFirstFrame) {
     PoolFixture f;
     bool calledBack = false;
-    ObjectPooler::LoadAsnyPoolCallback = [&] { calledBack = true; };
+    ObjectPooler::PoolsLoadedCallback = [&] { calledBack = true; };
     f.hw.StepFrame();
     EXPECT_TRUE(calledBack);
 }
@@ -234,9 +234,9 @@ TEST(ObjectPooler, PoolListFileNamesTemplatesAndCounts) {
     auto list = ObjectPooler::LoadPoolList(
         DataNode::Parse(R"({"pools":[{"name":"Bullet001","spawnNum":5},{"name":"Later"}]})", "pools.json"));
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].SpwanNum, 5);
+    EXPECT_EQ(list[0].preloadCount, 5);
     EXPECT_NE(list[0].Prefab, nullptr);
-    EXPECT_EQ(list[1].SpwanNum, 2);
+    EXPECT_EQ(list[1].preloadCount, 2);
     EXPECT_EQ(list[1].Prefab, nullptr);
 
     struct Bad {

@@ -28,7 +28,7 @@ TEST(PrefabManager, FirstMatchingIdWinsAndUnknownIdsFallBackToTheFirstEntry) {
     pm->weaponPrefabs = {{"001", "", true, "GunA"}, {"002", "", false, "GunB"}, {"002", "", false, "GunC"}};
     pm->playerPrefabs = {{"001", "", true, "CarA"}};
     pm->playerAIPrefabs = {{"001", "AIA"}};
-    pm->bloodUIPrefab = "Health";
+    pm->healthBarPrefab = "Health";
 
     struct Case {
         std::string id;
@@ -45,13 +45,13 @@ TEST(PrefabManager, FirstMatchingIdWinsAndUnknownIdsFallBackToTheFirstEntry) {
     EXPECT_NE(pm->GetWeaponObj<Marker>("003"), nullptr);
     EXPECT_EQ(pm->GetPlayerObj("005")->name(), "CarA");
     EXPECT_EQ(pm->GetPlayerAIObj("001")->name(), "AIA");
-    EXPECT_EQ(pm->GetBloodUIObj()->name(), "Health");
+    EXPECT_EQ(pm->GetHealthBarObject()->name(), "Health");
     // Every call is a fresh instance.
-    EXPECT_NE(pm->GetBloodUIObj(), pm->GetBloodUIObj());
+    EXPECT_NE(pm->GetHealthBarObject(), pm->GetHealthBarObject());
 
     Debug::Capture log;
-    pm->bloodUIPrefab = "NotThere";
-    EXPECT_EQ(pm->GetBloodUIObj(), nullptr);
+    pm->healthBarPrefab = "NotThere";
+    EXPECT_EQ(pm->GetHealthBarObject(), nullptr);
     EXPECT_TRUE(log.Contains("Template NotThere is not registered", LogLevel::Error));
 }
 

@@ -48,7 +48,7 @@ TEST(SDKManager, StartsEveryServiceOnceThenSendsToBothWhenAnalyticsIsReady) {
     EXPECT_EQ(hub.attributionCallbacks->transform().parent(), &hub.transform());
 
     // Before the check completes, events reach attribution only.
-    hub.UmengGameEvent("af_open");
+    hub.ReportGameEvent("af_open");
     EXPECT_EQ(f.Take(), (Calls{"attribution.TrackEvent(af_open,0)"}));
 
     f.Ready();
@@ -59,7 +59,7 @@ TEST(SDKManager, StartsEveryServiceOnceThenSendsToBothWhenAnalyticsIsReady) {
     EXPECT_TRUE(f.log.Contains("Enabling data collection."));
     EXPECT_TRUE(f.log.Contains("Set user properties."));
 
-    for (const char* key : {"ge_New_Login", "GameOverGrade2"}) hub.UmengGameEvent(key);
+    for (const char* key : {"ge_New_Login", "GameOverGrade2"}) hub.ReportGameEvent(key);
     EXPECT_EQ(f.Take(), (Calls{"analytics.LogEvent(ge_New_Login)", "attribution.TrackEvent(ge_New_Login,0)",
                                "analytics.LogEvent(GameOverGrade2)", "attribution.TrackEvent(GameOverGrade2,0)"}));
     EXPECT_TRUE(hub.CanPlayVideoAd());
@@ -108,7 +108,7 @@ TEST(SDKManager, FailedCheckIsLoggedAndAnalyticsGetsNothing) {
     f.Ready(DependencyStatus::UnavailableMissing);
     EXPECT_TRUE(f.log.Contains("Could not resolve all analytics dependencies: UnavailableMissing", LogLevel::Error));
     f.Take();
-    hub.UmengGameEvent("GameStart");
+    hub.ReportGameEvent("GameStart");
     EXPECT_EQ(f.Take(), (Calls{"attribution.TrackEvent(GameStart,0)"}));
 }
 
@@ -133,7 +133,7 @@ TEST(SDKManager, DeveloperKeyNeverReachesTheLog) {
     SDKManager& hub = SDKManager::Instance();
     f.hw.StepFrame();
     f.Ready();
-    hub.UmengGameEvent("af_Login");
+    hub.ReportGameEvent("af_Login");
     EXPECT_EQ(f.fakes.attribution->devKey(), key);
 
     // A key of the wrong length is refused without showing it.
@@ -161,7 +161,7 @@ TEST(SDKManager, UsageStatisticsOffSilencesEveryService) {
     SDKManager::UsageStatistics = false;
     SDKManager& hub = SDKManager::Instance();
     f.hw.StepFrame();
-    hub.UmengGameEvent("GameStart");
+    hub.ReportGameEvent("GameStart");
     hub.OnApplicationPause(false);
     EXPECT_EQ(f.Take(), Calls{});
     EXPECT_FALSE(SDKManager::Inited);
@@ -169,13 +169,13 @@ TEST(SDKManager, UsageStatisticsOffSilencesEveryService) {
     SDKManager::SetUsageStatistics(true);
     EXPECT_TRUE(SDKManager::Inited);
     EXPECT_EQ(f.Take().size(), 6u) << "social, attribution and the analytics check";
-    hub.UmengGameEvent("GameStart");
+    hub.ReportGameEvent("GameStart");
     EXPECT_EQ(f.Take(), (Calls{"attribution.TrackEvent(GameStart,0)"}));
 
     SDKManager::SetUsageStatistics(false);
-    hub.UmengGameEvent("GameOverTotal");
+    hub.ReportGameEvent("GameOverTotal");
     f.Ready();
-    hub.UmengGameEvent("GameOverTotal");
+    hub.ReportGameEvent("GameOverTotal");
     for (const std::string& call : f.Take()) EXPECT_EQ(call.find("GameOverTotal"), std::string::npos) << call;
 }
 

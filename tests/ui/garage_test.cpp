@@ -22,7 +22,7 @@
 #include "support/headless_world.h"
 #include "ui/character.h"
 #include "ui/menu_panel.h"
-#include "ui/trun_bt.h"
+#include "ui/turn_button.h"
 #include "ui/ui_car_item.h"
 #include "ui/ui_mode_car.h"
 #include "ui/ui_weapon_item.h"
@@ -413,7 +413,7 @@ TEST(Garage, ShowroomTurnsWhileATurnButtonIsHeldAndDarkensLockedCars) {
 
     GameObject* left = GameObject::Find("TurnLeft");
     ASSERT_TRUE(left);
-    TrunBt* button = left->GetComponent<TrunBt>();
+    TurnButton* button = left->GetComponent<TurnButton>();
     const Quaternion before = f.menu->garageModeCar->transform().localRotation();
     button->OnUIPress(true);
     EXPECT_TRUE(f.gm->isTurnLeft);

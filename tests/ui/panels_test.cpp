@@ -25,7 +25,7 @@
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
 #include "ui/pause_panel.h"
-#include "ui/press_bt.h"
+#include "ui/press_button.h"
 #include "ui/quit_panel.h"
 #include "ui/ui_kill_record.h"
 #include "ui/ui_rank_item.h"
@@ -219,12 +219,12 @@ TEST(Hud, TheMatchCountsDownTheHudShowsItAndTheMatchRunsAfter) {
 TEST(Hud, KillFeedStacksNewestOnTopAndLeavesSlidingLinesAlone) {
     Panels f;
     f.p.game->Show(false);
-    f.p.game->ShowkillRewardTip("A", "B");
+    f.p.game->ShowKillLine("A", "B");
     ASSERT_EQ(f.p.game->currentKillRecords.size(), 1u);
     f.hw.StepSeconds(1.0);
     ASSERT_EQ(f.p.game->currentKillRecords.size(), 1u);
-    f.p.game->ShowkillRewardTip("C", "D");
-    f.p.game->ShowkillRewardTip("E", "F");
+    f.p.game->ShowKillLine("C", "D");
+    f.p.game->ShowKillLine("E", "F");
     auto& lines = f.p.game->currentKillRecords;
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_FLOAT_EQ(lines[2]->transform().localPosition().y, 55.f);
@@ -236,7 +236,7 @@ TEST(Hud, KillFeedStacksNewestOnTopAndLeavesSlidingLinesAlone) {
     f.hw.StepSeconds(4.1);  // the first line is past its 5 s and sliding out
     UIKillRecord* first = lines[0].get();
     EXPECT_FALSE(first->isShowing);
-    f.p.game->ShowkillRewardTip("G", "H");
+    f.p.game->ShowKillLine("G", "H");
     EXPECT_FLOAT_EQ(first->transform().localPosition().y, -55.f) << "a sliding line is not pushed down";
     f.hw.StepSeconds(0.6);
     EXPECT_EQ(lines.size(), 3u) << "gone from the feed after its slide";
@@ -713,11 +713,11 @@ INSTANTIATE_TEST_SUITE_P(
         GoneCase{"HudKillLine",
                  [](Panels& f) {
                      f.p.game->Show(false);
-                     f.p.game->ShowkillRewardTip("A", "B");
+                     f.p.game->ShowKillLine("A", "B");
                      return &f.p.game->currentKillRecords.front()->gameObject();
                  },
                  [](Panels& f) {
-                     f.p.game->ShowkillRewardTip("C", "D");
+                     f.p.game->ShowKillLine("C", "D");
                      const UIKillRecord* newest = f.p.game->currentKillRecords.back().get();
                      return newest && newest->killerLabel->text == "C" &&
                             newest->transform().localPosition().y == 55.f;

@@ -4,7 +4,7 @@
 #include "match/game_manager.h"
 #include "progress/data_manager.h"
 #include "support/fake_outside_services.h"
-#include "vehicles/blood_ui.h"
+#include "vehicles/health_bar.h"
 #include "vehicles/car_death_links.h"
 #include "vehicles/under_attack.h"
 #include "vehicles/vehicle_world.h"
@@ -57,7 +57,7 @@ protected:
         barRoot.AddComponent<UIRoot>().mode = UIRoot::Mode::WorldSpace;
         bars = &barRoot.transform();
         gm = &hw.Create("GameManager").AddComponent<GameManager>();
-        gm->bloodUITrans = bars;
+        gm->healthBarTransform = bars;
     }
 
     // The player's car and `n` computer cars with their records, through their first frame.
@@ -87,7 +87,7 @@ protected:
 TEST_F(CarHealthTest, HealthBarShowsNameColourAndFlagAndFollowsTheCar) {
     StartMatch(1);
     for (CarController* car : {player, bots[0]}) {
-        BloodUI* bar = Health(car).bloodUI.get();
+        HealthBar* bar = Health(car).healthBar.get();
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->transform().parent(), bars);
         EXPECT_NEAR(bar->transform().localScale().x, 0.03f, 1e-6f);
@@ -95,22 +95,22 @@ TEST_F(CarHealthTest, HealthBarShowsNameColourAndFlagAndFollowsTheCar) {
         EXPECT_EQ(bar->flagImage->gameObject().activeSelf(), car->isAI);
         EXPECT_FLOAT_EQ(Health(car).health, Health(car).healthMax);
     }
-    UILabel* playerName = Health(player).bloodUI->carName;
+    UILabel* playerName = Health(player).healthBar->carName;
     EXPECT_EQ(playerName->text, DataManager::PlayerName());
     EXPECT_EQ(playerName->color, Color(1.f, 0.91f, 0.14f, 1.f));
-    UILabel* botName = Health(bots[0]).bloodUI->carName;
+    UILabel* botName = Health(bots[0]).healthBar->carName;
     EXPECT_EQ(botName->text, "Bot001");
     EXPECT_EQ(botName->color, Color(0.1f, 0.14f, 0.24f, 1.f));
 
     player->transform().SetPosition({20.f, 0.5f, -7.f});
     hw.StepFrame();
     const Vector3 expected = player->transform().position() + Vector3(-1.f, 3.f, 1.6f);
-    EXPECT_LT(Vec3::Distance(Health(player).bloodUI->transform().position(), expected), 1e-3f);
+    EXPECT_LT(Vec3::Distance(Health(player).healthBar->transform().position(), expected), 1e-3f);
 }
 
 TEST_F(CarHealthTest, TickCountFollowsMaximumHealth) {
     StartMatch(0);
-    BloodUI* bar = Health(player).bloodUI.get();
+    HealthBar* bar = Health(player).healthBar.get();
     struct Case {
         float healthMax;
         int ticks;
@@ -128,11 +128,11 @@ TEST_F(CarHealthTest, DamageToExactlyZeroKillsAndRemovesTheCar) {
     CarController* victim = bots[1];
     CarHealth& h = Health(victim);
     // Held weakly: the bar and the car are freed while the test still asks about them.
-    Ref<BloodUI> bar = h.bloodUI;
+    Ref<HealthBar> bar = h.healthBar;
     Ref<CarController> ref(victim);
     h.Hurt(h.healthMax - 1.f, player);
     EXPECT_FALSE(victim->isDead);
-    EXPECT_NEAR(bar->carBlood->value(), 1.f / h.healthMax, 1e-6f);
+    EXPECT_NEAR(bar->healthSlider->value(), 1.f / h.healthMax, 1e-6f);
     h.Hurt(1.f, player);
     EXPECT_TRUE(victim->isDead);
     EXPECT_EQ(h.health, 0.f);
@@ -168,9 +168,9 @@ TEST_F(CarHealthTest, TwoLethalHitsInOneFrameCreditOneKill) {
 TEST_F(CarHealthTest, HealingGoesAboveMaximumAndNeverRevives) {
     StartMatch(1);
     CarHealth& h = Health(player);
-    h.AddBlood(100);
+    h.Heal(100);
     EXPECT_FLOAT_EQ(h.health, h.healthMax + 100.f);
-    EXPECT_FLOAT_EQ(h.bloodUI->carBlood->displayedValue(), 1.f);
+    EXPECT_FLOAT_EQ(h.healthBar->healthSlider->displayedValue(), 1.f);
     h.Hurt(50.f, bots[0]);
     EXPECT_FLOAT_EQ(h.health, h.healthMax + 50.f);
     EXPECT_FALSE(h.IsLowHealth());
@@ -179,7 +179,7 @@ TEST_F(CarHealthTest, HealingGoesAboveMaximumAndNeverRevives) {
 
     CarHealth& bot = Health(bots[0]);
     Kill(bots[0], player);
-    bot.AddBlood(50);
+    bot.Heal(50);
     EXPECT_TRUE(bots[0]->isDead);
     EXPECT_FLOAT_EQ(bot.health, 50.f);
 }

@@ -10,7 +10,7 @@
 #include "scene/gun_templates.h"
 #include "weapons/crash_boom.h"
 #include "weapons/crash_item.h"
-#include "weapons/destory_self.h"
+#include "weapons/destroy_after.h"
 #include "weapons/destroy_on_particles_done.h"
 #include "weapons_fixture.h"
 
@@ -237,10 +237,10 @@ TEST(DestroyOnParticlesDone, WithoutSoundsItIsSilentAndStillGoes) {
     EXPECT_TRUE(f.audio->played().empty());
 }
 
-TEST(DestorySelf, RemovesItsObjectAfterItsLifeTime) {
+TEST(DestroyAfter, RemovesItsObjectAfterItsLifeTime) {
     WeaponsFixture f;
     GameObject& fx = f.hw.Create("Fx");
-    fx.AddComponent<DestorySelf>().lifeTime = 0.5f;
+    fx.AddComponent<DestroyAfter>().lifeTime = 0.5f;
     Ref<GameObject> alive = &fx;
     f.hw.StepSeconds(0.45);
     EXPECT_TRUE(alive);

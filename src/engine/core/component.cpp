@@ -51,7 +51,7 @@ void Behaviour::CancelInvoke() { gameObject().world().CancelInvokes(*this, {}, t
 
 bool Behaviour::IsInvoking(std::string_view key) const { return gameObject().world().HasInvoke(*this, key); }
 
-void Behaviour::DelayActoin(float dtime, std::function<void()> callback) {
+void Behaviour::DelayAction(float dtime, std::function<void()> callback) {
     StartCoroutine(DelayRoutine(dtime, std::move(callback)));
 }
 

@@ -121,7 +121,7 @@ public:
     bool IsInvoking(std::string_view key) const;
 
     // Waits `dtime` game seconds, then calls `callback` once. Ends with the routines.
-    void DelayActoin(float dtime, std::function<void()> callback);
+    void DelayAction(float dtime, std::function<void()> callback);
 
     // The per-frame hooks a behaviour class overrides; the frame calls only those.
     enum Hook : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kAllFrameHooks = 7 };

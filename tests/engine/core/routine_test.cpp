@@ -131,7 +131,7 @@ TEST(Routines, DestroyedOwnerEndsRoutinesAndDelayedActions) {
     GameObject& go = hw.Create("go");
     auto& w = go.AddComponent<Waiter>();
     bool fired = false;
-    w.DelayActoin(0.1f, [&] { fired = true; });
+    w.DelayAction(0.1f, [&] { fired = true; });
     w.StartCoroutine(w.WaitSeconds(0.1f));
     hw.StepFrame();
     Destroy(&go);
@@ -157,7 +157,7 @@ TEST(Invokes, DelayRepeatCancel) {
     int once = 0, repeats = 0, delayed = 0;
     w.Invoke("once", [&] { ++once; }, 0.1f);
     w.InvokeRepeating("tick", [&] { ++repeats; }, 0.f, 0.25f);
-    w.DelayActoin(0.5f, [&] { ++delayed; });
+    w.DelayAction(0.5f, [&] { ++delayed; });
     EXPECT_TRUE(w.IsInvoking("tick"));
     hw.StepSeconds(1.0);
     EXPECT_EQ(once, 1);

@@ -1,4 +1,4 @@
-#include "vehicles/blood_ui.h"
+#include "vehicles/health_bar.h"
 
 #include <span>
 
@@ -9,7 +9,7 @@
 
 namespace td {
 
-void BloodUI::InitPlayer(CarHealth* car) {
+void HealthBar::InitPlayer(CarHealth* car) {
     player = car;
     if (!car) return;
     transform().SetPosition(car->transform().position() + gap);
@@ -43,7 +43,7 @@ void BloodUI::InitPlayer(CarHealth* car) {
     }
 }
 
-void BloodUI::Update() {
+void HealthBar::Update() {
     if (CarHealth* car = player.get()) transform().SetPosition(car->transform().position() + gap);
 }
 

@@ -10,7 +10,7 @@ namespace td {
 
 class TweenPosition;
 
-class MyTweenPostion : public Behaviour {
+class PanelSlide : public Behaviour {
 public:
     TweenPosition* tweens = nullptr;
     Vector3 posIn{0.f};

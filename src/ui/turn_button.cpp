@@ -1,10 +1,10 @@
-#include "ui/trun_bt.h"
+#include "ui/turn_button.h"
 
 #include "match/game_manager.h"
 
 namespace td {
 
-void TrunBt::OnUIPress(bool pressed) {
+void TurnButton::OnUIPress(bool pressed) {
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
     if (pressed) {

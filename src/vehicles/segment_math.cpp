@@ -1,10 +1,10 @@
-#include "vehicles/velo_util.h"
+#include "vehicles/segment_math.h"
 
 #include <cmath>
 
 namespace td {
 
-Vector2 VeloUtil::GetIntersection(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
+Vector2 SegmentMath::GetIntersection(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
     // Doubles keep the inclusive end tests exact for pixel coordinates.
     const double ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y, dx = d.x, dy = d.y;
     const double dxab = bx - ax, dyab = by - ay, dxcd = cx - dx, dycd = cy - dy;

@@ -5,7 +5,7 @@
 
 namespace td {
 
-struct VeloUtil {
+struct SegmentMath {
     // The answer for segments that do not meet; compared by exact equality.
     static inline const Vector2 vectorNull{-999999.f, 999999.f};
 

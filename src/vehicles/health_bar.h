@@ -15,10 +15,10 @@ class UILabel;
 class UISlider;
 class UISprite;
 
-class BloodUI : public Behaviour {
+class HealthBar : public Behaviour {
 public:
     UILabel* carName = nullptr;
-    UISlider* carBlood = nullptr;
+    UISlider* healthSlider = nullptr;
     // One tick mark, copied under foreGroundAnchor once per position of the chosen set.
     const Prefab* foreGroundObj = nullptr;
     Transform* foreGroundAnchor = nullptr;

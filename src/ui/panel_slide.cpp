@@ -1,10 +1,10 @@
-#include "ui/my_tween_postion.h"
+#include "ui/panel_slide.h"
 
 #include "engine/ui/ui_tweener.h"
 
 namespace td {
 
-void MyTweenPostion::Awake() {
+void PanelSlide::Awake() {
     tweens = GetComponent<TweenPosition>();
     if (!tweens) return;
     posIn = tweens->from;
@@ -12,9 +12,9 @@ void MyTweenPostion::Awake() {
     startDelay = tweens->delay;
 }
 
-void MyTweenPostion::OnEnable() { transform().SetLocalPosition(posOut); }
+void PanelSlide::OnEnable() { transform().SetLocalPosition(posOut); }
 
-void MyTweenPostion::ShowAnimIn(float delay) {
+void PanelSlide::ShowAnimIn(float delay) {
     if (!tweens) return;
     tweens->from = posOut;
     tweens->to = posIn;
@@ -23,7 +23,7 @@ void MyTweenPostion::ShowAnimIn(float delay) {
     tweens->ResetToBeginning();
 }
 
-void MyTweenPostion::ShowAnimOut() {
+void PanelSlide::ShowAnimOut() {
     if (!tweens) return;
     tweens->from = posIn;
     tweens->to = posOut;
@@ -32,7 +32,7 @@ void MyTweenPostion::ShowAnimOut() {
     tweens->ResetToBeginning();
 }
 
-void MyTweenPostion::SetAnimFinishCallback(std::function<void()> callback) {
+void PanelSlide::SetAnimFinishCallback(std::function<void()> callback) {
     if (tweens) tweens->SetOnFinished(std::move(callback));
 }
 

@@ -1,13 +1,13 @@
 // Segment intersection: crossings, touching ends, misses and parallel segments.
 #include <gtest/gtest.h>
 
-#include "vehicles/velo_util.h"
+#include "vehicles/segment_math.h"
 
 namespace td {
 namespace {
 
-TEST(VeloUtil, GetIntersectionCases) {
-    const Vector2 none = VeloUtil::vectorNull;
+TEST(SegmentMath, GetIntersectionCases) {
+    const Vector2 none = SegmentMath::vectorNull;
     struct Case {
         const char* what;
         Vector2 a, b, c, d, expected;
@@ -24,7 +24,7 @@ TEST(VeloUtil, GetIntersectionCases) {
         {"one segment a point", {2, 2}, {2, 2}, {0, 0}, {0, 10}, none},
     };
     for (const Case& c : cases) {
-        const Vector2 got = VeloUtil::GetIntersection(c.a, c.b, c.c, c.d);
+        const Vector2 got = SegmentMath::GetIntersection(c.a, c.b, c.c, c.d);
         if (c.expected == none) {
             EXPECT_EQ(got, none) << c.what;
         } else {

@@ -7,7 +7,7 @@
 
 namespace td {
 
-class TrunBt : public Behaviour, public UIEventReceiver {
+class TurnButton : public Behaviour, public UIEventReceiver {
 public:
     bool isLeft = false;
 

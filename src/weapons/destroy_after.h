@@ -5,7 +5,7 @@
 
 namespace td {
 
-class DestorySelf : public Behaviour {
+class DestroyAfter : public Behaviour {
 public:
     float lifeTime = 0.8f;
     void Start() override;

@@ -6,7 +6,7 @@
 
 namespace td {
 
-class PressBt : public Behaviour, public UIEventReceiver {
+class PressButton : public Behaviour, public UIEventReceiver {
 public:
     bool isPressing = false;
 
