@@ -9,6 +9,7 @@
 #include "platform/local_outside_services.h"
 #include "platform/memory_preference_store.h"
 #include "platform/services.h"
+#include "progress/player_options.h"
 #include "scene/arena_scenario.h"
 #include "scene/drive_scenario.h"
 #include "scene/headless_match.h"
@@ -57,6 +58,23 @@ void InstallRenderModes(const td::AppSetup& setup) {
         c.width = o.width;
         c.height = o.height;
         c.fullscreen = o.fullscreen;
+        // The window opens as the player left it (the profile itself wakes later, in the game).
+        if (auto* store = td::platform::Services::Current().preferences.get()) {
+            const td::PlayerOptions start = td::Options::ReadWindowStart(*store);
+            c.fullscreen = o.fullscreen || start.fullscreen;
+            Application::vsync = start.vsync;
+            if (start.window && !o.sizeGiven) {
+                c.placed = true;
+                c.x = start.window->x;
+                c.y = start.window->y;
+                c.width = start.window->width;
+                c.height = start.window->height;
+            }
+        }
+        td::DisplayControl::SetFullscreenHandler([](bool on) { td::Options::NoteFullscreen(on); });
+        c.beforeClose = [] {
+            if (td::DisplayControl* d = td::DisplayControl::current()) td::Options::StoreWindowPlacement(d->placement());
+        };
         c.firstScene = first;
         c.maxFrames = o.frames;
         c.openSound = [] { td::AudioEngine::OpenDevice(); };  // falls back to silence with one log line

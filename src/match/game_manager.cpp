@@ -9,6 +9,7 @@
 #include "platform/services.h"
 #include "progress/data_manager.h"
 #include "progress/player_settings.h"
+#include "progress/player_options.h"
 #include "services/prefab_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
@@ -35,8 +36,8 @@ void GameManager::Awake() {
         }
         referee.CarDestroyed(death.car);
     });
-    // The window never waits for vsync; the frame rate alone paces it.
-    Application::targetFrameRate = 60;
+    // 60 frames a second unless the player chose another cap.
+    Application::targetFrameRate = Options::FrameRateTarget();
     Debug::Log("--------StartLoadingGame---------");
     SDKManager::Instance().InitSDK();
 }

@@ -12,6 +12,7 @@
 #include "progress/player_settings.h"
 #include "platform/memory_preference_store.h"
 #include "platform/services.h"
+#include "progress/player_options.h"
 #include "services/prefab_manager.h"
 #include "services/sdk_manager.h"
 
@@ -370,6 +371,7 @@ void DataManager::LoadData() {
 
     PlayerSettings::Load();
     SDKManager::UsageStatistics = Prefs().GetInt("UsageStatistics", 1) > 0;
+    Options::Load(Prefs());
 
     SaveData();
 }

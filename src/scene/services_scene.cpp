@@ -75,7 +75,7 @@ void BuildServices(World& world) {
     data.AddComponent<DataManager>().m_config = &LevelTables();
 
     GameObject& sounds = world.CreateGameObject("SoundManager");
-    sounds.AddComponent<AudioSource>();
+    sounds.AddComponent<AudioSource>().group = SoundGroup::Interface;  // the interface slider
     sounds.AddComponent<SoundManager>().AssignClipsFromLibrary();
 }
 

@@ -86,6 +86,7 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
             if (!takeValue(v) || !ParseSize(v, o.width, o.height))
                 return fail("--size needs WIDTHxHEIGHT in pixels, each side " + std::to_string(kMinSide) + " to " +
                             std::to_string(kMaxSide) + " (for example 1280x720), got '" + v + "'");
+            o.sizeGiven = true;
         } else if (name == "--report" || name == "--screenshot" || name == "--scenario" || name == "--arena" ||
                    name == "--profile" || name == "--data") {
             std::string* target = name == "--report"       ? &o.report

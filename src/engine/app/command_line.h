@@ -26,6 +26,7 @@ struct CommandLine {
     std::string dumpSounds;  // a folder: write every sound there as WAV and stop
     int width = 1280;
     int height = 720;
+    bool sizeGiven = false;  // --size was on the command line (it outranks the remembered window)
     // Window and screenshot sides: larger pictures take minutes and gigabytes a frame.
     static constexpr int kMinSide = 64;
     static constexpr int kMaxSide = 8192;

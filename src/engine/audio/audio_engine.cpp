@@ -19,6 +19,8 @@ struct State {
     std::unique_ptr<AudioBackend> backend;
     uint32_t epoch = 1;
     float volume = 1.f;
+    float master = 1.f;
+    float groups[kSoundGroups] = {1.f, 1.f};
     bool paused = false;
 };
 
@@ -130,7 +132,7 @@ float AudioEngine::masterGain() {
     const World* w = World::Current();
     const WorldListeners* ears = w ? w->FindLocal<WorldListeners>() : nullptr;
     const bool muted = ears && !ears->alive.empty() && ears->enabled.empty();
-    return muted ? 0.f : S().volume;
+    return muted ? 0.f : S().volume * S().master;
 }
 
 float AudioEngine::globalVolume() { return S().volume; }
@@ -138,6 +140,23 @@ float AudioEngine::globalVolume() { return S().volume; }
 void AudioEngine::SetGlobalVolume(float volume) {
     S().volume = std::clamp(volume, 0.f, 1.f);
     PushMasterGain();
+}
+
+float AudioEngine::masterVolume() { return S().master; }
+
+void AudioEngine::SetMasterVolume(float volume) {
+    S().master = std::clamp(volume, 0.f, 1.f);
+    PushMasterGain();
+}
+
+float AudioEngine::groupVolume(SoundGroup group) {
+    const int g = int(group);
+    return g >= 0 && g < kSoundGroups ? S().groups[g] : 1.f;
+}
+
+void AudioEngine::SetGroupVolume(SoundGroup group, float volume) {
+    const int g = int(group);
+    if (g >= 0 && g < kSoundGroups) S().groups[g] = std::clamp(volume, 0.f, 1.f);
 }
 
 void AudioEngine::ListenerAlive(const AudioListener* l, bool alive) {

@@ -4,6 +4,7 @@
 // exist and none is enabled.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/audio/audio_backend.h"
@@ -12,6 +13,10 @@
 namespace td {
 
 class AudioListener;
+
+// Which mixer slider a voice answers to.
+enum class SoundGroup : uint8_t { Effects, Interface };
+constexpr int kSoundGroups = 2;
 
 class AudioEngine {
 public:
@@ -43,10 +48,18 @@ public:
     static void ResumeAll();
     static bool paused();
 
-    // What reaches the ears: global volume, silenced while every listener is disabled.
+    // What reaches the ears: global volume × the master slider, silenced while every listener
+    // is disabled. It goes to the listener's gain, so sounds already playing follow at once.
     static float masterGain();
     static float globalVolume();
     static void SetGlobalVolume(float volume);
+    // The player's mixer, 0 … 1 each (0 is silent). A group's volume scales the gain of each
+    // voice of that group; sources send it with the voice's own volume and follow a change on
+    // their next update.
+    static float masterVolume();
+    static void SetMasterVolume(float volume);
+    static float groupVolume(SoundGroup group);
+    static void SetGroupVolume(SoundGroup group, float volume);
 
     // Listener bookkeeping (AudioListener calls these).
     static void ListenerAlive(const AudioListener* l, bool alive);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/audio/audio_engine.h"
 
 namespace td {
 
@@ -16,9 +15,10 @@ void AudioSource::Play() {
     AudioEngine::Stop(voice_);
     voice_ = {};
     if (!clip) return;
-    voice_ = AudioEngine::Play(clip, Vol(volume), pitch, loop);
+    voice_ = AudioEngine::Play(clip, Gain(1.f), pitch, loop);
     sentVolume_ = volume;
     sentPitch_ = pitch;
+    sentGroup_ = AudioEngine::groupVolume(group);
 }
 
 void AudioSource::Stop() {
@@ -34,7 +34,7 @@ void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
     if (!isActiveAndEnabled() || !oneShot) return;
     Prune();
     float scale = std::max(volumeScale, 0.f);
-    VoiceHandle v = AudioEngine::Play(oneShot, Vol(volume * scale), pitch, false);
+    VoiceHandle v = AudioEngine::Play(oneShot, Gain(scale), pitch, false);
     if (v) shots_.push_back({v, scale});
 }
 
@@ -51,15 +51,19 @@ void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
 
+float AudioSource::Gain(float scale) const { return Vol(volume * scale) * AudioEngine::groupVolume(group); }
+
 void AudioSource::Update() {
-    if (volume == sentVolume_ && pitch == sentPitch_) return;
+    const float groupVolume = AudioEngine::groupVolume(group);
+    if (volume == sentVolume_ && pitch == sentPitch_ && groupVolume == sentGroup_) return;
     sentVolume_ = volume;
     sentPitch_ = pitch;
-    AudioEngine::SetGain(voice_, Vol(volume));
+    sentGroup_ = groupVolume;
+    AudioEngine::SetGain(voice_, Gain(1.f));
     AudioEngine::SetPitch(voice_, pitch);
     Prune();
     for (auto& s : shots_) {
-        AudioEngine::SetGain(s.voice, Vol(volume * s.scale));
+        AudioEngine::SetGain(s.voice, Gain(s.scale));
         AudioEngine::SetPitch(s.voice, pitch);
     }
 }

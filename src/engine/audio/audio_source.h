@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/core/component.h"
 
 namespace td {
@@ -18,6 +19,8 @@ public:
     float pitch = 1.f;    // playback rate, > 0
     bool loop = false;
     bool playOnAwake = false;  // plays `clip` each time the source is enabled
+    // The mixer slider this source answers to (the interface player is the one Interface source).
+    SoundGroup group = SoundGroup::Effects;
 
     // Restarts `clip` from the beginning on this source's voice.
     void Play();
@@ -29,6 +32,8 @@ public:
     void PlayOneShot(const AudioClipPtr& oneShot, float volumeScale = 1.f);
     // One-shots of this source still sounding.
     int oneShotsPlaying() const;
+    // This source's own voice (tests read what the mixer holds for it).
+    VoiceHandle voice() const { return voice_; }
 
     void OnEnable() override;
     void Update() override;
@@ -43,7 +48,8 @@ private:
 
     VoiceHandle voice_;
     mutable std::vector<Shot> shots_;
-    float sentVolume_ = -1.f, sentPitch_ = -1.f;
+    float Gain(float scale) const;
+    float sentVolume_ = -1.f, sentPitch_ = -1.f, sentGroup_ = -1.f;
 };
 
 }  // namespace td

@@ -200,6 +200,18 @@ void OpenALAudioBackend::SetMasterGain(float gain) {
     if (MakeCurrent()) alListenerf(AL_GAIN, ClampGain(gain));
 }
 
+float OpenALAudioBackend::listenerGain() {
+    float g = -1.f;
+    if (MakeCurrent()) alGetListenerf(AL_GAIN, &g);
+    return g;
+}
+
+float OpenALAudioBackend::voiceGain(VoiceHandle v) {
+    float g = -1.f;
+    if (Slot* s = Find(v)) alGetSourcef(s->source, AL_GAIN, &g);
+    return g;
+}
+
 void OpenALAudioBackend::PauseAll() {
     if (!MakeCurrent()) return;
     for (auto& s : slots_) {

@@ -37,6 +37,9 @@ public:
     // Loopback only: mixes `frames` samples of what is sounding into `out`.
     bool Render(int16_t* out, int frames);
     std::string deviceName() const;
+    // What OpenAL holds now: the listener's gain, and a voice's (-1 for a voice that is gone).
+    float listenerGain();
+    float voiceGain(VoiceHandle v);
     int sourceCount() const { return int(slots_.size()); }
 
 private:

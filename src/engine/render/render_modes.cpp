@@ -67,12 +67,23 @@ int RunWindow(World& world, const WindowRunConfig& config) {
     wo.width = config.width;
     wo.height = config.height;
     wo.fullscreen = config.fullscreen;
+    wo.placed = config.placed;
+    wo.x = config.x;
+    wo.y = config.y;
     std::string error;
     std::unique_ptr<Window> window = Window::Open(wo, &error);
     if (!window) {
         std::fprintf(stderr, "turret-derby: %s (try --headless)\n", error.c_str());
         return 1;
     }
+    // The settings reach the window through this while it stands.
+    struct Installed {
+        Window& w;
+        explicit Installed(Window& window) : w(window) { DisplayControl::SetCurrent(&w); }
+        ~Installed() {
+            if (DisplayControl::current() == &w) DisplayControl::SetCurrent(nullptr);
+        }
+    } installed(*window);
     std::unique_ptr<Renderer> renderer = Renderer::Create(&error);
     if (!renderer) {
         std::fprintf(stderr, "turret-derby: %s\n", error.c_str());
@@ -148,6 +159,7 @@ int RunWindow(World& world, const WindowRunConfig& config) {
         facts.vsyncOn = vsyncOn;
         WaitUntil(start + MinimumFrameSeconds(pacing, facts));
     }
+    if (config.beforeClose) config.beforeClose();
     return 0;
 }
 

@@ -16,6 +16,9 @@ struct WindowRunConfig {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    // Where the window was last time (see WindowOptions::placed).
+    bool placed = false;
+    int x = 0, y = 0;
     std::string title = "Turret Derby";
     // Loaded once the window is up; empty loads nothing.
     std::string firstScene;
@@ -30,6 +33,8 @@ struct WindowRunConfig {
     // Called once there is a display to play on, before the window opens (the program opens
     // the sound device here).
     std::function<void()> openSound;
+    // Called once the loop ends, while the window (DisplayControl::current) still stands.
+    std::function<void()> beforeClose;
 };
 
 struct ScreenshotConfig {

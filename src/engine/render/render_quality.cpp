@@ -24,7 +24,8 @@ RenderQuality RenderQuality::For(QualityLevel level) {
     RenderQuality q;
     switch (level) {
         case QualityLevel::Low:
-            q.shadowMapSize = 512;
+            // No shadow pass at all: under a software rasteriser it is most of a match frame.
+            q.shadowMapSize = 0;
             q.shadowFilterTaps = 1;
             q.particleScale = 0.35f;
             q.skidLengthScale = 0.35f;

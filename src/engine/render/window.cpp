@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/render/screen.h"
 
@@ -76,8 +78,20 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
         Debug::LogWarning("window " + std::to_string(o.width) + "x" + std::to_string(o.height) + " is below the " +
                           std::to_string(minW) + "x" + std::to_string(minH) + " minimum; opening " +
                           std::to_string(width) + "x" + std::to_string(height));
-    w->window_ =
-        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    WindowPlacement at{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), width, height};
+    if (o.placed && !o.hidden) {
+        std::vector<WindowPlacement> screens;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayUsableBounds(i, &r) == 0) screens.push_back({r.x, r.y, r.w, r.h});
+        }
+        if (!screens.empty()) {
+            at = FitToScreens({o.x, o.y, width, height}, screens);
+            at.width = std::max(at.width, minW);
+            at.height = std::max(at.height, minH);
+        }
+    }
+    w->window_ = SDL_CreateWindow(o.title.c_str(), at.x, at.y, at.width, at.height, flags);
     if (!w->window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
     w->keepMinimum_ = !o.hidden && kKeepsMinimum;
     if (w->keepMinimum_) SDL_SetWindowMinimumSize(w->window_, minW, minH);
@@ -90,8 +104,25 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     // Vsync is the loop's to switch on (RunWindow); pictures and tests never wait for a display.
     SDL_GL_SetSwapInterval(0);
     w->fullscreen_ = o.fullscreen;
+    w->RememberPlacement();
     w->RefreshSize();
     return w;
+}
+
+bool Window::SetVsync(bool on) {
+    // Adaptive sync first (a late frame tears rather than waits a whole refresh), then plain.
+    bool ok = on ? (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0) : SDL_GL_SetSwapInterval(0) == 0;
+    vsync_ = SDL_GL_GetSwapInterval() != 0;
+    return ok;
+}
+
+void Window::RememberPlacement() {
+    // Only a plain window's place is worth keeping: fullscreen and maximised ones cover a screen.
+    if (fullscreen_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) return;
+    WindowPlacement p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    if (p.width > 0 && p.height > 0) placement_ = p;
 }
 
 Window::~Window() {
@@ -124,6 +155,7 @@ void Window::SetFullscreen(bool on) {
     }
     fullscreen_ = on;
     RefreshSize();
+    DisplayControl::NotifyFullscreen(on);
 }
 
 bool Window::HandleOwn(const SDL_Event& e) {
@@ -134,6 +166,8 @@ bool Window::HandleOwn(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 RefreshSize();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
+                RememberPlacement();
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
             return true;
         case SDL_KEYDOWN:
@@ -147,7 +181,6 @@ bool Window::HandleOwn(const SDL_Event& e) {
     }
 }
 
-bool Window::SetVsync(bool on) { return SDL_GL_SetSwapInterval(on ? 1 : 0) == 0; }
 
 bool Window::hidden() const {
     return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;

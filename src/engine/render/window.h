@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/render/display_control.h"
+
 namespace td {
 
 struct WindowOptions {
@@ -19,13 +21,17 @@ struct WindowOptions {
     bool fullscreen = false;
     // Not shown on the desktop (screenshots and tests render into an offscreen target).
     bool hidden = false;
+    // Where the window last was (kept by the game): fitted to the screens present, and
+    // its size taken instead of width/height. Centred when not set.
+    bool placed = false;
+    int x = 0, y = 0;
 };
 
 // SDL's drivers that open no visible window ("offscreen", "dummy"): a game started on one would
 // run where nobody can see it.
 bool IsDisplaylessVideoDriver(std::string_view driver);
 
-class Window {
+class Window final : public DisplayControl {
 public:
     using EventHandler = std::function<void(const SDL_Event&)>;
     using SizeHandler = std::function<void(int width, int height)>;
@@ -37,7 +43,7 @@ public:
     // A smaller size asked for is raised to it and resizing stops there (shown windows only).
     static constexpr int kMinLong = 960, kMinShort = 540;
     static void MinimumSizeFor(int width, int height, int& minWidth, int& minHeight);
-    ~Window();
+    ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
@@ -49,15 +55,17 @@ public:
     // Handles pending events. False once the window has been asked to close.
     bool PumpEvents();
     void SwapBuffers();
-    void SetFullscreen(bool on);
-    // Asks the driver to wait for the display on every swap; false when it cannot.
-    bool SetVsync(bool on);
+    void SetFullscreen(bool on) override;
     // Events the last PumpEvents handled (the player's input among them).
     int lastEventCount() const { return lastEvents_; }
     bool hidden() const;
     bool focused() const;
     void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
-    bool fullscreen() const { return fullscreen_; }
+    bool fullscreen() const override { return fullscreen_; }
+    // Asks the driver to wait for the display on every swap; false when it cannot.
+    bool SetVsync(bool on);
+    bool vsync() const { return vsync_; }
+    WindowPlacement placement() const override { return placement_; }
     int drawableWidth() const { return width_; }
     int drawableHeight() const { return height_; }
     SDL_Window* sdl() const { return window_; }
@@ -65,6 +73,7 @@ public:
 private:
     Window() = default;
     void RefreshSize();
+    void RememberPlacement();
     bool HandleOwn(const SDL_Event& e);
 
     SDL_Window* window_ = nullptr;
@@ -72,8 +81,10 @@ private:
     bool fullscreen_ = false;
     bool keepMinimum_ = false;
     bool closed_ = false;
+    bool vsync_ = false;
     int width_ = 0, height_ = 0;
     int lastEvents_ = 0;
+    WindowPlacement placement_;
 };
 
 }  // namespace td

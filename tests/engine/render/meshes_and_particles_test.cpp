@@ -199,6 +199,7 @@ TEST(RenderQualityLevels, EachLevelCostsLessThanTheOneAboveAndNonsenseIsMended) 
     const RenderQuality mid = RenderQuality::For(QualityLevel::Medium);
     const RenderQuality high = RenderQuality::For(QualityLevel::High);
     EXPECT_EQ(high, RenderQuality{}) << "High is what the game drew before levels existed";
+    EXPECT_EQ(low.shadowMapSize, 0) << "Low draws no shadows";
     EXPECT_LT(low.shadowMapSize, mid.shadowMapSize);
     EXPECT_LT(mid.shadowMapSize, high.shadowMapSize);
     EXPECT_LT(low.shadowFilterTaps, mid.shadowFilterTaps);

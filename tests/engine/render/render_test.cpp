@@ -158,7 +158,7 @@ TEST_F(RenderFixture, CastersSharingAMeshShadowInOneDrawEachInItsPlace) {
     }
 }
 
-// The quality's shadow map size and filter reach the next frame, and every level still shadows.
+// The quality's shadow map size and filter reach the next frame; Low draws no shadow at all.
 TEST_F(RenderFixture, QualityLevelsSizeAndFilterTheShadowMapLive) {
     Camera& cam = MakeCamera({0.f, 12.f, -12.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
     MakeSun();
@@ -169,7 +169,7 @@ TEST_F(RenderFixture, QualityLevelsSizeAndFilterTheShadowMapLive) {
         QualityLevel level;
         int side, taps;
     };
-    for (const Case& c : {Case{QualityLevel::High, 2048, 9}, Case{QualityLevel::Low, 512, 1},
+    for (const Case& c : {Case{QualityLevel::High, 2048, 9}, Case{QualityLevel::Low, 0, 0},
                           Case{QualityLevel::Medium, 1024, 4}, Case{QualityLevel::High, 2048, 9}}) {
         SCOPED_TRACE(QualityLevelName(c.level));
         RenderQuality::SetCurrent(RenderQuality::For(c.level));
@@ -178,17 +178,23 @@ TEST_F(RenderFixture, QualityLevelsSizeAndFilterTheShadowMapLive) {
         EXPECT_EQ(renderer_->stats().shadowFilterTaps, c.taps);
         Pixel shade = AtScreenPoint(cam.WorldToScreenPoint({2.0f, 0.f, 0.f}));
         Pixel open = AtScreenPoint(cam.WorldToScreenPoint({-3.f, 0.f, 0.f}));
-        EXPECT_GT(open.g, shade.g + 60) << "open ground " << open.g << ", shadow " << shade.g;
+        if (c.side > 0) {
+            EXPECT_GT(open.g, shade.g + 60) << "open ground " << open.g << ", shadow " << shade.g;
+        } else {
+            EXPECT_NEAR(open.g, shade.g, 3) << "no map, no shadow";
+            EXPECT_EQ(renderer_->stats().shadowDrawCalls, 0);
+        }
     }
-    RenderQuality none;
-    none.shadowMapSize = 0;
-    RenderQuality::SetCurrent(none);
+    // A side the driver takes that no level uses still shadows.
+    RenderQuality odd;
+    odd.shadowMapSize = 256;
+    odd.shadowFilterTaps = 1;
+    RenderQuality::SetCurrent(odd);
     Frame();
-    EXPECT_EQ(renderer_->stats().shadowMapSize, 0);
-    EXPECT_EQ(renderer_->stats().shadowDrawCalls, 0);
+    EXPECT_EQ(renderer_->stats().shadowMapSize, 256);
     Pixel shade = AtScreenPoint(cam.WorldToScreenPoint({2.0f, 0.f, 0.f}));
     Pixel open = AtScreenPoint(cam.WorldToScreenPoint({-3.f, 0.f, 0.f}));
-    EXPECT_NEAR(open.g, shade.g, 3) << "no map, no shadow";
+    EXPECT_GT(open.g, shade.g + 60);
 }
 
 TEST_F(RenderFixture, CullingDynamicMeshesAndParticles) {
