@@ -209,6 +209,15 @@ void Options::ApplyAll() {
 
 int Options::FrameRateTarget() { return gOptions.frameCap; }
 
+void Options::PreviewVolume(Volume which, int percent) {
+    const float v = float(SnapVolume(percent)) / 100.f;
+    switch (which) {
+        case Volume::Master: AudioEngine::SetMasterVolume(v); break;
+        case Volume::Effects: AudioEngine::SetGroupVolume(SoundGroup::Effects, v); break;
+        case Volume::Interface: AudioEngine::SetGroupVolume(SoundGroup::Interface, v); break;
+    }
+}
+
 void Options::SetMasterVolume(int percent) {
     gOptions.masterVolume = SnapVolume(percent);
     StoreInt(kMaster, gOptions.masterVolume);
@@ -255,7 +264,13 @@ void Options::SetFrameCap(int fps) {
 
 void Options::SetQuality(QualityChoice choice) {
     gOptions.quality = choice;
-    StoreText(kQuality, ChoiceName(choice));
+    // Choosing Auto again measures again (the machine or its drivers may have changed).
+    if (choice == QualityChoice::Auto) gOptions.autoPicked.reset();
+    if (platform::PreferenceStore* s = Store()) {
+        s->SetString(kQuality, ChoiceName(choice));
+        if (choice == QualityChoice::Auto) s->DeleteKey(kQualityPicked);
+        s->Save();
+    }
     RenderQuality::SetCurrent(RenderQuality::For(gOptions.EffectiveQuality()));
 }
 

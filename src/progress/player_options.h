@@ -51,6 +51,10 @@ public:
     // Frames per second the window loop paces to at most (0: no cap).
     static int FrameRateTarget();
 
+    // A slider being dragged: heard at once, stored only when let go (Set…Volume).
+    enum class Volume { Master, Effects, Interface };
+    static void PreviewVolume(Volume which, int percent);
+
     // Each stores its key, saves once and applies. Volumes snap to the step and to 0 … 100.
     static void SetMasterVolume(int percent);
     static void SetEffectsVolume(int percent);

@@ -25,6 +25,7 @@
 #include "scene/scenes.h"
 #include "scene/services_scene.h"
 #include "scene/setting_scene.h"
+#include "ui/frame_overlay.h"
 
 namespace td {
 
@@ -126,6 +127,21 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     GameObject& barsGo = world.CreateGameObject("BloodUI");
     UIRoot& bars = barsGo.AddComponent<UIRoot>();
     bars.mode = UIRoot::Mode::WorldSpace;
+
+    // The frame-time overlay over everything (F3), and Auto quality's first measurement.
+    GameObject& overlayGo = world.CreateGameObject("FrameTimeOverlay");
+    overlayGo.AddComponent<UIRoot>().sortingOrder = 100;
+    GameObject& overlayText = world.CreateGameObject("Text", &overlayGo.transform());
+    UIBuilder::Pin(overlayText, UIBuilder::kTopLeft, {190.f, -24.f});
+    UILabel& overlayLabel = overlayText.AddComponent<UILabel>();
+    overlayLabel.width = 360.f;
+    overlayLabel.height = 32.f;
+    overlayLabel.fontSize = 24;
+    overlayLabel.alignment = UILabel::Alignment::Left;
+    overlayLabel.outline = true;
+    overlayText.SetActive(false);
+    overlayGo.AddComponent<FrameTimeOverlay>().label = &overlayLabel;
+    overlayGo.AddComponent<AutoQualityProbe>();
 
     GameObject& carsGo = world.CreateGameObject("GameWorld");
 

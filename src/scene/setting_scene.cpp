@@ -7,9 +7,13 @@
 #include "engine/render/camera.h"
 #include "engine/render/scenario.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_focus.h"
+#include "progress/player_options.h"
 #include "progress/player_settings.h"
 #include "scene/scenes.h"
 #include "ui/menu_panel.h"
+#include "ui/option_rows.h"
+#include "ui/pause_panel.h"
 #include "ui/setting_panel.h"
 
 namespace td {
@@ -23,9 +27,9 @@ struct Builder : UIBuilder {
     UISprite& SwitchRow(const char* name, Transform& parent, float y, const char* icon, const char* title,
                         std::function<void()> toggle) {
         GameObject& row = Node(name, parent, {0.f, y});
-        Sliced("RowBg", row.transform(), "round_rect", {0.f, 0.f}, {520.f, 92.f}, 1, Color::Hex("#2c4378"));
+        Sliced("RowBg", row.transform(), "round_rect", {0.f, 0.f}, {520.f, 86.f}, 1, Color::Hex("#2c4378"));
         Sprite("Icon", row.transform(), icon, {-200.f, 0.f}, {64.f, 64.f}, 2);
-        Label("Name", row.transform(), title, {-40.f, 2.f}, {220.f, 50.f}, 34, Color::White(), 2,
+        Label("Name", row.transform(), title, {-40.f, 2.f}, {220.f, 50.f}, 32, Color::White(), 2,
               UILabel::Alignment::Left);
         UIButton& sw = Button("Switch", row.transform(), "button_gray", "OFF", {170.f, 0.f}, {140.f, 68.f}, 30,
                               std::move(toggle), 2);
@@ -33,6 +37,120 @@ struct Builder : UIBuilder {
         Label("Label", on.transform(), "ON", {0.f, 3.f}, {110.f, 46.f}, 30, Color::White(), 1);
         return on;
     }
+
+    // A volume row: name, − button, the bar with its percent, + button.
+    OptionSlider& SliderRow(const char* name, Transform& parent, float y, const char* title,
+                            std::function<int()> read, std::function<void(int)> preview,
+                            std::function<void(int)> commit, std::function<void()> sample) {
+        GameObject& row = Node(name, parent, {0.f, y});
+        Sliced("RowBg", row.transform(), "round_rect", {0.f, 0.f}, {520.f, 86.f}, 1, Color::Hex("#2c4378"));
+        Label("Name", row.transform(), title, {-172.f, 2.f}, {136.f, 46.f}, 30, Color::White(), 2,
+              UILabel::Alignment::Left);
+        const float barX = 88.f, barW = 180.f;
+        UISlider& bar = Bar("Bar", row.transform(), "bar_fill_blue", {barX, 0.f}, {barW, 34.f}, 2);
+        OptionSlider& slider = bar.gameObject().AddComponent<OptionSlider>();
+        if (auto* trough = bar.gameObject().GetComponent<UISprite>()) trough->raycastTarget = true;
+        slider.bar = &bar;
+        slider.trackWidth = barW;
+        slider.read = std::move(read);
+        slider.preview = std::move(preview);
+        slider.commit = std::move(commit);
+        slider.sample = std::move(sample);
+        slider.valueLabel = &Label("Value", bar.transform(), "100 %", {0.f, 1.f}, {barW - 10.f, 30.f}, 24,
+                                   Color::White(), 4);
+        Ref<OptionSlider> ref(&slider);
+        Button("Minus", row.transform(), "button_blue", "-", {barX - barW * 0.5f - 38.f, 0.f}, {60.f, 60.f}, 34,
+               [ref] {
+                   if (ref) ref->Step(-1);
+               },
+               2);
+        Button("Plus", row.transform(), "button_blue", "+", {barX + barW * 0.5f + 38.f, 0.f}, {60.f, 60.f}, 34,
+               [ref] {
+                   if (ref) ref->Step(+1);
+               },
+               2);
+        return slider;
+    }
+
+    // A choice row: name, ‹ value ›. Returns the value's label.
+    UILabel& StepperRow(const char* name, Transform& parent, float y, const char* title, std::function<void()> back,
+                        std::function<void()> forward) {
+        GameObject& row = Node(name, parent, {0.f, y});
+        Sliced("RowBg", row.transform(), "round_rect", {0.f, 0.f}, {520.f, 86.f}, 1, Color::Hex("#2c4378"));
+        Label("Name", row.transform(), title, {-122.f, 2.f}, {220.f, 46.f}, 30, Color::White(), 2,
+              UILabel::Alignment::Left);
+        Button("Back", row.transform(), "button_blue", "<", {30.f, 0.f}, {60.f, 60.f}, 32, std::move(back), 2);
+        UILabel& value = Label("Value", row.transform(), "", {122.f, 2.f}, {130.f, 46.f}, 28, Color::White(), 2);
+        Button("Forward", row.transform(), "button_blue", ">", {214.f, 0.f}, {60.f, 60.f}, 32, std::move(forward), 2);
+        return value;
+    }
+
+    // Tabs over four pages; the first page is handed back for the screen's own switches.
+    OptionPages& Pages(Transform& parent, float tabsY, GameObject*& general) {
+        GameObject& root = Node("OptionPages", parent);
+        OptionPages& pages = root.AddComponent<OptionPages>();
+        const char* names[4] = {"General", "Sound", "Display", "Graphics"};
+        for (size_t i = 0; i < 4; ++i) {
+            GameObject& page = Node(Concat("Page", names[i]), root.transform());
+            UIButton& tab = Button(Concat("Tab", names[i]), root.transform(), "button_blue", names[i],
+                                   {-198.f + 132.f * float(i), tabsY}, {124.f, 56.f}, 24, nullptr, 2);
+            Ref<OptionPages> ref(&pages);
+            tab.AddOnClick([ref, i] {
+                if (ref) ref->Select(i);
+            });
+            pages.tabs.push_back({&tab, &page});
+        }
+        general = pages.tabs[0].page.get();
+        Transform& sound = pages.tabs[1].page->transform();
+        Transform& display = pages.tabs[2].page->transform();
+        Transform& graphics = pages.tabs[3].page->transform();
+        const Ref<GameObject> sampler(&root);
+        auto effects = [sampler] {
+            if (sampler) PlayEffectsSample(*sampler);
+        };
+        pages.sliders.emplace_back(&SliderRow(
+            "Master", sound, kRowY[0], "Master", [] { return Options::current().masterVolume; },
+            [](int v) { Options::PreviewVolume(Options::Volume::Master, v); }, [](int v) { Options::SetMasterVolume(v); },
+            PlayInterfaceSample));
+        pages.sliders.emplace_back(&SliderRow(
+            "Effects", sound, kRowY[1], "Effects", [] { return Options::current().effectsVolume; },
+            [](int v) { Options::PreviewVolume(Options::Volume::Effects, v); },
+            [](int v) { Options::SetEffectsVolume(v); }, effects));
+        pages.sliders.emplace_back(&SliderRow(
+            "Interface", sound, kRowY[2], "Interface", [] { return Options::current().interfaceVolume; },
+            [](int v) { Options::PreviewVolume(Options::Volume::Interface, v); },
+            [](int v) { Options::SetInterfaceVolume(v); }, PlayInterfaceSample));
+
+        GameObject& full = SwitchRow("Fullscreen", display, kRowY[0], "icon_screen", "Fullscreen",
+                                     [] { Options::SetFullscreen(!Options::current().fullscreen); })
+                               .gameObject();
+        pages.flags.push_back({&full, [] { return Options::current().fullscreen; }});
+        GameObject& vsync =
+            SwitchRow("VSync", display, kRowY[1], "icon_vsync", "VSync", [] { Options::SetVsync(!Options::current().vsync); })
+                .gameObject();
+        pages.flags.push_back({&vsync, [] { return Options::current().vsync; }});
+        UILabel& cap = StepperRow(
+            "FrameCap", display, kRowY[2], "Frame-rate cap",
+            [] { Options::SetFrameCap(Options::NextFrameCap(Options::current().frameCap, -1)); },
+            [] { Options::SetFrameCap(Options::NextFrameCap(Options::current().frameCap, +1)); });
+        pages.texts.push_back({&cap, [] { return Options::FrameCapText(Options::current().frameCap); }});
+
+        UILabel& quality = StepperRow(
+            "Quality", graphics, kRowY[0], "Quality",
+            [] { Options::SetQuality(Options::NextQuality(Options::current().quality, -1)); },
+            [] { Options::SetQuality(Options::NextQuality(Options::current().quality, +1)); });
+        pages.texts.push_back({&quality, [] { return Options::QualityText(Options::current()); }});
+        GameObject& overlay = SwitchRow("FrameOverlay", graphics, kRowY[1], "icon_timer", "Frame times (F3)",
+                                        [] { Options::SetFrameOverlay(!Options::current().frameOverlay); })
+                                  .gameObject();
+        pages.flags.push_back({&overlay, [] { return Options::current().frameOverlay; }});
+        return pages;
+    }
+
+    static constexpr float kTabsY = 185.f;
+    static constexpr float kRowY[3] = {95.f, 0.f, -95.f};
+    static constexpr float kLinksY = -190.f;
+    static constexpr Vector2 kBoxSize{620.f, 560.f};
 
     // The two link buttons side by side.
     void Links(Transform& parent, float y, std::function<void()> terms, std::function<void()> privacy) {
@@ -67,24 +185,28 @@ void BuildSettingView(World&, Transform& view, MenuPanel& menu, const SettingLin
     menu.termsOfServiceUrl = links.termsOfService;
     menu.privacyPolicyUrl = links.privacyPolicy;
     GameObject& content = b.Node("SettingContent", view, {0.f, -10.f});
-    b.Box(content.transform(), {620.f, 470.f}, "SETTINGS");
-    menu.audioSpriteON = &b.SwitchRow("Sound", content.transform(), 130.f, "icon_sound_on", "Sound",
+    b.Box(content.transform(), b.kBoxSize, "SETTINGS");
+    GameObject* general = nullptr;
+    b.Pages(content.transform(), b.kTabsY, general);
+    Transform& page = general->transform();
+    menu.audioSpriteON = &b.SwitchRow("Sound", page, b.kRowY[0], "icon_sound_on", "Sound",
                                       [&menu] { menu.ButtonAudioSet(); })
                               .gameObject();
-    menu.shakeSpriteON = &b.SwitchRow("Vibration", content.transform(), 32.f, "icon_vibrate", "Vibration",
+    menu.shakeSpriteON = &b.SwitchRow("Vibration", page, b.kRowY[1], "icon_vibrate", "Vibration",
                                       [&menu] { menu.ButtonShakeSet(); })
                               .gameObject();
-    menu.statsSpriteON = &b.SwitchRow("UsageStatistics", content.transform(), -66.f, "icon_stats", "Usage statistics",
+    menu.statsSpriteON = &b.SwitchRow("UsageStatistics", page, b.kRowY[2], "icon_stats", "Usage statistics",
                                       [&menu] { menu.ButtonStatsSet(); })
                               .gameObject();
-    b.Links(content.transform(), -168.f, [&menu] { menu.ButtonTermsOfService(); },
-            [&menu] { menu.ButtonPrivacyPolicy(); });
+    b.Links(page, b.kLinksY, [&menu] { menu.ButtonTermsOfService(); }, [&menu] { menu.ButtonPrivacyPolicy(); });
     menu.UpdateSettingPanel();
 }
 
 SettingPanel& BuildSettingPanel(World&, Transform& canvas, MenuPanel* menu, const SettingLinks& links) {
     Builder b;
     GameObject& go = b.Node("SettingPanel", canvas, {0.f, 0.f});
+    // Over every panel it can be opened from, the pause panel included.
+    go.AddComponent<UIWidget>().depth = 70;
     SettingPanel& panel = go.AddComponent<SettingPanel>();
     panel.menuPanel = menu;
     panel.links = links;
@@ -100,17 +222,27 @@ SettingPanel& BuildSettingPanel(World&, Transform& canvas, MenuPanel* menu, cons
     dim.hidesWorldSpace = true;
     b.Fill(dim.gameObject(), {0.f, 0.f}, UIAnchor::Relative::Canvas);
     GameObject& anchor = b.Node("Anchor", go.transform(), {0.f, -10.f});
-    b.Box(anchor.transform(), {620.f, 440.f}, "SETTINGS");
-    panel.SoundIcon = &b.SwitchRow("Sound", anchor.transform(), 118.f, "icon_sound_on", "Sound",
-                                   [&panel] { panel.ButtonSound(); });
-    panel.VibrateIcon = &b.SwitchRow("Vibration", anchor.transform(), 22.f, "icon_vibrate", "Vibration",
+    b.Box(anchor.transform(), b.kBoxSize, "SETTINGS");
+    GameObject* general = nullptr;
+    OptionPages& pages = b.Pages(anchor.transform(), b.kTabsY, general);
+    Transform& page = general->transform();
+    panel.SoundIcon = &b.SwitchRow("Sound", page, b.kRowY[0], "icon_sound_on", "Sound", [&panel] { panel.ButtonSound(); });
+    panel.VibrateIcon = &b.SwitchRow("Vibration", page, b.kRowY[1], "icon_vibrate", "Vibration",
                                      [&panel] { panel.ButtonVibrate(); });
-    panel.StatsIcon = &b.SwitchRow("UsageStatistics", anchor.transform(), -74.f, "icon_stats", "Usage statistics",
+    panel.StatsIcon = &b.SwitchRow("UsageStatistics", page, b.kRowY[2], "icon_stats", "Usage statistics",
                                    [&panel] { panel.ButtonStats(); });
-    b.Links(anchor.transform(), -168.f, [&panel] { panel.BtnTermsOfService(); },
-            [&panel] { panel.BtnPrivacyPolicy(); });
+    b.Links(page, b.kLinksY, [&panel] { panel.BtnTermsOfService(); }, [&panel] { panel.BtnPrivacyPolicy(); });
+    // Q/E and the shoulder buttons page through the tabs.
+    UIFocusScope& scope = go.AddComponent<UIFocusScope>();
+    const Ref<OptionPages> pagesRef(&pages);
+    scope.onPrevious = [pagesRef] {
+        if (pagesRef) pagesRef->Select((pagesRef->selected() + pagesRef->tabs.size() - 1) % pagesRef->tabs.size());
+    };
+    scope.onNext = [pagesRef] {
+        if (pagesRef) pagesRef->Select((pagesRef->selected() + 1) % pagesRef->tabs.size());
+    };
     UIButton& close = b.Button(
-        "ButtonClose", anchor.transform(), "button_round", "", {286.f, 196.f}, {76.f, 76.f}, 30,
+        "ButtonClose", anchor.transform(), "button_round", "", {286.f, b.kBoxSize.y * 0.5f - 24.f}, {76.f, 76.f}, 30,
         [&panel] { panel.ButtonClose(); }, 3);
     b.Sprite("Icon", close.transform(), "icon_close", {0.f, 0.f}, {40.f, 40.f}, 1);
 
@@ -120,6 +252,7 @@ SettingPanel& BuildSettingPanel(World&, Transform& canvas, MenuPanel* menu, cons
     pop.to = Vector3(1.f);
     pop.duration = 0.18f;
     pop.method = UITweener::Method::EaseOut;
+    pop.ignoreTimeScale = true;  // it also opens over a paused match
     panel.commonTweens.push_back(&pop);
 
     go.SetActive(false);
@@ -145,28 +278,59 @@ SettingPanel& BuildSettings(World& world, Transform& canvas, MenuPanel& menu) {
         b.Pin(gear, b.kTopRight);
         b.Sprite("Icon", gear.transform(), "icon_gear", {0.f, 0.f}, {48.f, 48.f}, 1);
     }
+    // The pause panel's gear opens the same panel over the paused match; closing returns there.
+    if (PausePanel* pause = world.FindObjectOfType<PausePanel>(true))
+        if (Transform* card = pause->transform().Find("Anchor")) {
+            Builder b;
+            const Ref<PausePanel> pauseRef(pause);
+            UIButton& gear = b.Button(
+                "ButtonSettings", *card, "button_round", "", {245.f, 230.f}, {76.f, 76.f}, 30,
+                [pauseRef, &panel] {
+                    if (!pauseRef) return;
+                    panel.openedOver = pauseRef.get();
+                    panel.Show(false);
+                },
+                3);
+            b.Sprite("Icon", gear.transform(), "icon_gear", {0.f, 0.f}, {44.f, 44.f}, 1);
+        }
     return panel;
 }
 
 void RegisterSettingScenario() {
-    Scenario s;
-    s.name = "settings";
-    s.description = "the settings panel over the menu, with sound switched off";
-    s.defaultFrames = 30;
-    s.build = [](World& world) {
-        BuildGameScene(world);
-        SettingPanel* panel = world.FindObjectOfType<SettingPanel>(true);
-        if (!panel) {
-            // A game scene without its menu yet: the panel on a canvas of its own.
-            GameObject& canvasGo = world.CreateGameObject("Settings Root");
-            canvasGo.AddComponent<UIRoot>().sortingOrder = 10;
-            panel = &BuildSettingPanel(world, canvasGo.transform(), nullptr, SettingLinks::LoadDefault());
-        }
-        if (MenuPanel* menu = world.FindObjectOfType<MenuPanel>()) menu->Hide(false);
-        panel->Show(false);
-        panel->gameObject().AddComponent<SoundOffForPicture>().panel = panel;
+    struct Shot {
+        const char* name;
+        const char* description;
+        size_t tab;
     };
-    Scenarios::Register(std::move(s));
+    const Shot shots[] = {
+        {"settings", "the settings panel over the menu on its Sound tab (the volume sliders), sound switched off", 1},
+        {"settings-general", "the settings panel's General tab: sound, vibration, usage statistics, the two pages",
+         0},
+        {"settings-display", "the settings panel's Display tab: fullscreen, vsync, frame-rate cap", 2},
+        {"settings-graphics", "the settings panel's Graphics tab: quality and the frame-time overlay", 3},
+    };
+    for (const Shot& shot : shots) {
+        Scenario s;
+        s.name = shot.name;
+        s.description = shot.description;
+        s.defaultFrames = 30;
+        const size_t tab = shot.tab;
+        s.build = [tab](World& world) {
+            BuildGameScene(world);
+            SettingPanel* panel = world.FindObjectOfType<SettingPanel>(true);
+            if (!panel) {
+                // A game scene without its menu yet: the panel on a canvas of its own.
+                GameObject& canvasGo = world.CreateGameObject("Settings Root");
+                canvasGo.AddComponent<UIRoot>().sortingOrder = 10;
+                panel = &BuildSettingPanel(world, canvasGo.transform(), nullptr, SettingLinks::LoadDefault());
+            }
+            if (MenuPanel* menu = world.FindObjectOfType<MenuPanel>()) menu->Hide(false);
+            panel->Show(false);
+            panel->gameObject().AddComponent<SoundOffForPicture>().panel = panel;
+            if (auto* pages = panel->gameObject().GetComponentInChildren<OptionPages>(true)) pages->Select(tab);
+        };
+        Scenarios::Register(std::move(s));
+    }
 }
 
 }  // namespace td

@@ -99,6 +99,10 @@ void SettingPanel::UpdateSetting() {
 
 void SettingPanel::ButtonClose() {
     Hide(false);
+    if (openedOver) {
+        openedOver = {};
+        return;
+    }
     if (menuPanel) menuPanel->Show(false);
 }
 

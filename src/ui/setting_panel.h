@@ -48,6 +48,9 @@ public:
     UISprite* StatsIcon = nullptr;
     // The main menu its close button returns to (a BasePanel, so the panel needs no menu code).
     Ref<BasePanel> menuPanel;
+    // Opened over another panel (the pause panel): closing goes back to it, still open below,
+    // instead of the menu. Cleared by the close.
+    Ref<BasePanel> openedOver;
     SettingLinks links;
     // The menu's toast, for a page that could not be opened.
     std::function<void(const std::string&)> showToast;

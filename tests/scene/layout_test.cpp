@@ -27,6 +27,7 @@
 #include "ui/menu_gift_view.h"
 #include "ui/menu_panel.h"
 #include "ui/pause_panel.h"
+#include "ui/option_rows.h"
 #include "ui/quit_panel.h"
 #include "ui/setting_panel.h"
 
@@ -238,6 +239,16 @@ TEST_P(Layout, EveryScreenFitsTheWindow) {
     s.Check("shop");
     s.GoToView(MenuPanel::kSetting);
     s.Check("settings view");
+    if (OptionPages* pages = menu.panelViews[MenuPanel::kSetting]->GetComponentInChildren<OptionPages>()) {
+        for (size_t tab = 1; tab < pages->tabs.size(); ++tab) {
+            pages->Select(tab);
+            s.hw.StepFrames(2);
+            s.Check("settings view, tab " + std::to_string(tab));
+        }
+        pages->Select(0);
+    } else {
+        ADD_FAILURE() << "the settings view has no option pages";
+    }
     s.GoToView(MenuPanel::kBattle);
 
     menu.ButtonEditNameShow();
@@ -279,6 +290,16 @@ TEST_P(Layout, EveryScreenFitsTheWindow) {
     s.settings->Show(false);
     s.hw.StepFrames(30);
     s.Check("settings panel");
+    if (OptionPages* pages = s.settings->gameObject().GetComponentInChildren<OptionPages>()) {
+        for (size_t tab = 1; tab < pages->tabs.size(); ++tab) {
+            pages->Select(tab);
+            s.hw.StepFrames(2);
+            s.Check("settings panel, tab " + std::to_string(tab));
+        }
+        pages->Select(0);
+    } else {
+        ADD_FAILURE() << "the settings panel has no option pages";
+    }
     s.settings->ButtonClose();
     s.hw.StepFrames(30);
 

@@ -36,6 +36,7 @@ WindowPlacement FitToScreens(WindowPlacement w, const std::vector<WindowPlacemen
         if (area > bestArea) bestArea = area, best = &s;
     }
     const WindowPlacement& s = *best;
+    const bool wide = w.width > s.width, tall = w.height > s.height;
     w.width = std::clamp(w.width, 1, std::max(s.width, 1));
     w.height = std::clamp(w.height, 1, std::max(s.height, 1));
     if (bestArea == 0) {
@@ -47,6 +48,9 @@ WindowPlacement FitToScreens(WindowPlacement w, const std::vector<WindowPlacemen
     w.x = std::clamp(w.x, s.x + showX - w.width, s.x + s.width - showX);
     // The title bar stays reachable: the top edge never goes above the screen.
     w.y = std::clamp(w.y, s.y, s.y + s.height - showY);
+    // A side cut to the screen's fills it.
+    if (wide) w.x = s.x;
+    if (tall) w.y = s.y;
     return w;
 }
 

@@ -216,6 +216,23 @@ void RegisterBuiltinSprites() {
         c.FillRoundRect(44, 8, 54, 54, 2, Paint::Solid(Color::White()));
         c.StrokePolyline({{4, 58}, {60, 58}}, 4, Paint::Solid(Color::White()));
     });
+    Add("icon_screen", 64, 64, {}, [](SpriteCanvas& c) {
+        // A monitor on its foot.
+        c.StrokeRoundRect(6, 10, 58, 44, 4, 5, Paint::Solid(Color::White()));
+        c.FillRoundRect(28, 44, 36, 52, 1, Paint::Solid(Color::White()));
+        c.FillRoundRect(18, 52, 46, 57, 2, Paint::Solid(Color::White()));
+    });
+    Add("icon_vsync", 64, 64, {}, [](SpriteCanvas& c) {
+        // Two frames in step, one behind the other.
+        c.StrokeRoundRect(4, 8, 44, 38, 3, 4, Paint::Solid(Color::White()));
+        c.StrokeRoundRect(20, 26, 60, 56, 3, 4, Paint::Solid(Color::White()));
+    });
+    Add("icon_timer", 64, 64, {}, [](SpriteCanvas& c) {
+        // A stopwatch: its face, the crown and one hand.
+        c.StrokeRoundRect(10, 14, 54, 58, 22, 5, Paint::Solid(Color::White()));
+        c.FillRoundRect(27, 4, 37, 10, 1, Paint::Solid(Color::White()));
+        c.StrokePolyline({{32, 36}, {42, 26}}, 5, Paint::Solid(Color::White()));
+    });
     Add("icon_heart", 64, 64, {}, [kRed](SpriteCanvas& c) {
         auto sdf = [](float x, float y) {
             float d1 = std::hypot(x - 22, y - 24) - 14, d2 = std::hypot(x - 42, y - 24) - 14;

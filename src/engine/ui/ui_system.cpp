@@ -459,6 +459,12 @@ GameObject* DragHandlerFor(GameObject* go) {
 }  // namespace
 
 GameObject* UISystem::pressedObject() const { return pressed_.get(); }
+
+bool UISystem::PointerLocal(const GameObject& go, Vector2& local) const {
+    for (const UINode& n : nodes_)
+        if (&n.widget->gameObject() == &go) return n.ToLocal(lastPos_, local);
+    return false;
+}
 GameObject* UISystem::hoveredObject() const { return hovered_.get(); }
 
 UIInput* UISystem::focusedInput() const { return static_cast<UIInput*>(focus_.get()); }

@@ -154,6 +154,9 @@ public:
     GameObject* pressedObject() const;
     GameObject* hoveredObject() const;
     bool pointerOverUI() const { return overUI_; }
+    // Where the pointer was last seen, in the local units of the widget on `go` (false when
+    // that object has no laid-out widget).
+    bool PointerLocal(const GameObject& go, Vector2& local) const;
     bool pointerClaimed() const { return claimedThisPress_; }
 
     // The focused text input (at most one).
