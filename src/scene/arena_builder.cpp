@@ -291,7 +291,11 @@ BuiltArena BuildArena(World& world, const ArenaData& a, const Prefab* healthPref
         StaticBox(world, &blockers.transform(), "Obstacle " + std::to_string(variant),
                   o.position + Vector3(0.f, height * 0.5f, 0.f), o.yaw, {h.x * 2.f, height, h.y * 2.f});
     }
-    MeshObject(world, "Scenery Shadows", rt, shadows, true).GetComponent<MeshRenderer>()->shadowsOnly = true;
+    GameObject& sceneryShadows = MeshObject(world, "Scenery Shadows", rt, shadows, true);
+    sceneryShadows.GetComponent<MeshRenderer>()->shadowsOnly = true;
+    // On the scenery's layer, so a view that leaves the scenery out (a bare menu backdrop) drops
+    // its shadows with it.
+    if (obstacleLayer >= 0) sceneryShadows.SetLayer(obstacleLayer);
 
     // Markers.
     GameWorld& gw = root.AddComponent<GameWorld>();

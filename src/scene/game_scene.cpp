@@ -20,6 +20,7 @@
 #include "scene/crash_props.h"
 #include "scene/focus_scene.h"
 #include "scene/gun_templates.h"
+#include "scene/menu_backdrop.h"
 #include "scene/opponent_templates.h"
 #include "scene/panels_scene.h"
 #include "scene/scenes.h"
@@ -169,6 +170,16 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     });
     gm.onMatchReset.Connect([opponentsRef] {
         if (opponentsRef) opponentsRef->ResetAICars();
+    });
+    // The menu's backdrop follows the graphics quality; a match shows the arena whole.
+    MenuBackdrop& backdrop = directorGo.AddComponent<MenuBackdrop>();
+    backdrop.camera = &cam;
+    const Ref<MenuBackdrop> backdropRef(&backdrop);
+    gm.onMatchStarting.Connect([backdropRef] {
+        if (backdropRef) backdropRef->inMenu = false;
+    });
+    gm.onMatchReset.Connect([backdropRef] {
+        if (backdropRef) backdropRef->inMenu = true;
     });
     // The screens: menu, HUD and result, on the screen canvas.
     const PanelRefs panels = BuildPanels(world, uiGo.transform());

@@ -903,6 +903,9 @@ void Renderer::Render() {
             im.casters.clear();
             for (MeshRenderer* r : EnabledList<MeshRenderer>::All()) {
                 if (!r->castShadows || r->material().transparent) continue;
+                // What the shadowed view leaves out casts nothing onto it either.
+                const int layer = r->gameObject().layer();
+                if (layer >= 0 && layer < 32 && !(shadowCam->cullingMask & (1u << layer))) continue;
                 Mesh* m = r->mesh();
                 if (!m || m->triangleCount() == 0) continue;
                 Bounds wb;

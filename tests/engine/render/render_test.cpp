@@ -197,6 +197,24 @@ TEST_F(RenderFixture, QualityLevelsSizeAndFilterTheShadowMapLive) {
     EXPECT_GT(open.g, shade.g + 60);
 }
 
+// A layer the main camera leaves out is neither drawn nor casts a shadow into its view.
+TEST_F(RenderFixture, ALayerTheViewLeavesOutCastsNoShadowIntoIt) {
+    Camera& cam = MakeCamera({0.f, 12.f, -12.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
+    MakeSun();
+    auto ground = Material::Lit(Color(0.9f, 0.9f, 0.9f, 1.f));
+    MakeModel("Ground", Primitives::Box({10, 0.2f, 10}), ground, {0, -0.1f, 0}).castShadows = false;
+    MeshRenderer& box = MakeModel("Box", Primitives::Box({2, 2, 2}), Material::Unlit(Color::Red()), {0, 1, 0});
+    box.gameObject().SetLayer(9);
+    cam.cullingMask &= ~(1u << 9);
+    Frame();
+    EXPECT_EQ(renderer_->stats().shadowDrawCalls, 0);
+    Pixel shade = AtScreenPoint(cam.WorldToScreenPoint({2.0f, 0.f, 0.f}));
+    Pixel open = AtScreenPoint(cam.WorldToScreenPoint({-3.f, 0.f, 0.f}));
+    EXPECT_NEAR(open.g, shade.g, 3);
+    Pixel where = AtScreenPoint(cam.WorldToScreenPoint({0, 1, 0}));
+    EXPECT_LT(where.r - where.g, 10) << "the box is not drawn either";
+}
+
 TEST_F(RenderFixture, CullingDynamicMeshesAndParticles) {
     Camera& cam = MakeCamera({0.f, 0.f, -10.f}, {0.f, 0.f, 0.f}, Color::Black());
     auto unlit = Material::Unlit(Color::Green());
