@@ -28,8 +28,7 @@ using testing::HeadlessWorld;
 
 // A window that only remembers what it was told.
 struct FakeDisplay : DisplayControl {
-    bool full = false, synced = false, vsyncRefused = false;
-    int refresh = 60;
+    bool full = false;
     int fullscreenCalls = 0;
     WindowPlacement at{40, 30, 1100, 700};
     FakeDisplay() { DisplayControl::SetCurrent(this); }
@@ -40,13 +39,6 @@ struct FakeDisplay : DisplayControl {
         ++fullscreenCalls;
         DisplayControl::NotifyFullscreen(on);
     }
-    bool SetVsync(bool on) override {
-        if (vsyncRefused) return false;
-        synced = on;
-        return true;
-    }
-    bool vsync() const override { return synced; }
-    int refreshRate() const override { return refresh; }
     WindowPlacement placement() const override { return at; }
 };
 
@@ -166,10 +158,10 @@ TEST(PlayerOptions, WindowFlagsReachTheWindowAndItsOwnFlipsAreKept) {
     hw.prefs().SetInt("VSync", 0);
     Options::Load(hw.prefs());
     EXPECT_TRUE(fake.full);
-    EXPECT_FALSE(fake.synced);
+    EXPECT_FALSE(Application::vsync) << "the window loop switches the driver's vsync from this";
 
     Options::SetVsync(true);
-    EXPECT_TRUE(fake.synced);
+    EXPECT_TRUE(Application::vsync);
     EXPECT_EQ(hw.prefs().GetInt("VSync", -1), 1);
     Options::SetFullscreen(false);
     EXPECT_FALSE(fake.full);
@@ -189,27 +181,25 @@ TEST(PlayerOptions, WindowFlagsReachTheWindowAndItsOwnFlipsAreKept) {
     EXPECT_TRUE(start.vsync);
 }
 
-TEST(PlayerOptions, TheFrameCapPacesUnlessVsyncAlreadyHoldsTheFrames) {
+TEST(PlayerOptions, TheFrameCapAndVsyncReachTheWindowLoopsPacing) {
     HeadlessWorld hw;
-    FakeDisplay fake;
+    Options::Load(hw.prefs());
+    EXPECT_EQ(Application::targetFrameRate, 60) << "60 unless chosen otherwise";
+    EXPECT_TRUE(Application::vsync);
     struct Case {
         bool vsync;
-        int refresh, cap, target;
+        int cap;
     };
-    for (const Case& c : {Case{false, 60, 60, 60}, Case{false, 60, 0, 0}, Case{false, 144, 120, 120},
-                          Case{true, 60, 30, 30}, Case{true, 60, 60, 0}, Case{true, 60, 120, 0}, Case{true, 144, 60, 60},
-                          Case{true, 0, 60, 60}}) {
-        SCOPED_TRACE(::testing::Message() << c.vsync << " " << c.refresh << " " << c.cap);
-        fake.refresh = c.refresh;
+    for (const Case& c : {Case{false, 30}, Case{false, 0}, Case{true, 120}, Case{true, 60}}) {
+        SCOPED_TRACE(::testing::Message() << c.vsync << " " << c.cap);
         Options::SetVsync(c.vsync);
         Options::SetFrameCap(c.cap);
-        EXPECT_EQ(Application::targetFrameRate, c.target);
+        EXPECT_EQ(Application::targetFrameRate, c.cap);
+        EXPECT_EQ(Application::vsync, c.vsync);
+        EXPECT_EQ(hw.prefs().GetInt("FrameCap", -1), c.cap);
     }
-    // A refused vsync leaves the game pacing itself at the cap.
-    fake.synced = false;
-    fake.vsyncRefused = true;
-    Options::SetVsync(true);
-    EXPECT_EQ(Application::targetFrameRate, 60);
+    Options::SetFrameCap(75);
+    EXPECT_EQ(Options::current().frameCap, 60) << "only the listed caps";
     // The cap's steps wrap both ways.
     EXPECT_EQ(Options::NextFrameCap(0, +1), 30);
     EXPECT_EQ(Options::NextFrameCap(30, -1), 0);
