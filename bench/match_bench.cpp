@@ -190,6 +190,8 @@ void BM_RenderedFrames(benchmark::State& state) {
         td::testing::HeadlessWorld hw;
         Screen::SetSize(1280, 720);
         hw.world().AddSystem(std::move(renderer));
+        // Chosen in the profile, as a player would: the game applies it when the profile wakes.
+        hw.prefs().SetString("GraphicsQuality", std::string(QualityLevelName(level)));
         RenderQuality::SetCurrent(RenderQuality::For(level));
         const GameSceneData data = GameSceneData::Load();
         auto build = std::chrono::steady_clock::now();
