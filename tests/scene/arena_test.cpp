@@ -46,13 +46,19 @@ TEST(Arenas, ShippedArenasAreSpreadOutAndBakeANavigationMesh) {
         for (BoxCollider* c : colliders) obstacles += c->CompareTag("StaticObstacle") ? 1 : 0;
         EXPECT_EQ(obstacles, int(a.walls.size() + a.obstacles.size() + 4));
         // Ground and walls draw from one mesh each; every obstacle draws on its own (so it can
-        // fade) on the obstacle layer, and all their shadows come from one merged caster.
+        // fade) on the obstacle layer, and all their shadows come from one merged caster there.
         auto renderers = built.world->gameObject().GetComponentsInChildren<MeshRenderer>();
         EXPECT_EQ(renderers.size(), a.obstacles.size() + 3);
         int casters = 0, scenery = 0, sceneryCasting = 0;
         for (MeshRenderer* r : renderers) {
-            casters += r->shadowsOnly ? 1 : 0;
-            if (r->gameObject().layer() != LayerMask::NameToLayer("StaticObstacle")) continue;
+            const bool onSceneryLayer = r->gameObject().layer() == LayerMask::NameToLayer("StaticObstacle");
+            if (r->shadowsOnly) {
+                ++casters;
+                // With the scenery, so a view that leaves the scenery out loses its shadows too.
+                EXPECT_TRUE(onSceneryLayer);
+                continue;
+            }
+            if (!onSceneryLayer) continue;
             ++scenery;
             sceneryCasting += r->castShadows ? 1 : 0;
         }
