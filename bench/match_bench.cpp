@@ -147,7 +147,7 @@ void BM_MatchFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocs_per_frame"] = frames ? double(allocations) / frames : 0.0;  // budget: 0
-    state.counters["allocating_frames"] = allocatingFrames;  // the arena's pickup drops, every 10 s
+    state.counters["allocating_frames"] = allocatingFrames;  // budget: 0 (pickup drops included)
 }
 BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 

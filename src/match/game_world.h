@@ -27,6 +27,8 @@ public:
 
 private:
     Routine SpawnHealth();
+    // A pickup on this spawn point, from the pickup pool when there is one.
+    void PlacePickup(SpawnItem& item);
     RoutineHandle spawnHealthRoutine_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "match/game_manager.h"
+#include "services/object_pooler.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
 
@@ -15,6 +16,10 @@ float Health::VolumeAtDistance(float d) { return std::max(1.f - d / 50.f, 0.f); 
 
 void Health::OnEnable() {
     isCollidered = false;
+    goneAt_ = -1.0;
+    // A pooled pickup comes back shown.
+    if (meshFilter)
+        if (auto* r = meshFilter->GetComponent<MeshRenderer>()) r->SetEnabled(true);
     if (Random::Range(0, 10) <= 3) {
         count = 100;
         if (meshFilter) meshFilter->sharedMesh = healthBig;
@@ -40,7 +45,16 @@ void Health::OnTriggerEnter(Collider& other) {
         source->volume = volume;
         source->Play();
     }
-    Destroy(gameObject(), 0.5f);
+    // Gone once its sound has had half a second: back to the pool it came from, else destroyed.
+    goneAt_ = Time::time + 0.5;
+}
+
+void Health::Update() {
+    if (goneAt_ < 0.0 || Time::time < goneAt_ - 1e-6) return;
+    goneAt_ = -1.0;
+    ObjectPooler* pooler = ObjectPooler::instance;
+    if (pooler && pooler->Owns(gameObject())) pooler->DestroyGameObject(&gameObject());
+    else Destroy(&gameObject());
 }
 
 }  // namespace td

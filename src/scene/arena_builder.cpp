@@ -304,6 +304,7 @@ BuiltArena BuildArena(World& world, const ArenaData& a, const Prefab* healthPref
     for (size_t i = 0; i < a.spawnPoints.size(); ++i) {
         GameObject& s = world.CreateGameObject("Spawn " + std::to_string(i + 1), &spawnRoot.transform());
         s.transform().SetPosition(a.spawnPoints[i] + Vector3(0.f, 0.3f, 0.f));
+        s.transform().ReserveChildren(1);  // its health pickup, from the pool
         gw.spawnItems.push_back(&s.AddComponent<SpawnItem>());
     }
     GameObject& wayRoot = world.CreateGameObject("WayPoints", rt);

@@ -48,6 +48,7 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     // (cars mount guns), then the cars, their health bars and wrecks.
     RegisterWeaponTemplates();
     RegisterCarTemplates();
+    HealthPickupPrefab();
     CheckTemplateReferences();
     // Template lookup, pools, profile store and interface sounds wake first: everything after
     // them reads the profile.

@@ -31,6 +31,12 @@ void ObjectPooler::InitPoolTemplate(const std::string& poolKey, const td::Prefab
     PoolType& pool = dictionaryPool[poolKey];
     pool = PoolType{};
     pool.prefab = prefab;
+    // Made objects wake (a pickup draws its look): none of that is a draw of the game's own.
+    const Random::State keep = Random::GetState();
+    struct Restore {
+        Random::State state;
+        ~Restore() { Random::SetState(state); }
+    } restore{keep};
     for (int i = 0; i < initialSize; ++i) {
         GameObject* go = Instantiate(*prefab);
         if (!go) break;
@@ -83,6 +89,13 @@ GameObject* ObjectPooler::Take(const std::string& poolKey, const Vector3* positi
     }
     free->SetActive(true);
     return free;
+}
+
+bool ObjectPooler::Owns(const GameObject& go) const {
+    for (const auto& [name, pool] : dictionaryPool)
+        for (const Ref<GameObject>& ref : pool.listGameObjects)
+            if (ref.get() == &go) return true;
+    return false;
 }
 
 void ObjectPooler::DestroyGameObject(GameObject* go) {

@@ -43,6 +43,8 @@ public:
     GameObject* GetPooledGameObject(const std::string& poolKey);
     GameObject* GetPooledGameObject(const std::string& poolKey, const Vector3& position, const Quaternion& rotation);
     void DestroyGameObject(GameObject* go);
+    // Whether `go` was made by one of the pools.
+    bool Owns(const GameObject& go) const;
     void DestroyGameObjectByPoolName(const std::string& poolKey);
     Routine LoadPoolsAsync();
 

@@ -1,6 +1,6 @@
 // A running match allocates nothing on the heap once its pools have grown: ten cars driving,
-// shooting and dying for 600 frames, headless and drawn. The one exception is the frame in which the arena drops new
-// health pickups (every ten seconds): the game makes those afresh from their template.
+// shooting and dying for 600 frames, headless and drawn, the arena's health pickup drop among them
+// (every ten seconds, from the pickup pool).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,10 +65,7 @@ void ExpectSteadyFightAllocatesNothing(testing::HeadlessWorld& hw) {
             hw.StepFrame();
             n = counter.count();
         }
-        if (Count<Health>(hw.world()) > pickupsBefore) {
-            ++pickupFrames;
-            continue;
-        }
+        if (Count<Health>(hw.world()) > pickupsBefore) ++pickupFrames;
         allocations += n;
         worst = std::max(worst, n);
         framesThatAllocated += n > 0;
@@ -76,7 +73,7 @@ void ExpectSteadyFightAllocatesNothing(testing::HeadlessWorld& hw) {
     }
     EXPECT_GT(bulletsSeen, 0u) << "the cars were fighting";
     EXPECT_GE(CarsAlive(), 2) << "the match was still running";
-    EXPECT_LE(pickupFrames, 1) << "pickups drop every ten seconds";
+    EXPECT_EQ(pickupFrames, 1) << "pickups drop every ten seconds";
     EXPECT_EQ(allocations, 0u) << framesThatAllocated << " of " << frames << " frames allocated, at most " << worst;
 }
 

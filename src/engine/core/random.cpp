@@ -19,6 +19,16 @@ void Random::InitState(uint64_t seed) {
     for (auto& s : state_) s = SplitMix(x);
 }
 
+Random::State Random::GetState() {
+    State s;
+    for (int i = 0; i < 4; ++i) s.words[i] = state_[i];
+    return s;
+}
+
+void Random::SetState(const State& s) {
+    for (int i = 0; i < 4; ++i) state_[i] = s.words[i];
+}
+
 uint64_t Random::NextU64() {
     uint64_t* s = state_;
     uint64_t result = Rotl(s[1] * 5, 7) * 9;

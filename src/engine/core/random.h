@@ -15,6 +15,13 @@ public:
     // Inclusive [0, 1].
     static float value();
     static uint64_t NextU64();
+    // The generator's whole state, to leave the sequence where it was around work that is no
+    // part of what a seed plays (objects made for a pool wake and may draw).
+    struct State {
+        uint64_t words[4];
+    };
+    static State GetState();
+    static void SetState(const State& state);
 
 private:
     static uint64_t state_[4];

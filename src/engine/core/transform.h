@@ -62,6 +62,9 @@ public:
     // worldPositionStays keeps the world pose; otherwise the local values are kept.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return int(children_.size()); }
+    // Room for `n` children, so parenting that many later allocates nothing (a pooled object
+    // placed under a marker mid-match).
+    void ReserveChildren(size_t n) { children_.reserve(n); }
     Transform* GetChild(int index) const;
     // Direct child by name, or a path "a/b/c".
     Transform* Find(std::string_view path) const;
