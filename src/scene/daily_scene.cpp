@@ -156,6 +156,11 @@ GiftPackagePanel& BuildGiftPackage(UIBuilder& ui, Transform& canvas, Vector2 siz
         ui.Label("Day", row.transform(), "Day " + std::to_string(i + 1), {-100.f, 1.f}, {160.f, 30.f}, 24);
         ui.Sprite("Coin", row.transform(), "coin", {60.f, 0.f}, {30.f, 30.f}, 1);
         ui.Label("Gold", row.transform(), std::to_string(ladder[i]), {130.f, 1.f}, {110.f, 30.f}, 24, kGold);
+        GameObject& tick =
+            ui.Sprite("Claimed", row.transform(), "icon_check", {-175.f, 0.f}, {34.f, 34.f}, 2, Color::Hex("#5fe03a"))
+                .gameObject();
+        tick.SetActive(false);
+        panel.dayClaimed[size_t(i)] = &tick;
     }
     ui.Label("DailyNote", card.transform(), "Opens by itself each day until you claim it", {-240.f, -230.f},
              {440.f, 28.f}, 19, Color::Hex("#cfe0ff"));
@@ -165,13 +170,16 @@ GiftPackagePanel& BuildGiftPackage(UIBuilder& ui, Transform& canvas, Vector2 siz
     ui.Sprite("Wheel", card.transform(), "lucky_wheel", {240.f, 0.f}, {230.f, 230.f}, 1);
     ui.Label("WheelNote", card.transform(), "A free spin every 6 hours: gold or a box", {240.f, -140.f},
              {440.f, 30.f}, 22, Color::White());
-    ui.Button("ButtonOpenWheel", card.transform(), "button_green", "SPIN", {240.f, -205.f}, {220.f, 84.f}, 38,
+    panel.wheel = &wheel;
+    UIButton& open = ui.Button("ButtonOpenWheel", card.transform(), "button_green", "SPIN", {240.f, -205.f}, {220.f, 84.f}, 38,
               // The wheel is another panel: held weakly.
               [&panel, wheelRef = Ref<LuckyWheelPanel>(wheel)] {
                   panel.Hide();
                   if (wheelRef) wheelRef->Show(false);
               },
               2);
+    panel.wheelButton = &open;
+    panel.wheelButtonLabel = open.GetComponentInChildren<UILabel>();
     CloseButton(card.transform(), {470.f, 230.f}, [&panel] { panel.ButtonClose(); });
     return panel;
 }
@@ -385,7 +393,7 @@ DailyRefs BuildDailyPanels(World&, Transform& canvas, MenuPanel* menu) {
 namespace {
 
 // A throwaway profile, so a screenshot never touches the player's own.
-UIScriptedSteps& BuildDailyScenario(World& world, int claims) {
+UIScriptedSteps& BuildDailyScenario(World& world, int claims, bool wheelWaits = false) {
     auto& services = platform::Services::Current();
     services.preferences = std::make_unique<platform::MemoryPreferenceStore>();
     services.analytics.reset();
@@ -394,6 +402,12 @@ UIScriptedSteps& BuildDailyScenario(World& world, int claims) {
     services.preferences->SetInt("Gold", 1250);
     services.preferences->SetInt("GetDailyGiftNum", claims);
     services.preferences->SetString("PlayerTreasures", "1,0,0,0");
+    if (wheelWaits) {
+        // Today's gift claimed, and a spin taken already (the stamp is set to now the first time
+        // the wheel is asked).
+        services.preferences->SetString("GetDailyGiftDay", Calendar::FormatShortDate(Calendar::TrustedNow()));
+        services.preferences->SetString("TotalSpinsCount", "2");
+    }
     Random::InitState(7);
     BuildGameScene(world);
     return world.CreateGameObject("DailyScript").AddComponent<UIScriptedSteps>();
@@ -409,6 +423,13 @@ void RegisterDailyScenarios() {
                          40});
     Scenarios::Register({"daily-claimed", "the battle view just after the daily claim: its toast above every button",
                          [](World& w) { BuildDailyScenario(w, 3).TapAt(10, "ButtonGetDailyGift"); }, 40});
+    Scenarios::Register({"gifts",
+                         "the gifts overview after day 4's claim: four days ticked, the wheel's button grey while "
+                         "it waits",
+                         [](World& w) {
+                             BuildDailyScenario(w, 4, true).TapAt(20, "ButtonGifts");
+                         },
+                         40});
     Scenarios::Register({"spin", "the lucky wheel after a free spin, its prize shown beside it",
                          [](World& w) {
                              // Open the wheel from the battle view, then spin.

@@ -80,6 +80,10 @@ void WireFocusScopes(World& world, const PanelRefs& panels) {
         UIFocusScope& s = *Scope(&pause->gameObject());
         BackTo(s, &pause->gameObject(), {"ButtonResume"});
         StartOn(s, FindDeep(&pause->gameObject(), "ButtonResume"));
+        if (UIFocusScope* ask = Scope(pause->leaveQuestion)) {
+            BackTo(*ask, pause->leaveQuestion, {"ButtonLeaveNo"});
+            StartOn(*ask, FindDeep(pause->leaveQuestion, "ButtonLeaveNo"));
+        }
     }
     if (QuitPanel* quit = panels.quit) {
         UIFocusScope& s = *Scope(&quit->gameObject());

@@ -340,6 +340,19 @@ PausePanel& BuildPause(UIBuilder& b, Transform& canvas, Vector2 size, GamePanel&
                                .gameObject();
     pause.soundLabel = &b.Label("Label", sound.transform(), "SOUND ON", {36.f, 5.f}, {230.f, 50.f}, 34,
                                 Color::White(), 3);
+    // "Leave the match?" over the panel, drawn above its card.
+    GameObject& ask = b.Node("LeaveQuestion", root.transform());
+    ask.AddComponent<UIWidget>().depth = 10;
+    b.Fill(b.Blocker(ask.transform(), size, 0.35f, 0).gameObject(), {0.f, 0.f}, UIAnchor::Relative::Canvas);
+    GameObject& askCard = b.Group("Anchor", ask.transform(), {0.f, 0.f}, 1).gameObject();
+    b.Sliced("Card", askCard.transform(), "panel_blue", {0.f, 0.f}, {600.f, 320.f}, 0);
+    b.Label("Title", askCard.transform(), "Leave the match?", {0.f, 60.f}, {540.f, 70.f}, 50, Color::White(), 2);
+    b.Button("ButtonLeaveYes", askCard.transform(), "button_red", "YES", {-130.f, -70.f}, {220.f, 96.f}, 44,
+             [&pause] { pause.ButtonLeaveYes(); }, 2);
+    b.Button("ButtonLeaveNo", askCard.transform(), "button_green", "NO", {130.f, -70.f}, {220.f, 96.f}, 44,
+             [&pause] { pause.ButtonLeaveNo(); }, 2);
+    ask.SetActive(false);
+    pause.leaveQuestion = &ask;
     // P and pad Start on the HUD.
     hud.gameObject().AddComponent<PauseKeys>().pausePanel = &pause;
     return pause;
@@ -406,6 +419,10 @@ EndPanel& BuildResult(UIBuilder& b, Transform& canvas, Vector2 size) {
     end.coinGameFaillabel = &b.Label("Gold", fail.transform(), "+0", {250.f, 40.f}, {180.f, 80.f}, 64, kGold, 3,
                                      UILabel::Alignment::Left);
     end.rewardFailAnchor = &fail;
+
+    // The experience, in both layouts, in the right column under the gold.
+    end.expLabel = &b.Label("Experience", card.transform(), "+0 XP", {250.f, -128.f}, {300.f, 50.f}, 38,
+                            Color(0.55f, 0.95f, 0.45f, 1.f), 3);
 
     b.Button("ResetButton", card.transform(), "button_green", "CONTINUE", {0.f, -205.f}, {340.f, 104.f}, 46,
              [&end] { end.ButtonReset(); }, 4);
@@ -577,6 +594,16 @@ void RegisterPanelScenarios() {
                                  .At(at + 2, [] { Input::InjectKey(SDL_SCANCODE_P, false); });
                          },
                          kStartTap + kCountdownFrames + 240 + 40});
+    Scenarios::Register({"pause-leave", "LEAVE MATCH pressed on the pause panel: the question, NO first",
+                         [](World& w) {
+                             const int at = kStartTap + kCountdownFrames + 240;
+                             BuildScenarioGame(w)
+                                 .TapAt(kStartTap, "StartButton")
+                                 .At(at, [] { Input::InjectKey(SDL_SCANCODE_P, true); })
+                                 .At(at + 2, [] { Input::InjectKey(SDL_SCANCODE_P, false); })
+                                 .TapAt(at + 30, "ButtonLeave");
+                         },
+                         kStartTap + kCountdownFrames + 240 + 70});
     Scenarios::Register({"countdown", "the match countdown after a tap on the start button",
                          [](World& w) { BuildScenarioGame(w).TapAt(kStartTap, "StartButton"); }, kStartTap + 100});
     Scenarios::Register({"match", "a match in progress: cars left, kill feed, joystick",

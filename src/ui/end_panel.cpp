@@ -17,6 +17,16 @@ namespace {
 
 std::string KillText(int kills) { return "x" + std::to_string(kills) + " kills"; }
 
+}  // namespace
+
+std::string EndPanel::ExperienceText(const MatchSettlement& result) {
+    std::string text = "+" + std::to_string(result.expGained) + " XP";
+    if (result.levelUp) text += "  Level " + std::to_string(result.level) + "!";
+    return text;
+}
+
+namespace {
+
 void SetText(UILabel* label, const std::string& text) {
     if (label) label->SetText(text);
 }
@@ -64,6 +74,7 @@ void EndPanel::Show(const MatchSettlement& result) {
     }
     SetText(coinGameSuccessLabel, "+" + std::to_string(result.gold));
     SetText(coinGameFaillabel, "+" + std::to_string(result.gold));
+    SetText(expLabel, ExperienceText(result));
 }
 
 void EndPanel::Hide(bool /*direct*/) { BasePanel::Hide(false); }

@@ -1,9 +1,10 @@
 // The result screen: shows what the match paid (the settlement the match manager worked out and
-// saved when the match ended): the title, the podium or the player's place, the box and the gold,
-// and leads back to the menu.
+// saved when the match ended): the title, the podium or the player's place, the box, the gold and
+// the experience gained, and leads back to the menu.
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "ui/base_panel.h"
@@ -26,6 +27,8 @@ public:
     Ref<ParticleSystem> rewardSuccessEffect;
     UILabel* coinGameSuccessLabel = nullptr;
     UILabel* coinGameFaillabel = nullptr;
+    // "+N XP", and the new level when the match reached one.
+    UILabel* expLabel = nullptr;
     std::array<UILabel*, 3> rankSuccessKillLabel{};
     UILabel* rankFailIndexLabel = nullptr;
     UILabel* rankFailNameLabel = nullptr;
@@ -35,6 +38,8 @@ public:
     void Show(const MatchSettlement& result);
     void Hide(bool direct) override;
     void ButtonReset();
+
+    static std::string ExperienceText(const MatchSettlement& result);
 
 private:
     using BasePanel::Show;

@@ -39,6 +39,7 @@ void PausePanel::Pause() {
     joystickWasOn_ = stick && stick->activeSelf();
     if (stick) stick->SetActive(false);
     Show(false);
+    if (leaveQuestion) leaveQuestion->SetActive(false);
     RefreshSound();
     StartCoroutine(HoldSoundsOfThePauseFrame());
 }
@@ -56,6 +57,7 @@ void PausePanel::ButtonResume() {
     if (!paused_) return;
     paused_ = false;
     changedFrame_ = Time::currentFrame();
+    if (leaveQuestion) leaveQuestion->SetActive(false);
     Hide(false);
     Time::timeScale = 1.f;
     AudioEngine::ResumeAll();
@@ -63,6 +65,16 @@ void PausePanel::ButtonResume() {
 }
 
 void PausePanel::ButtonLeaveMatch() {
+    if (!paused_) return;
+    if (!leaveQuestion) return ButtonLeaveYes();
+    leaveQuestion->SetActive(true);
+}
+
+void PausePanel::ButtonLeaveNo() {
+    if (leaveQuestion) leaveQuestion->SetActive(false);
+}
+
+void PausePanel::ButtonLeaveYes() {
     if (!paused_) return;
     ButtonResume();
     GameManager* gm = GameManager::Instance;

@@ -1,8 +1,9 @@
 // The pause panel over a match: Resume, Leave match and the sound switch. While it is open the
 // match stands still: game time is frozen (no physics step, routine, invoke or tween of the match
 // advances), every sound holds where it was and the joystick is hidden. Resume lets all of it go
-// on from exactly where it stopped. Leaving wrecks the player's car as a death without a killer,
-// so the usual end of the match and result screen follow.
+// on from exactly where it stopped. Leave match first asks "Leave the match?" (No first, as a
+// slip of a key must not end the match); Yes wrecks the player's car as a death without a
+// killer, so the usual end of the match and result screen follow.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +30,19 @@ public:
     UILabel* soundLabel = nullptr;
     // Its look follows the setting: green while the sound is on, grey while off.
     UIButton* soundButton = nullptr;
+    // The yes/no card over the panel that Leave match opens.
+    GameObject* leaveQuestion = nullptr;
 
     bool isPaused() const { return paused_; }
     // Only while a match counts down or runs (the HUD is up and the match has not ended).
     bool CanPause() const;
     void Pause();
     void ButtonResume();
+    // Asks; only Yes leaves.
     void ButtonLeaveMatch();
+    void ButtonLeaveYes();
+    void ButtonLeaveNo();
+    bool isAskingToLeave() const { return leaveQuestion && leaveQuestion->activeSelf(); }
     void ButtonSound();
 
     void OnDestroy() override;

@@ -191,6 +191,48 @@ TEST(DailyLogin, GiftsOpensTheDailyGiftWhileItWaitsThenThePopUp) {
     EXPECT_EQ(f.Gold(), 300);
 }
 
+TEST(Gifts, TheOverviewTicksTheWeeksClaimedDays) {
+    struct Case {
+        int stored;
+        bool dueToday;
+        int claimed;
+    } cases[] = {{0, true, 0}, {1, false, 1}, {3, true, 3}, {6, false, 6},
+                 {7, false, 7}, {7, true, 0}, {8, false, 1}, {-4, true, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GiftPackagePanel::ClaimedDays(c.stored, c.dueToday), c.claimed) << c.stored << " " << c.dueToday;
+
+    // On the real panel: two earlier claims and today's make three ticks.
+    Daily f([](auto& prefs) { prefs.SetInt("GetDailyGiftNum", 2); });
+    f.hw.StepFrames(3);
+    f.daily->ButtonGetDailyGift();
+    GiftPackagePanel* gifts = Find<GiftPackagePanel>(*f.canvas, "GiftPackagePanel");
+    ASSERT_TRUE(gifts);
+    gifts->Show();
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(gifts->dayClaimed[i]->activeSelf(), i < 3) << "day " << i + 1;
+}
+
+TEST(Gifts, TheWheelButtonIsGreenOnlyWhileAFreeSpinIsReady) {
+    Daily f;
+    GiftPackagePanel* gifts = Find<GiftPackagePanel>(*f.canvas, "GiftPackagePanel");
+    ASSERT_TRUE(gifts);
+    gifts->Show();
+    EXPECT_EQ(gifts->wheelButton->normalSprite, "button_green");
+    EXPECT_EQ(gifts->wheelButtonLabel->text, "SPIN");
+    gifts->Hide();
+    f.wheel->Show(false);
+    f.wheel->ButtonSpin();
+    ASSERT_TRUE(f.hw.StepUntil([&] { return !f.wheel->roller->IsRolling(); }, 1200));
+    f.wheel->ButtonResultClose();
+    f.wheel->Hide(false);
+    gifts->Show();
+    EXPECT_EQ(gifts->wheelButton->normalSprite, "button_gray") << "the wheel waits";
+    EXPECT_EQ(gifts->wheelButtonLabel->text, "WAIT");
+    gifts->Hide();
+    f.clock->Advance(hours(6));
+    gifts->Show();
+    EXPECT_EQ(gifts->wheelButton->normalSprite, "button_green");
+}
+
 TEST(LuckyWheel, FreeSpinFirstThenEverySixHours) {
     Daily f;
     f.wheel->Show(false);

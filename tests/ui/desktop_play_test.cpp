@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <unistd.h>
 
 #include "engine/app/application.h"
@@ -49,6 +50,13 @@ struct Device {
 };
 
 void PrintTo(const Device& d, std::ostream* os) { *os << d.name; }
+
+GameObject* FindByName(GameObject* root, std::string_view name) {
+    if (!root || root->name() == name) return root;
+    for (Transform* c : root->transform().children())
+        if (GameObject* found = FindByName(&c->gameObject(), name)) return found;
+    return nullptr;
+}
 
 void Tap(HeadlessWorld& hw, SDL_Scancode k) {
     Input::InjectKey(k, true);
@@ -328,6 +336,10 @@ TEST(LeaveMatch, IsADeathWithoutAKillerFollowedByTheUsualResult) {
             return n;
         }();
         pause->ButtonLeaveMatch();
+        g.hw.StepFrame();
+        EXPECT_TRUE(pause->isPaused()) << "it asks first: " << c.what;
+        ASSERT_TRUE(pause->isAskingToLeave()) << c.what;
+        pause->ButtonLeaveYes();
         EXPECT_FALSE(pause->isPaused()) << c.what;
         EXPECT_EQ(g.gm->mGameState, E_GameState::OverGame) << c.what;
         EXPECT_EQ(g.gm->playerInGameRank, aliveOpponents + 1) << c.what;
@@ -341,6 +353,71 @@ TEST(LeaveMatch, IsADeathWithoutAKillerFollowedByTheUsualResult) {
         g.hw.StepSeconds(5.0);
         EXPECT_EQ(g.gm->mGameState, E_GameState::OverGame) << "the countdown never starts it: " << c.what;
     }
+}
+
+// Leave match asks first, with No first, by keys, pad and mouse; only Yes ends the match.
+TEST(LeaveMatch, AsksFirstAndOnlyYesLeaves) {
+    for (const Device& d : {Keyboard(), Gamepad()}) {
+        Game g;
+        g.Panel<MenuPanel>()->ButtonStartGame();
+        g.ToRunning();
+        PausePanel* pause = g.Panel<PausePanel>();
+        auto askToLeave = [&] {
+            d.pause(g.hw);
+            ASSERT_EQ(g.Top(), "PausePanel") << d.name;
+            if (!g.ui->navigator().highlightShown()) d.move(g.hw, UINavDirection::Down);  // shows it
+            d.move(g.hw, UINavDirection::Down);
+            ASSERT_EQ(g.Focused(), "ButtonLeave") << d.name;
+            d.press(g.hw);
+            ASSERT_EQ(g.Top(), "LeaveQuestion") << d.name;
+            EXPECT_EQ(g.Focused(), "ButtonLeaveNo") << "the safe answer comes first: " << d.name;
+        };
+        askToLeave();
+        d.press(g.hw);  // No
+        EXPECT_EQ(g.Top(), "PausePanel") << d.name;
+        EXPECT_TRUE(pause->isPaused()) << d.name;
+        d.back(g.hw);  // resumes
+        EXPECT_FALSE(pause->isPaused()) << d.name;
+        askToLeave();
+        d.back(g.hw);  // Back is No
+        EXPECT_EQ(g.Top(), "PausePanel") << d.name;
+        EXPECT_EQ(g.gm->mGameState, E_GameState::RunGame) << d.name;
+        d.back(g.hw);
+        askToLeave();
+        d.move(g.hw, UINavDirection::Left);
+        EXPECT_EQ(g.Focused(), "ButtonLeaveYes") << d.name;
+        d.press(g.hw);
+        EXPECT_FALSE(pause->isPaused()) << d.name;
+        EXPECT_EQ(g.gm->mGameState, E_GameState::OverGame) << d.name;
+    }
+
+    Game g;
+    g.Panel<MenuPanel>()->ButtonStartGame();
+    g.ToRunning();
+    PausePanel* pause = g.Panel<PausePanel>();
+    UIRoot* root = pause->transform().root().gameObject().GetComponent<UIRoot>();
+    auto click = [&](const char* name) {
+        GameObject* button = FindByName(&pause->gameObject(), name);
+        ASSERT_NE(button, nullptr) << name;
+        g.ui->Layout();
+        const Vector3 at = button->transform().position();
+        const Vector2 screen = root->RootToScreen({at.x, at.y});
+        Input::InjectPointer(screen, true);
+        Input::InjectPointer(screen, false);
+        g.Frames(2);
+    };
+    pause->Pause();
+    g.Frames(20);
+    click("ButtonLeave");
+    ASSERT_TRUE(pause->isAskingToLeave());
+    g.Frames(20);
+    click("ButtonLeaveNo");
+    EXPECT_FALSE(pause->isAskingToLeave());
+    EXPECT_TRUE(pause->isPaused());
+    click("ButtonLeave");
+    g.Frames(20);
+    click("ButtonLeaveYes");
+    EXPECT_EQ(g.gm->mGameState, E_GameState::OverGame);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -259,6 +259,7 @@ struct ResultCase {
     int gold;
     bool podium;
     int levelAfter, expAfter;
+    const char* expText;
 };
 void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
 
@@ -284,6 +285,7 @@ TEST_P(ResultCases, SettlesTitleLayoutGoldAndExperience) {
     EXPECT_EQ(f.p.end->rewardFailAnchor->activeSelf(), !c.podium);
     EXPECT_EQ(f.gm->settlement().gold, c.gold);
     EXPECT_EQ(f.p.end->coinGameFaillabel->text, "+" + std::to_string(c.gold));
+    EXPECT_EQ(f.p.end->expLabel->text, c.expText) << "read from the settlement";
     EXPECT_EQ(DataManager::Gold(), c.gold);
     EXPECT_EQ(DataManager::PlayerLevel(), c.levelAfter);
     EXPECT_EQ(DataManager::PlayerExp(), c.expAfter);
@@ -302,10 +304,11 @@ TEST_P(ResultCases, SettlesTitleLayoutGoldAndExperience) {
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, ResultCases,
-    ::testing::Values(ResultCase{"WinWith4Kills", true, 1, 4, 1, 0, "Success!", 170, true, 1, 20},
-                      ResultCase{"DeathIn2nd", false, 2, 1, 1, 0, "Fail!", 80, true, 1, 5},
-                      ResultCase{"DeathIn5th", false, 5, 0, 1, 0, "Fail!", 20, false, 1, 0},
-                      ResultCase{"LevelUpWith45Left", true, 1, 10, 1, 45, "Success!", 350, true, 2, 45}),
+    ::testing::Values(ResultCase{"WinWith4Kills", true, 1, 4, 1, 0, "Success!", 170, true, 1, 20, "+20 XP"},
+                      ResultCase{"DeathIn2nd", false, 2, 1, 1, 0, "Fail!", 80, true, 1, 5, "+5 XP"},
+                      ResultCase{"DeathIn5th", false, 5, 0, 1, 0, "Fail!", 20, false, 1, 0, "+0 XP"},
+                      ResultCase{"LevelUpWith45Left", true, 1, 10, 1, 45, "Success!", 350, true, 2, 45,
+                                 "+50 XP  Level 2!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Result, BoxDrawsFollowTheOddsAndFullSlotsStoreNothing) {
