@@ -76,6 +76,7 @@ void GameManager::SendStartupEvents() {
 void GameManager::StartNewGame() {
     onMatchStarting.Emit();
     carsInGame.clear();
+    StopClosingPhase();
     stats = MatchStats{};
     stats.retargets.reserve(16);
     InitLevelData();
@@ -146,6 +147,35 @@ void GameManager::StartNewGameRun() {
     mGameState = E_GameState::RunGame;
     SDKManager::Instance().ReportGameEvent("GameMatchSuccess");
     onMatchRunning.Emit();
+    StopClosingPhase();
+    const SuddenDeathConfig phase = DataManager::Instance && DataManager::Instance->m_config
+                                        ? DataManager::Instance->m_config->suddenDeath
+                                        : SuddenDeathConfig{};
+    damageDoublingSeconds = phase.damageDoublingSeconds;
+    closingPhase_ = StartCoroutine(ClosingPhase(phase.startSeconds));
+}
+
+Routine GameManager::ClosingPhase(float afterSeconds) {
+    co_await WaitForSeconds(afterSeconds);
+    closingPhase_ = 0;
+    BeginSuddenDeath();
+}
+
+void GameManager::StopClosingPhase() {
+    if (closingPhase_) StopCoroutine(closingPhase_);
+    closingPhase_ = 0;
+    suddenDeath = false;
+}
+
+void GameManager::BeginSuddenDeath() {
+    int alive = 0;
+    for (const GameCarData& car : carsInGame)
+        if (car.controller && !car.controller->isDead) ++alive;
+    if (suddenDeath || mGameState != E_GameState::RunGame || alive < 2) return;
+    suddenDeath = true;
+    suddenDeathStartedAt = Time::time;
+    stats.suddenDeathAt = Time::time;
+    onSuddenDeath.Emit();
 }
 
 void GameManager::GamePreOver(bool success) {
@@ -154,6 +184,8 @@ void GameManager::GamePreOver(bool success) {
     if (mGameState == E_GameState::OverGame) return;
     StopCountdown();
     mGameState = E_GameState::OverGame;
+    if (closingPhase_) StopCoroutine(closingPhase_);
+    closingPhase_ = 0;
     onMatchPreOver.Emit(success);
     DelayAction(0.8f, [this, success] { GameOver(success); });
 }
@@ -192,6 +224,7 @@ void GameManager::GameReset() {
     StopCountdown();
     onResetStarting.Emit();
     mGameState = E_GameState::ReadyGame;
+    StopClosingPhase();
     if (CarController* player = mPlayer.get())
         if (auto* health = player->GetComponent<CarHealth>()) health->DestroySelf();
     ResetGameWorldAllSpawn();

@@ -62,6 +62,9 @@ public:
     void UpdateGold(int add);
     // Counts the gold counter from `from` up to the stored balance.
     void ShowGoldChange(int from);
+    // The closing phase, when the match is still running with more than one car; the match
+    // manager starts it on time, tests may call it directly.
+    void BeginSuddenDeath();
 
     // What the last match paid, worked out once when it ended (settled is false before any).
     const MatchSettlement& settlement() const { return settlement_; }
@@ -85,11 +88,14 @@ private:
     void Settle(bool success);
     void ShowGold(int value);
     Routine ShowCoinAnim(int lastcoin, int add);
+    Routine ClosingPhase(float afterSeconds);
+    void StopClosingPhase();
 
     RoutineHandle coinAnim_ = 0;
     RoutineHandle countdown_ = 0;
     SignalConnection deaths_ = 0;
     MatchSettlement settlement_;
+    RoutineHandle closingPhase_ = 0;
     int shownGold_ = 0;
     int resultsShown_ = 0;
     bool lastResultSuccess_ = false;

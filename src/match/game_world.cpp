@@ -58,7 +58,8 @@ Routine GameWorld::SpawnHealth() {
     co_await WaitForSeconds(10.f);
     for (;;) {
         GameManager* gm = GameManager::Instance;
-        if (!gm || gm->mGameState != E_GameState::RunGame) co_return;
+        // Sudden death brings no more pickups.
+        if (!gm || gm->mGameState != E_GameState::RunGame || gm->suddenDeath) co_return;
         for (SpawnItem* item : spawnItems) {
             if (!item || item->transform().childCount() > 0) continue;
             if (Random::Range(0, 10) < 5 && healthPrefab) PlacePickup(*item);

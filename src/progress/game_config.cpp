@@ -108,6 +108,15 @@ GameConfig GameConfig::Load(const DataNode& root) {
         }
         config.gunDataConfig.bundles.push_back(std::move(item));
     }
+    if (DataNode phase = root["suddenDeath"]; phase.Exists()) {
+        DataNode start = phase["startSeconds"], doubling = phase["damageDoublingSeconds"];
+        config.suddenDeath.startSeconds = start.Float(config.suddenDeath.startSeconds);
+        config.suddenDeath.damageDoublingSeconds = doubling.Float(config.suddenDeath.damageDoublingSeconds);
+        if (!(config.suddenDeath.startSeconds >= 10.f && config.suddenDeath.startSeconds <= 3600.f))
+            start.Fail("expected 10 … 3600 seconds");
+        if (!(config.suddenDeath.damageDoublingSeconds >= 1.f && config.suddenDeath.damageDoublingSeconds <= 3600.f))
+            doubling.Fail("expected 1 … 3600 seconds");
+    }
     return config;
 }
 

@@ -62,12 +62,20 @@ struct GunDataConfig {
     std::vector<GunDataConfigItem> bundles;
 };
 
+// The closing phase: a match still running this long after "GO" turns to sudden death, in which
+// no more pickups come and damage doubles every `damageDoublingSeconds`.
+struct SuddenDeathConfig {
+    float startSeconds = 120.f;
+    float damageDoublingSeconds = 30.f;
+};
+
 struct GameConfig {
     // Entries per item: levels 0 … 10.
     static constexpr int kLevelEntries = 11;
 
     CarDataConfig carDataConfig;
     GunDataConfig gunDataConfig;
+    SuddenDeathConfig suddenDeath;
 
     // Reads and checks a level-table file; a problem throws a DataError naming file and field.
     static GameConfig Load(const DataNode& root);

@@ -175,12 +175,15 @@ MatchRecord PlayOneMatch(World& world, GameManager& gm, uint64_t seed, const Mat
     const MatchStats& stats = gm.stats;
     r.recoveryLongest = stats.recoveryLongest;
     r.recoveryTotal = stats.recoveryTotal;
+    r.recoveries = stats.recoveries;
+    r.recoveryRescues = stats.recoveryRescues;
     // Recoveries still running when the match ended count as far as they got.
     if (CarAIManager* manager = CarAIManager::Instance)
         for (const Ref<CarAIControl>& ref : manager->playerAIs)
             if (const CarAIControl* ai = ref.get(); ai && ai->RecoveringFor() > 0.0) {
                 r.recoveryLongest = std::max(r.recoveryLongest, ai->RecoveringFor());
                 r.recoveryTotal += ai->RecoveringFor();
+                ++r.recoveries;
             }
     r.retargets = stats.retargets;
     r.shotsFired = stats.shotsFired;
@@ -372,6 +375,8 @@ nlohmann::json MatchRecordJson(const MatchRecord& r) {
             {"events", r.events},
             {"recovery_longest_seconds", r.recoveryLongest},
             {"recovery_total_seconds", r.recoveryTotal},
+            {"recoveries", r.recoveries},
+            {"recovery_rescues", r.recoveryRescues},
             {"retargets", retargets},
             {"shots_fired", r.shotsFired},
             {"shots_hit", r.shotsHit},
@@ -397,6 +402,8 @@ bool MatchRecordFromJson(const nlohmann::json& j, MatchRecord& r) {
         r.events = j.at("events").get<std::vector<std::string>>();
         r.recoveryLongest = j.at("recovery_longest_seconds").get<double>();
         r.recoveryTotal = j.at("recovery_total_seconds").get<double>();
+        r.recoveries = j.at("recoveries").get<int>();
+        r.recoveryRescues = j.at("recovery_rescues").get<int>();
         r.retargets.clear();
         for (const auto& [id, count] : j.at("retargets").items()) r.retargets.emplace_back(id, count.get<int>());
         r.shotsFired = j.at("shots_fired").get<int>();
@@ -449,8 +456,10 @@ nlohmann::json MatchSummaryJson(const std::vector<MatchRecord>& records) {
     nlohmann::json summary = LengthSummary(all);
     std::vector<int> ranks(10, 0);
     double longestRecovery = 0.0;
-    int leftArena = 0, suddenDeaths = 0;
+    int leftArena = 0, suddenDeaths = 0, recoveries = 0, rescues = 0;
     for (const MatchRecord& r : records) {
+        recoveries += r.recoveries;
+        rescues += r.recoveryRescues;
         if (r.playerRank >= 1 && r.playerRank <= 10) ++ranks[size_t(r.playerRank - 1)];
         longestRecovery = std::max(longestRecovery, r.recoveryLongest);
         leftArena += r.carsLeftArena;
@@ -458,6 +467,8 @@ nlohmann::json MatchSummaryJson(const std::vector<MatchRecord>& records) {
     }
     summary["rank_histogram"] = ranks;
     summary["recovery_longest_seconds"] = longestRecovery;
+    summary["recoveries"] = recoveries;
+    summary["recovery_rescues"] = rescues;
     summary["cars_left_arena"] = leftArena;
     summary["sudden_death_matches"] = suddenDeaths;
     nlohmann::json arenas = nlohmann::json::object();

@@ -34,6 +34,8 @@ struct MatchRecord {
     // (seconds from the match's start; none when it did not).
     double recoveryLongest = 0.0;
     double recoveryTotal = 0.0;
+    int recoveries = 0;
+    int recoveryRescues = 0;
     std::vector<std::pair<std::string, int>> retargets;
     int shotsFired = 0;
     int shotsHit = 0;

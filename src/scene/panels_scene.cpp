@@ -302,6 +302,19 @@ GamePanel& BuildHud(UIBuilder& b, Transform& canvas, Vector2 size) {
             Color::White(), 1);
     hint.SetActive(false);
     hud.firstMatchHint = &hint;
+
+    // The closing phase's banner, under the kill feed.
+    GameObject& banner = b.Group("SuddenDeathBanner", root.transform(), {0.f, -270.f}, 6).gameObject();
+    b.Pin(banner, b.kTop);
+    b.Sliced("Bg", banner.transform(), "panel_dark", {0.f, 0.f}, {620.f, 96.f}, 0);
+    UILabel& sudden = b.Label("Text", banner.transform(), "Sudden death", {0.f, 16.f}, {580.f, 56.f}, 50,
+                              Color::Hex("#ff5a3c"), 1);
+    sudden.outlineColor = Color::Hex("#3a0800");
+    b.Label("Rule", banner.transform(), "No more first-aid boxes, and every hit grows", {0.f, -26.f}, {580.f, 30.f},
+            22, Color::White(), 1);
+    b.Pop(banner, 1.6f, 0.35f);
+    banner.SetActive(false);
+    hud.suddenDeathBanner = &banner;
     return hud;
 }
 
@@ -539,6 +552,13 @@ void WirePanels(GameManager& gm, const PanelRefs& panels) {
         if (hud) hud->OnMatchRunning();
     });
     const Ref<GameManager> match = &gm;
+    // Connected after the opponents take the arena, so the count is the match's own.
+    gm.onMatchStarted.Connect([hud] {
+        if (hud) hud->ShowCarsLeft();
+    });
+    gm.onSuddenDeath.Connect([hud] {
+        if (hud) hud->ShowSuddenDeath();
+    });
     gm.onMatchOver.Connect([hud, result, match](bool) {
         if (hud) hud->Hide(false);
         if (result && match) result->Show(match->settlement());

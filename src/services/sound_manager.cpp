@@ -39,6 +39,7 @@ void SoundManager::AssignClipsFromLibrary() {
     spinTickSound = SoundLibrary::Get("spin_tick");
     giftClaimSound = SoundLibrary::Get("gift_claim");
     carDeathSound = SoundLibrary::Get("car_death");
+    suddenDeathSound = SoundLibrary::Get("sudden_death");
 }
 
 }  // namespace td

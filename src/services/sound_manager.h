@@ -32,6 +32,8 @@ public:
     AudioClipPtr spinTickSound;
     AudioClipPtr giftClaimSound;
     AudioClipPtr carDeathSound;
+    // The match's closing phase begins.
+    AudioClipPtr suddenDeathSound;
 
     void Awake() override;
     void OnDestroy() override;

@@ -1,12 +1,14 @@
 #include "state/match_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace td {
 
 void MatchStats::AddRecovery(double seconds) {
     recoveryLongest = std::max(recoveryLongest, seconds);
     recoveryTotal += seconds;
+    ++recoveries;
 }
 
 void MatchStats::AddRetarget(const std::string& gameId) {
@@ -16,6 +18,11 @@ void MatchStats::AddRetarget(const std::string& gameId) {
             return;
         }
     retargets.emplace_back(gameId, 1);
+}
+
+float MatchState::DamageScale() const {
+    if (!suddenDeath || !(damageDoublingSeconds > 0.f)) return 1.f;
+    return float(std::exp2(std::max(Time::time - suddenDeathStartedAt, 0.0) / double(damageDoublingSeconds)));
 }
 
 GameCarData* MatchState::GetGameCarDataByID(const std::string& gameCarID) {

@@ -30,6 +30,8 @@ inline const std::string kPlayerGameId = "000";
 struct MatchStats {
     double recoveryLongest = 0.0;   // seconds, the longest wall recovery of any computer car
     double recoveryTotal = 0.0;     // seconds, all computer cars' recoveries together
+    int recoveries = 0;
+    int recoveryRescues = 0;        // recoveries that ended with the car set down on a spawn point
     int shotsFired = 0;
     int shotsHit = 0;
     double damageDealt = 0.0;       // by shooters, after the closing phase's growth
@@ -66,12 +68,20 @@ public:
     std::vector<GameCarData> carsInGame;
     int playerInGameRank = 1;
     MatchStats stats;
+    // The closing phase ("Sudden death"): no more pickups, damage doubling every
+    // `damageDoublingSeconds` from its start, and the computer cars hunt the nearest car.
+    bool suddenDeath = false;
+    double suddenDeathStartedAt = 0.0;
+    float damageDoublingSeconds = 30.f;
+    // What a hit's damage is multiplied by now: 1 until the closing phase.
+    float DamageScale() const;
 
     // Raised by the match manager at its steps, in this order through a match.
     Signal<> onMatchStarting;      // a match begins, before anything of it is drawn (the HUD)
     Signal<> onMatchStarted;       // arena drawn, the player's car placed (camera, opponents)
     Signal<int> onCountdown;       // the countdown's steps: 3, 2, 1, 0 ("GO"), -1 when it is over
     Signal<> onMatchRunning;       // the countdown is over, the match runs
+    Signal<> onSuddenDeath;        // the closing phase begins (the HUD's banner and sound)
     Signal<bool> onMatchPreOver;   // the match has ended (won or lost), the result is on its way
     Signal<bool> onMatchOver;      // the result is due (HUD off, result screen)
     Signal<> onResetStarting;      // back to the menu, before anything is removed (result screen)

@@ -33,13 +33,12 @@ void GamePanel::OnDestroy() {
 
 void GamePanel::Show(bool direct) {
     BasePanel::Show(direct);
-    UpdateLeftAINum(Climb(1));
+    if (suddenDeathBanner) suddenDeathBanner->SetActive(false);
+    ShowCarsLeft();
     ShowFirstMatchHint();
     if (loadingObj) loadingObj->SetActive(true);
     if (JoystickUI) JoystickUI->SetActive(false);
 }
-
-int GamePanel::Climb(int lo) { return lo + int(climb_() % 2u); }
 
 const char* GamePanel::SteerHintFor(InputDevice device) {
     switch (device) {
@@ -79,13 +78,31 @@ void GamePanel::ShowCountdown(int step) {
     if (loadingObj) loadingObj->SetActive(true);
     if (JoystickUI) JoystickUI->SetActive(false);
     static const char* const kTexts[] = {"GO", "1", "2", "3"};
-    if (step < 3) UpdateLeftAINum(Climb(7 - 2 * step));
     CountStep(kTexts[std::min(step, 3)], step == 0);
+}
+
+void GamePanel::ShowCarsLeft() { UpdateLeftAINum(CarHealth::CarsLeft()); }
+
+void GamePanel::ShowSuddenDeath() {
+    if (suddenDeathBanner) {
+        suddenDeathBanner->SetActive(true);
+        if (auto* pop = suddenDeathBanner->GetComponent<TweenScale>()) {
+            pop->SetEnabled(true);
+            pop->ResetToBeginning();
+        }
+    }
+    if (SoundManager* sound = SoundManager::Instance) sound->PlaySoundByType(sound->suddenDeathSound, 1.f);
+    StartCoroutine(HideSuddenDeathLater());
+}
+
+Routine GamePanel::HideSuddenDeathLater() {
+    co_await WaitForSeconds(kSuddenDeathBannerSeconds);
+    if (suddenDeathBanner) suddenDeathBanner->SetActive(false);
 }
 
 void GamePanel::OnMatchRunning() {
     if (JoystickUI) JoystickUI->SetActive(true);
-    UpdateLeftAINum(CarHealth::CarsLeft());
+    ShowCarsLeft();
 }
 
 void GamePanel::UpdateLeftAINum(int num) {
@@ -96,6 +113,7 @@ void GamePanel::UpdateLeftAINum(int num) {
 
 void GamePanel::Hide(bool direct) {
     BasePanel::Hide(direct);
+    if (suddenDeathBanner) suddenDeathBanner->SetActive(false);
     if (JoystickUI) JoystickUI->SetActive(false);
     currentKillRecords.clear();
     if (topTipAnchor) {

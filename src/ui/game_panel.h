@@ -2,7 +2,6 @@
 // the on-screen joystick (shown only while the match runs). It starts nothing and settles nothing.
 #pragma once
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,9 @@ public:
     // by itself, how to steer with the device used last, the gun fires by itself, pickups heal.
     GameObject* firstMatchHint = nullptr;
     UILabel* firstMatchHintSteerLabel = nullptr;
+    // "Sudden death", shown for a few seconds as the closing phase begins.
+    GameObject* suddenDeathBanner = nullptr;
+    static constexpr float kSuddenDeathBannerSeconds = 4.f;
 
     void Awake() override;
     void Start() override;
@@ -38,6 +40,10 @@ public:
 
     void UpdateLeftAINum(int num);
     void ShowKillLine(const std::string& killerName, const std::string& killedName);
+    // The real count: the computer cars alive and the player.
+    void ShowCarsLeft();
+    // The closing phase's banner and sound.
+    void ShowSuddenDeath();
     // One step of the match's countdown: 3, 2, 1, 0 for "GO", -1 when it is over.
     void ShowCountdown(int step);
     // The match runs: the joystick on, the real count of cars.
@@ -48,11 +54,8 @@ public:
 
 private:
     void ShowFirstMatchHint();
+    Routine HideSuddenDeathLater();
     void CountStep(const char* text, bool last);
-    // The cars-left count climbs during the countdown as if opponents were joining: a look of
-    // the HUD's own, so it draws nothing from the match's seeded generator.
-    int Climb(int lo);
-    std::minstd_rand climb_{20170601u};
     SignalConnection deaths_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "vehicles/car_ai_control.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -13,6 +14,7 @@
 #include "vehicles/car_ai_manager.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
+#include "vehicles/out_of_bounds.h"
 #include "vehicles/segment_math.h"
 
 namespace td {
@@ -78,6 +80,7 @@ void CarAIControl::Awake() {
     navigator = &agent;
 
     SetTimeLastAIFinished(float(Time::time));
+    lastRetargetTime_ = Time::time;
 }
 
 void CarAIControl::Update() {
@@ -104,8 +107,9 @@ void CarAIControl::InitNavigationTarget() { TargetIfAny(GetNearCarNow()); }
 
 void CarAIControl::Targeting() {
     const float now = float(Time::time);
-    if (now > TimeLastAIFinished() + MinTimeToAILogic) {
+    if (now > TimeLastAIFinished() + MinTimeToAILogic && LongestWaiting()) {
         SetTimeLastAIFinished(now);
+        lastRetargetTime_ = Time::time;
         TargetIfAny(GetNearCarNow());
         if (MatchState::current && carController) MatchState::current->stats.AddRetarget(carController->carGameId);
     }
@@ -114,6 +118,59 @@ void CarAIControl::Targeting() {
     if (player && manager && manager->NavigatePlayerNum() == 0 && IsNearPlayer() && carHealth &&
         carHealth->health >= 0.1f * carHealth->healthMax)
         waypointsContainer = &player->transform();
+    // Sudden death: every computer car goes for the nearest car, whoever it is.
+    if (MatchState::current && MatchState::current->suddenDeath)
+        if (Transform* nearest = NearestCar()) waypointsContainer = nearest;
+}
+
+Vector3 CarAIControl::HuntPoint(Transform& target) const {
+    Vector3 at = target.position();
+    if (!MatchState::current || !MatchState::current->suddenDeath) return at;
+    // Two cars each chasing where the other is only circle each other with every shot behind:
+    // in sudden death a driver heads for where its quarry will be when it gets there.
+    const Rigidbody* body = target.gameObject().GetComponent<Rigidbody>();
+    if (!body) return at;
+    const float mySpeed = carController && carController->m_Rigidbody ? Vec3::Magnitude(carController->m_Rigidbody->velocity()) : 0.f;
+    const float lead = std::min(Vec3::Distance(at, transform().position()) / std::max(mySpeed, 5.f), kMaxLeadSeconds);
+    Vector3 ahead = body->velocity() * lead;
+    ahead.y = 0.f;
+    return at + ahead;
+}
+
+Transform* CarAIControl::NearestCar() {
+    const Vector3 here = transform().position();
+    Transform* answer = nullptr;
+    float best = 0.f;
+    auto consider = [&](CarController* car) {
+        if (!car || car == carController || car->isDead) return;
+        const float d = Vec3::Distance(here, car->transform().position());
+        if (!answer || d < best) {
+            answer = &car->transform();
+            best = d;
+        }
+    };
+    consider(PlayerCar());
+    if (CarAIManager* manager = CarAIManager::Instance)
+        for (const Ref<CarAIControl>& ref : manager->playerAIs)
+            if (CarAIControl* other = ref.get()) consider(other->carController);
+    return answer;
+}
+
+bool CarAIControl::LongestWaiting() const {
+    CarAIManager* manager = CarAIManager::Instance;
+    if (!manager) return true;
+    bool before = true;  // the other car comes before this one in the opponents' order
+    for (const Ref<CarAIControl>& ref : manager->playerAIs) {
+        const CarAIControl* other = ref.get();
+        if (other == this) {
+            before = false;
+            continue;
+        }
+        if (!other || !other->isActiveAndEnabled() || !other->carController || other->carController->isDead) continue;
+        if (other->lastRetargetTime_ < lastRetargetTime_ || (before && other->lastRetargetTime_ == lastRetargetTime_))
+            return false;
+    }
+    return true;
 }
 
 Transform* CarAIControl::GetNearCarNow() {
@@ -196,7 +253,7 @@ bool CarAIControl::Navigation(float& pathSteer) {
         const Vector3 local = transform().InverseTransformDirection(navigator->desiredVelocity());
         pathSteer = Mathf::Clamp(local.x * 1.5f, -1.f, 1.f);
         if (Transform* target = waypointsContainer.get(); target && navigator->isOnNavMesh())
-            navigator->SetDestination(target->position());
+            navigator->SetDestination(HuntPoint(*target));
     }
     lastPathSteer_ = pathSteer;
     return true;
@@ -260,6 +317,7 @@ void CarAIControl::SteerAndRecover(float pathSteer) {
     const float s = brakeInput == 0.f ? rayInput + (ignoreWaypointNow ? 0.f : pathSteer) : -pathSteer - rayInput;
     steerInput = Mathf::Clamp(s, -1.f, 1.f);
     accelInput = 1.f;
+    footbrake_ = 0.f;
 
     const float speed = carController ? carController->CurrentSpeed() : 0.f;
     if (isColliderWall && speed <= 0.1f) brakeInput = -1.f;
@@ -267,16 +325,78 @@ void CarAIControl::SteerAndRecover(float pathSteer) {
     // a second of crawling against it counts as stopped.
     wallStall_ = isColliderWall && brakeInput == 0.f && speed < kStallSpeed ? wallStall_ + Time::fixedDeltaTime : 0.f;
     if (wallStall_ + 1e-4f >= kStallSeconds) brakeInput = -1.f;
-    if (brakeInput != 0.f && speed > 10.f) {
-        brakeInput = 0.f;
-        isColliderWall = false;
+    if (brakeInput != 0.f && !wasRecovering) BeginRecovery();
+
+    if (brakeInput != 0.f) {
+        recoveryTime_ += Time::fixedDeltaTime;
+        tryTime_ += Time::fixedDeltaTime;
+        if (tryTime_ >= kTrySeconds) {
+            tryTime_ = 0.f;
+            brakeSteerInput = -brakeSteerInput;
+        }
+        const bool backing = tryTime_ < kBackSeconds;
+        const Rigidbody* body = carController ? carController->m_Rigidbody : nullptr;
+        const bool forward = body && Vec3::Dot(body->velocity(), transform().forward()) > 0.f;
+        const bool clear = NoseClear();
+        const Vector3 moved = transform().position() - recoverFrom_;
+        // Free: rolling forward past 10, or facing open ground a few metres from where it stopped
+        // (a heavy car turning cannot reach 10 before it meets the next wall).
+        if (!backing && ((forward && speed > 10.f) || (clear && Vec3::Magnitude(Vector3(moved.x, 0.f, moved.z)) >= kFreeDistance))) {
+            EndRecovery();
+        } else if (recoveryTime_ >= kGiveUpSeconds) {
+            if (auto* rescue = GetComponent<OutOfBounds>()) rescue->Rescue();
+            if (MatchState::current) ++MatchState::current->stats.recoveryRescues;
+            EndRecovery();
+        } else {
+            // Backing off the wall, then on at full throttle; the body turns until the nose is clear.
+            if (backing) {
+                accelInput = 0.f;
+                footbrake_ = -1.f;
+            }
+            if (!clear) transform().Rotate(kVec3Up, rotSpeed * Time::fixedDeltaTime * brakeSteerInput, Space::Self);
+        }
     }
-    if (brakeInput != 0.f) transform().Rotate(kVec3Up, rotSpeed * Time::fixedDeltaTime * brakeSteerInput, Space::Self);
     TrackRecovery(wasRecovering);
 }
 
+void CarAIControl::BeginRecovery() {
+    recoverFrom_ = transform().position();
+    tryTime_ = 0.f;
+    recoveryTime_ = 0.f;
+    // Turn the nose towards the open side the wall pushed back from, the shorter way round.
+    if (wallNormal_ != kVec3Zero) brakeSteerInput = Vec3::Cross(transform().forward(), wallNormal_).y < 0.f ? -1.f : 1.f;
+}
+
+void CarAIControl::EndRecovery() {
+    brakeInput = 0.f;
+    isColliderWall = false;
+    wallStall_ = 0.f;
+    footbrake_ = 0.f;
+    accelInput = 1.f;
+    wallNormal_ = kVec3Zero;
+}
+
+bool CarAIControl::NoseClear() const {
+    static const int walls = LayerMask::GetMask("StaticObstacle");
+    Vector3 origin = transform().position();
+    if (carController)
+        if (Transform* wheel = carController->GetWheelCollider(0)) origin.y = wheel->position().y;
+    origin.y += 0.3f;
+    Vector3 forward = transform().forward();
+    forward.y = 0.f;
+    if (Vec3::SqrMagnitude(forward) < 1e-6f) return false;
+    forward = Vec3::Normalized(forward);
+    const Vector3 side = Vec3::Cross(kVec3Up, forward);
+    const Rigidbody* self = carController ? carController->m_Rigidbody : nullptr;
+    const QueryIgnore ignore = self ? QueryIgnore(self) : QueryIgnore();
+    // The middle and both front corners: a tree trunk or a post beside the nose stops a car too.
+    for (float offset : {0.f, -kNoseHalfWidth, kNoseHalfWidth})
+        if (Physics::Raycast(origin + side * offset, forward, kClearAhead, walls, nullptr, ignore)) return false;
+    return true;
+}
+
 void CarAIControl::ApplyTorques() {
-    if (carController) carController->Move(steerInput, accelInput, 0.f, 0.f);
+    if (carController) carController->Move(steerInput, accelInput, footbrake_, 0.f);
 }
 
 namespace {
@@ -286,16 +406,32 @@ bool IsWall(const Collision& collision) {
 }
 }  // namespace
 
+void CarAIControl::NoteWall(const Collision& collision) {
+    // Where the wall pushes back from: in a corner the two walls' pushes add up to the way out.
+    Vector3 push(0.f);
+    for (int i = 0; i < collision.contactCount; ++i) push += collision.GetContact(i).normal;
+    push.y = 0.f;
+    if (Vec3::SqrMagnitude(push) < 1e-8f) return;
+    wallNormal_ = Vec3::Normalized(wallNormal_ * 0.8f + Vec3::Normalized(push) * 0.2f);
+}
+
 void CarAIControl::OnCollisionStay(const Collision& collision) {
+    if (!IsWall(collision)) return;
+    if (isColliderWall) {
+        NoteWall(collision);
+        return;
+    }
     // A recovery can end while the car still touches the wall; stopping against it later brings
     // no new collision begin, so a car standing still at a wall takes it as a fresh hit.
-    if (isColliderWall || !carController || carController->CurrentSpeed() > 0.1f || !IsWall(collision)) return;
+    if (!carController || carController->CurrentSpeed() > 0.1f) return;
     OnCollisionEnter(collision);
 }
 
 void CarAIControl::OnCollisionEnter(const Collision& collision) {
     if (isColliderWall || !IsWall(collision)) return;
     isColliderWall = true;
+    wallNormal_ = kVec3Zero;
+    NoteWall(collision);
     TargetIfAny(GetTheSafeWayPoint());
 
     // Turn away from the side the new waypoint is on; ahead, behind or none counts as right.

@@ -16,7 +16,8 @@ struct Collision;
 
 class CarAIControl : public Behaviour {
 public:
-    // The whole field re-targets at most once per this many seconds.
+    // The whole field re-targets at most once per this many seconds; each slot goes to the car
+    // that re-targeted longest ago.
     static constexpr float MinTimeToAILogic = 3.f;
     static inline float _timeLastAIFinished = 0.f;
     static float TimeLastAIFinished() { return _timeLastAIFinished; }
@@ -63,6 +64,12 @@ public:
     Transform* GetNearCarNow();
     // No other computer car is strictly nearer to the player's car. Needs the player's car.
     bool IsNearPlayer();
+    // The nearest other car still alive, the player's included; nullptr when there is none.
+    Transform* NearestCar();
+    // Where the path leads for this target: the target itself, and in sudden death a car's
+    // position some way along its motion.
+    Vector3 HuntPoint(Transform& target) const;
+    static constexpr float kMaxLeadSeconds = 1.5f;
     // A random waypoint more than 20 units away; the farthest one when none is that far;
     // nullptr when the arena has no waypoints.
     Transform* GetTheSafeWayPoint();
@@ -82,6 +89,11 @@ public:
     float lastPathSteer() const { return lastPathSteer_; }
     // Seconds the running wall recovery has lasted; 0 when the car is not recovering.
     double RecoveringFor() const;
+    // Game time of this car's last timed re-target (its creation before the first).
+    double lastRetargetTime() const { return lastRetargetTime_; }
+    // This car re-targeted longest ago of the field's drivers (the first of them in the
+    // opponents' order on a tie), so the shared slot is its turn.
+    bool LongestWaiting() const;
 
 private:
     void Targeting();
@@ -95,12 +107,31 @@ private:
 
     static constexpr float kStallSpeed = 1.f;    // speed unit
     static constexpr float kStallSeconds = 1.f;
+    // A recovery backs off the wall for a moment, turning its body, then drives on once its nose
+    // points at open ground; a try that has not got the car free starts again the other way, and
+    // a car still not free after the last try is set down on the nearest spawn point.
+    static constexpr float kBackSeconds = 1.2f;
+    static constexpr float kTrySeconds = 3.f;
+    static constexpr float kGiveUpSeconds = 7.5f;
+    static constexpr float kClearAhead = 3.f;     // metres of open ground ahead that count as free
+    static constexpr float kFreeDistance = 2.f;   // metres from where the recovery began
+    static constexpr float kNoseHalfWidth = 1.f;
+    bool NoseClear() const;
+    void BeginRecovery();
+    void EndRecovery();
+    void NoteWall(const Collision& collision);
     // Times a recovery from its first step to its last for the match's figures.
     void TrackRecovery(bool wasRecovering);
 
     float lastPathSteer_ = 0.f;
     float wallStall_ = 0.f;
     double recoveringSince_ = -1.0;
+    double lastRetargetTime_ = 0.0;
+    float footbrake_ = 0.f;         // -1 backs the car off during a recovery
+    float tryTime_ = 0.f;
+    float recoveryTime_ = 0.f;
+    Vector3 recoverFrom_{0.f};
+    Vector3 wallNormal_{0.f};       // horizontal, away from the wall it met
 };
 
 }  // namespace td

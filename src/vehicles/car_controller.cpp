@@ -166,14 +166,21 @@ void CarController::CapSpeed() {
     if (!m_Rigidbody) return;
     const Vector3 velocity = m_Rigidbody->velocity();
     const float m = Vec3::Magnitude(velocity);
+    // The cap drives a car on its wheels up to full speed; off them it only ever slows it, or a
+    // car thrown upwards would keep its speed against gravity and sail over the walls.
+    bool grounded = false;
+    for (const WheelCollider* w : m_WheelColliders) grounded = grounded || (w && w->isGrounded());
+    auto cap = [&](float limit) {
+        if (grounded || m > limit) m_Rigidbody->SetVelocity(Vec3::Normalized(velocity) * limit);
+    };
     switch (m_SpeedType) {
         case SpeedType::MPH:
             speed = m * 4.4738727f;
-            if (speed > m_Topspeed) m_Rigidbody->SetVelocity(Vec3::Normalized(velocity) * (m_Topspeed / 2.2369363f));
+            if (speed > m_Topspeed) cap(m_Topspeed / 2.2369363f);
             break;
         case SpeedType::KPH:
             speed = m * 3.6f;
-            if (speed > m_Topspeed) m_Rigidbody->SetVelocity(Vec3::Normalized(velocity) * (m_Topspeed / 3.6f));
+            if (speed > m_Topspeed) cap(m_Topspeed / 3.6f);
             break;
         default:
             speed = m;

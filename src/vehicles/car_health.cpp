@@ -61,6 +61,7 @@ void CarHealth::Hurt(float damage, CarController* hitCar) {
 }
 
 void CarHealth::Hurt(float damage, const std::optional<CarId>& hitCar) {
+    if (MatchState::current) damage *= MatchState::current->DamageScale();
     health -= damage;
     if (hitCar && MatchState::current) MatchState::current->stats.damageDealt += double(damage);
     ShowHealth();

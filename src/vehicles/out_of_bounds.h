@@ -15,9 +15,10 @@ public:
     void Update() override;
 
     int rescues() const { return rescues_; }
+    // Sets the car back on its wheels at the nearest spawn point, at rest.
+    void Rescue();
 
 private:
-    void Rescue();
     bool wrecked_ = false;
     float stranded_ = 0.f;
     int rescues_ = 0;

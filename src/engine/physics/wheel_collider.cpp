@@ -110,7 +110,8 @@ void WheelCollider::StepWheel(float dt) {
     Vector3 mount = t.TransformPoint(center);
     float reach = suspensionDistance + radius;
     RaycastHit h;
-    if (!system_->Raycast(mount, -up, reach, layerMask, &h, QueryIgnore(body_), QueryTriggerInteraction::Ignore)) {
+    if (!system_->Raycast(mount, -up, reach, layerMask, &h, QueryIgnore(body_), QueryTriggerInteraction::Ignore) ||
+        h.normal.y < std::cos(maxGroundAngle * Mathf::Deg2Rad)) {
         Airborne(dt);
         return;
     }

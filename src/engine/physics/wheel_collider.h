@@ -61,6 +61,9 @@ public:
     float rollingResistance = 0.015f;
     // Which layers the wheel stands on.
     int layerMask = ~0;
+    // A surface steeper than this (degrees from world up) gives the tyre nothing to stand or push
+    // on: a wheel pressed against a wall does not drive the car up it.
+    float maxGroundAngle = 60.f;
 
     // Inputs, newton metres and degrees (positive steers right).
     float motorTorque = 0.f;
