@@ -249,6 +249,11 @@ const std::vector<SpawnItem*>& GameManager::GetGameWorldSpawnItems() const {
     return arena ? arena->spawnItems : MatchState::GetGameWorldSpawnItems();
 }
 
+Vector2 GameManager::GameWorldHalfSize() const {
+    const GameWorld* arena = currentGameWorld.get();
+    return arena ? arena->halfSize : Vector2(0.f);
+}
+
 const std::vector<WayPoint*>& GameManager::GetGameWorldPoint() const {
     const GameWorld* arena = currentGameWorld.get();
     return arena ? arena->wayPointItems : MatchState::GetGameWorldPoint();

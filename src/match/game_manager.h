@@ -72,6 +72,7 @@ public:
     void ResetGameWorldAllSpawn();
     const std::vector<SpawnItem*>& GetGameWorldSpawnItems() const override;
     const std::vector<WayPoint*>& GetGameWorldPoint() const override;
+    Vector2 GameWorldHalfSize() const override;
 
 
     // What the gold counter shows now (the label's text when there is one).

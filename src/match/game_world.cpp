@@ -62,7 +62,10 @@ Routine GameWorld::SpawnHealth() {
         if (!gm || gm->mGameState != E_GameState::RunGame || gm->suddenDeath) co_return;
         for (SpawnItem* item : spawnItems) {
             if (!item || item->transform().childCount() > 0) continue;
-            if (Random::Range(0, 10) < 5 && healthPrefab) PlacePickup(*item);
+            if (Random::Range(0, 10) < 5 && healthPrefab) {
+                PlacePickup(*item);
+                ++pickupsDropped_;
+            }
         }
         co_await WaitForSeconds(10.f);
     }

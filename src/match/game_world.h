@@ -16,6 +16,8 @@ public:
     std::vector<SpawnItem*> spawnItems;
     std::vector<WayPoint*> wayPointItems;
     const Prefab* healthPrefab = nullptr;
+    // Half the floor inside the walls, x and z; zero when unknown.
+    Vector2 halfSize{0.f};
 
     // A free spawn point's world position, now marked used; the origin when none is free.
     Vector3 UseSpawnItem();
@@ -24,12 +26,15 @@ public:
     void StartSpawnHealth();
 
     bool isSpawningHealth() const { return spawnHealthRoutine_ != 0; }
+    // Pickups this arena has placed so far (tests tell the frames of a drop by it).
+    int pickupsDropped() const { return pickupsDropped_; }
 
 private:
     Routine SpawnHealth();
     // A pickup on this spawn point, from the pickup pool when there is one.
     void PlacePickup(SpawnItem& item);
     RoutineHandle spawnHealthRoutine_ = 0;
+    int pickupsDropped_ = 0;
 };
 
 }  // namespace td

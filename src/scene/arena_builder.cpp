@@ -299,6 +299,7 @@ BuiltArena BuildArena(World& world, const ArenaData& a, const Prefab* healthPref
 
     // Markers.
     GameWorld& gw = root.AddComponent<GameWorld>();
+    gw.halfSize = Vector2(a.halfX(), a.halfZ());
     gw.healthPrefab = healthPrefab;
     GameObject& spawnRoot = world.CreateGameObject("SpawnPoints", rt);
     for (size_t i = 0; i < a.spawnPoints.size(); ++i) {

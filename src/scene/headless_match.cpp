@@ -191,6 +191,7 @@ MatchRecord PlayOneMatch(World& world, GameManager& gm, uint64_t seed, const Mat
     r.damageDealt = stats.damageDealt;
     r.damageHealed = stats.damageHealed;
     r.carsLeftArena = stats.carsLeftArena;
+    r.carsPutBack = stats.carsPutBack;
     if (stats.suddenDeathAt >= 0.0) r.suddenDeathAt = stats.suddenDeathAt - started;
 
     // Look at the result for a moment, then back to the menu.
@@ -383,6 +384,7 @@ nlohmann::json MatchRecordJson(const MatchRecord& r) {
             {"damage_dealt", r.damageDealt},
             {"damage_healed", r.damageHealed},
             {"cars_left_arena", r.carsLeftArena},
+            {"cars_put_back", r.carsPutBack},
             {"sudden_death_at", r.suddenDeathAt ? nlohmann::json(*r.suddenDeathAt) : nlohmann::json(nullptr)}};
 }
 
@@ -411,6 +413,7 @@ bool MatchRecordFromJson(const nlohmann::json& j, MatchRecord& r) {
         r.damageDealt = j.at("damage_dealt").get<double>();
         r.damageHealed = j.at("damage_healed").get<double>();
         r.carsLeftArena = j.at("cars_left_arena").get<int>();
+        r.carsPutBack = j.at("cars_put_back").get<int>();
         const nlohmann::json& sd = j.at("sudden_death_at");
         r.suddenDeathAt = sd.is_null() ? std::nullopt : std::optional<double>(sd.get<double>());
         return true;
@@ -456,8 +459,9 @@ nlohmann::json MatchSummaryJson(const std::vector<MatchRecord>& records) {
     nlohmann::json summary = LengthSummary(all);
     std::vector<int> ranks(10, 0);
     double longestRecovery = 0.0;
-    int leftArena = 0, suddenDeaths = 0, recoveries = 0, rescues = 0;
+    int leftArena = 0, putBack = 0, suddenDeaths = 0, recoveries = 0, rescues = 0;
     for (const MatchRecord& r : records) {
+        putBack += r.carsPutBack;
         recoveries += r.recoveries;
         rescues += r.recoveryRescues;
         if (r.playerRank >= 1 && r.playerRank <= 10) ++ranks[size_t(r.playerRank - 1)];
@@ -470,6 +474,7 @@ nlohmann::json MatchSummaryJson(const std::vector<MatchRecord>& records) {
     summary["recoveries"] = recoveries;
     summary["recovery_rescues"] = rescues;
     summary["cars_left_arena"] = leftArena;
+    summary["cars_put_back"] = putBack;
     summary["sudden_death_matches"] = suddenDeaths;
     nlohmann::json arenas = nlohmann::json::object();
     for (int style = 0; style < 3; ++style) {
@@ -489,12 +494,6 @@ int RunHeadlessMatches(World& world, const CommandLine& options) {
     int style = 0;
     if (!options.arena.empty() && !ArenaStyleByName(options.arena, style)) {
         std::fprintf(stderr, "turret-derby: --arena '%s' is not an arena (grass, snow or desert)\n", options.arena.c_str());
-        return 2;
-    }
-    // Matches on a player's profile follow each other, each paying into it; workers would race
-    // to save the same file.
-    if (options.jobs > 1 && !options.profile.empty()) {
-        std::fprintf(stderr, "turret-derby: --jobs plays on a throwaway profile; leave out --profile to use it\n");
         return 2;
     }
     auto& services = platform::Services::Current();

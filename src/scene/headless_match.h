@@ -42,6 +42,7 @@ struct MatchRecord {
     double damageDealt = 0.0;
     double damageHealed = 0.0;
     int carsLeftArena = 0;
+    int carsPutBack = 0;
     std::optional<double> suddenDeathAt;
 };
 

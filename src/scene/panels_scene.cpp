@@ -304,7 +304,7 @@ GamePanel& BuildHud(UIBuilder& b, Transform& canvas, Vector2 size) {
     hud.firstMatchHint = &hint;
 
     // The closing phase's banner, under the kill feed.
-    GameObject& banner = b.Group("SuddenDeathBanner", root.transform(), {0.f, -270.f}, 6).gameObject();
+    GameObject& banner = b.Group("SuddenDeathBanner", root.transform(), {0.f, -235.f}, 6).gameObject();
     b.Pin(banner, b.kTop);
     b.Sliced("Bg", banner.transform(), "panel_dark", {0.f, 0.f}, {620.f, 96.f}, 0);
     UILabel& sudden = b.Label("Text", banner.transform(), "Sudden death", {0.f, 16.f}, {580.f, 56.f}, 50,
@@ -629,6 +629,16 @@ void RegisterPanelScenarios() {
     Scenarios::Register({"match", "a match in progress: cars left, kill feed, joystick",
                          [](World& w) { BuildScenarioGame(w).TapAt(kStartTap, "StartButton"); },
                          kStartTap + kCountdownFrames + 420});
+    Scenarios::Register({"sudden-death", "a match turning to sudden death: its banner under the kill feed",
+                         [](World& w) {
+                             UIScriptedSteps& script = BuildScenarioGame(w);
+                             script.TapAt(kStartTap, "StartButton");
+                             // The closing phase brought forward: the match has barely begun.
+                             script.At(kStartTap + kCountdownFrames + 60, [] {
+                                 if (GameManager* gm = GameManager::Instance) gm->BeginSuddenDeath();
+                             });
+                         },
+                         kStartTap + kCountdownFrames + 90});
     Scenarios::Register({"result", "the result screen of a won match with four kills",
                          [](World& w) {
                              UIScriptedSteps& script = BuildScenarioGame(w);

@@ -37,6 +37,7 @@ struct MatchStats {
     double damageDealt = 0.0;       // by shooters, after the closing phase's growth
     double damageHealed = 0.0;      // by health pickups
     int carsLeftArena = 0;
+    int carsPutBack = 0;            // got through the outer wall and were set back inside
     double suddenDeathAt = -1.0;    // game time the closing phase began; below 0 while it has not
     // Timed re-targets (the drivers' shared slot) by game id, in the order the ids first took one.
     std::vector<std::pair<std::string, int>> retargets;
@@ -97,6 +98,8 @@ public:
     virtual const std::vector<WayPoint*>& GetGameWorldPoint() const;
     // A free spawn point's world position, now marked used; the origin when none is free.
     virtual Vector3 UseGameWorldSpawn();
+    // Half the drawn arena's floor inside its walls (x, z); zero when unknown.
+    virtual Vector2 GameWorldHalfSize() const { return Vector2(0.f); }
 };
 
 }  // namespace td

@@ -337,11 +337,18 @@ void CarAIControl::SteerAndRecover(float pathSteer) {
         const bool backing = tryTime_ < kBackSeconds;
         const Rigidbody* body = carController ? carController->m_Rigidbody : nullptr;
         const bool forward = body && Vec3::Dot(body->velocity(), transform().forward()) > 0.f;
-        const bool clear = NoseClear();
+        Vector3 nose = transform().forward();
+        nose.y = 0.f;
+        nose = Vec3::Normalized(nose);
+        // How far the nose is off the way out the walls pushed back to, positive to the right.
+        const float offWayOut = wallNormal_ == kVec3Zero
+                                    ? 0.f
+                                    : std::atan2(Vec3::Cross(nose, wallNormal_).y, Vec3::Dot(nose, wallNormal_)) * Mathf::Rad2Deg;
+        const bool clear = NoseClear() && std::fabs(offWayOut) < kWayOutDegrees;
         const Vector3 moved = transform().position() - recoverFrom_;
-        // Free: rolling forward past 10, or facing open ground a few metres from where it stopped
-        // (a heavy car turning cannot reach 10 before it meets the next wall).
-        if (!backing && ((forward && speed > 10.f) || (clear && Vec3::Magnitude(Vector3(moved.x, 0.f, moved.z)) >= kFreeDistance))) {
+        // Free: facing open ground and rolling forward past 10, or a few metres from where it
+        // stopped (a heavy car turning cannot reach 10 before it meets the next wall).
+        if (!backing && clear && ((forward && speed > 10.f) || Vec3::Magnitude(Vector3(moved.x, 0.f, moved.z)) >= kFreeDistance)) {
             EndRecovery();
         } else if (recoveryTime_ >= kGiveUpSeconds) {
             if (auto* rescue = GetComponent<OutOfBounds>()) rescue->Rescue();
@@ -352,6 +359,9 @@ void CarAIControl::SteerAndRecover(float pathSteer) {
             if (backing) {
                 accelInput = 0.f;
                 footbrake_ = -1.f;
+            } else if (wallNormal_ != kVec3Zero) {
+                // Forward again: along the way out, not the reversed path steer meant for backing.
+                steerInput = Mathf::Clamp(offWayOut / 45.f, -1.f, 1.f);
             }
             if (!clear) transform().Rotate(kVec3Up, rotSpeed * Time::fixedDeltaTime * brakeSteerInput, Space::Self);
         }

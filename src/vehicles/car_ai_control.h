@@ -116,6 +116,7 @@ private:
     static constexpr float kClearAhead = 3.f;     // metres of open ground ahead that count as free
     static constexpr float kFreeDistance = 2.f;   // metres from where the recovery began
     static constexpr float kNoseHalfWidth = 1.f;
+    static constexpr float kWayOutDegrees = 60.f;  // the nose this near the way out counts as turned
     bool NoseClear() const;
     void BeginRecovery();
     void EndRecovery();

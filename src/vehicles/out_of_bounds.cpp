@@ -1,5 +1,6 @@
 #include "vehicles/out_of_bounds.h"
 
+#include <cmath>
 #include <limits>
 
 #include "engine/physics/rigidbody.h"
@@ -24,6 +25,17 @@ void OutOfBounds::Update() {
     }
     CarController* car = GetComponent<CarController>();
     if (!car || car->isDead) return;
+    // Squeezed through a wall by another car: back inside at once, before it can fall.
+    if (MatchState* gm = MatchState::current) {
+        const Vector2 half = gm->GameWorldHalfSize();
+        const Vector3 at = transform().position();
+        if (half.x > 0.f && (std::fabs(at.x) > half.x + kWallSlack || std::fabs(at.z) > half.y + kWallSlack)) {
+            Debug::LogWarning(Concat(gameObject().name(), " got through the arena's wall and is set back inside"));
+            ++gm->stats.carsPutBack;
+            Rescue();
+            return;
+        }
+    }
     bool anyGrounded = false, anyWheel = false;
     for (WheelCollider* w : car->m_WheelColliders)
         if (w) {

@@ -1,4 +1,5 @@
-// Keeps every car in play: a car that has left the arena (fallen below its floor) is wrecked, and
+// Keeps every car in play: a car squeezed through the outer wall is set back inside on the nearest
+// spawn point, a car that has left the arena (fallen below its floor) is wrecked, and
 // a car stranded with no wheel on the ground (high-centred on a rock, on its side) is set back on
 // its wheels at the nearest spawn point after a few seconds, so a match can always end.
 #pragma once
@@ -11,6 +12,8 @@ class OutOfBounds : public Behaviour {
 public:
     float floorY = -10.f;
     float strandedSeconds = 3.f;
+    // How far past the inside of the outer wall a car's centre may get (pressed into it).
+    static constexpr float kWallSlack = 1.f;
 
     void Update() override;
 

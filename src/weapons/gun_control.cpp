@@ -125,7 +125,8 @@ void GunControl::LookAtTarget(GameObject* obj) {
 }
 
 void GunControl::Fire() {
-    if (!MatchRunning()) return;
+    // A pause that came earlier in this frame holds the guns too (their shots would sound on).
+    if (!MatchRunning() || Time::timeScale <= 0.f) return;
     rateOfFire = std::max(0.f, rateOfFire - Time::deltaTime);
     if (rateOfFire > 0.f) return;
     rateOfFire = sourceRateOfFire;

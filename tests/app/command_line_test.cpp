@@ -172,8 +172,8 @@ TEST(CommandLine, ArenaPicksTheArenaOfEveryHeadlessMatch) {
     std::filesystem::remove(report);
 }
 
-// A report a balancer can read: per match the recoveries, re-targets, shots and damage; a
-// summary over the run. Every match is its own seed's: on three workers the
+// A report a balancer can read: per match the recoveries, re-targets, shots, damage and the
+// closing phase; a summary over the run. Every match is its own seed's: on three workers the
 // report is the same as on one, and a match played alone from its reported seed is the same match.
 TEST(CommandLine, HeadlessReportsAreTheSameOnAnyNumberOfWorkersAndForAMatchAlone) {
     const auto dir = std::filesystem::temp_directory_path() / ("td-jobs-" + std::to_string(::getpid()));
@@ -202,13 +202,15 @@ TEST(CommandLine, HeadlessReportsAreTheSameOnAnyNumberOfWorkersAndForAMatchAlone
 
     int ranks = 0;
     for (const auto& m : one["matches"]) {
-        for (const char* key : {"recovery_longest_seconds", "recovery_total_seconds", "retargets", "shots_fired",
-                                "shots_hit", "damage_dealt", "damage_healed", "cars_left_arena", "sudden_death_at"})
+        for (const char* key : {"recovery_longest_seconds", "recovery_total_seconds", "recoveries", "recovery_rescues",
+                                "retargets", "shots_fired", "shots_hit", "damage_dealt", "damage_healed",
+                                "cars_left_arena", "sudden_death_at"})
             EXPECT_TRUE(m.contains(key)) << key;
         EXPECT_GT(m["shots_fired"].get<int>(), 0);
         EXPECT_LE(m["shots_hit"].get<int>(), m["shots_fired"].get<int>());
         EXPECT_GT(m["damage_dealt"].get<double>(), 0.0);
         EXPECT_LE(m["recovery_longest_seconds"].get<double>(), m["recovery_total_seconds"].get<double>());
+        EXPECT_FALSE(m["retargets"].empty()) << "the drivers took the shared slot in turn";
         EXPECT_TRUE(m["sudden_death_at"].is_null() || m["sudden_death_at"].get<double>() > 120.0);
     }
     const nlohmann::json& summary = one["summary"];

@@ -30,6 +30,8 @@ TEST(GameConfig, ShippedTablesCoverTheCatalogueWithinTheBarRanges) {
     }
     EXPECT_EQ(classes.size(), 3u);
     EXPECT_STREQ(CarTypeDisplayName(CarType::Agile), "Agility");
+    EXPECT_FLOAT_EQ(config.suddenDeath.startSeconds, 120.f);
+    EXPECT_FLOAT_EQ(config.suddenDeath.damageDoublingSeconds, 30.f);
 }
 
 TEST(GameConfig, BrokenTablesNameFileAndField) {
@@ -62,6 +64,10 @@ TEST(GameConfig, BrokenTablesNameFileAndField) {
              {file("002", levels(11, car), levels(11, gun)),
               R"(game_config.json: cars[0].carId: is "002", expected "001" (ids run from "001" without gaps))"},
              {R"({"cars":[],"guns":[]})", "game_config.json: cars: must list at least one car"},
+             {file("001", levels(11, car), levels(11, gun)).insert(1, R"("suddenDeath":{"startSeconds":0},)"),
+              "game_config.json: suddenDeath.startSeconds: expected 10 … 3600 seconds"},
+             {file("001", levels(11, car), levels(11, gun)).insert(1, R"("suddenDeath":{"damageDoublingSeconds":-5},)"),
+              "game_config.json: suddenDeath.damageDoublingSeconds: expected 1 … 3600 seconds"},
          }) {
         try {
             GameConfig::Load(DataNode::Parse(bad.text, "game_config.json"));

@@ -2,13 +2,21 @@
 // its reset button.
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/recording_audio_backend.h"
+#include "engine/ui/ui_label.h"
 #include "match/game_manager.h"
 #include "match/game_world.h"
 #include "state/spawn_item.h"
 #include "scene/game_scene.h"
 #include "scene/headless_match.h"
 #include "support/headless_world.h"
+#include "ui/game_panel.h"
+#include "ui/menu_panel.h"
+#include "vehicles/car_ai_control.h"
+#include "vehicles/car_ai_manager.h"
 #include "vehicles/car_controller.h"
+#include "vehicles/car_health.h"
 
 namespace td {
 namespace {
@@ -52,6 +60,96 @@ TEST(HeadlessMatch, EndsWithAResultAndAResetAndRepeatsForTheSameSeed) {
         EXPECT_EQ(again[i].kills, first[i].kills);
         EXPECT_EQ(again[i].gold, first[i].gold);
     }
+}
+
+
+// A capped match ranks the player among the cars still driving, not as the match before it did.
+TEST(HeadlessMatch, AMatchStoppedAtTheCapReportsItsOwnRank) {
+    testing::HeadlessWorld hw;
+    const GameSceneData data = GameSceneData::Load();
+    hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+    MatchRunOptions options;
+    options.seed = 4;
+    options.printLines = false;
+    options.maxMatchSeconds = 9.0;  // the countdown and a few seconds of the fight
+    const std::vector<MatchRecord> records = PlayHeadlessMatches(hw.world(), options);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_FALSE(records[0].finished);
+    EXPECT_GT(records[0].opponentsLeft, 0);
+    EXPECT_EQ(records[0].playerRank, records[0].opponentsLeft + 1);
+}
+
+// The HUD's count is the match's own from the moment it opens: ten cars through the countdown.
+TEST(HeadlessMatch, TheCarsLeftCountIsRightDuringTheCountdown) {
+    testing::HeadlessWorld hw;
+    const GameSceneData data = GameSceneData::Load();
+    hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+    hw.StepSeconds(1.0);
+    GameManager& gm = *GameManager::Instance;
+    gm.menuPanel->ButtonStartGame();
+    double at = 0.0;
+    for (double step : {0.1, 1.2, 1.2, 1.2}) {
+        hw.StepSeconds(step);
+        at += step;
+        EXPECT_EQ(gm.mGameState, E_GameState::ReadyGame) << at;
+        EXPECT_EQ(gm.gamePanel->leftAINumLabel->text, "10") << at << " s into the countdown";
+    }
+}
+
+// Two minutes after GO with more than one car alive: "Sudden death". The banner and its sound,
+// no more pickups, damage doubling every 30 s, every computer car after the nearest car.
+TEST(ClosingPhase, SuddenDeathComesTwoMinutesAfterGo) {
+    testing::HeadlessWorld hw;
+    const GameSceneData data = GameSceneData::Load();
+    hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+    hw.StepSeconds(1.0);
+    GameManager& gm = *GameManager::Instance;
+    gm.menuPanel->ButtonStartGame();
+    // Nobody falls, so the match is still running when the phase is due.
+    auto holdOn = [&](double seconds) {
+        for (double t = 0.0; t < seconds - 1e-9; t += 5.0) {
+            for (GameCarData& car : gm.carsInGame)
+                if (CarController* c = car.controller.get()) c->GetComponent<CarHealth>()->health = 1e9f;
+            hw.StepSeconds(std::min(5.0, seconds - t));
+        }
+    };
+    holdOn(4.6);
+    ASSERT_EQ(gm.mGameState, E_GameState::RunGame);
+    GameObject* banner = gm.gamePanel->suddenDeathBanner;
+    ASSERT_NE(banner, nullptr);
+    holdOn(119.9);
+    EXPECT_FALSE(gm.suddenDeath);
+    EXPECT_FALSE(banner->activeSelf());
+    EXPECT_TRUE(gm.currentGameWorld->isSpawningHealth());
+    const int sounds = AudioEngine::recording()->CountPlayed("sudden_death");
+    holdOn(0.2);
+    ASSERT_TRUE(gm.suddenDeath);
+    EXPECT_TRUE(banner->activeSelf());
+    EXPECT_EQ(gm.gamePanel->suddenDeathBanner->GetComponentInChildren<UILabel>()->text, "Sudden death");
+    EXPECT_EQ(AudioEngine::recording()->CountPlayed("sudden_death"), sounds + 1);
+    EXPECT_NEAR(gm.DamageScale(), 1.f, 0.02f);
+
+    holdOn(10.0);
+    EXPECT_FALSE(gm.currentGameWorld->isSpawningHealth()) << "no more pickups";
+    for (const Ref<CarAIControl>& ref : CarAIManager::Instance->playerAIs) {
+        if (CarAIControl* ai = ref.get()) EXPECT_EQ(ai->GetNavigationTarget(), ai->NearestCar());
+    }
+    holdOn(20.0);
+    EXPECT_NEAR(gm.DamageScale(), 2.f, 0.05f) << "30 s in";
+    EXPECT_FALSE(banner->activeSelf()) << "the banner has made its point";
+    CarHealth* health = gm.mPlayer->GetComponent<CarHealth>();
+    health->health = 1000.f;
+    const float before = health->health;
+    health->Hurt(10.f, nullptr);
+    EXPECT_NEAR(before - health->health, 10.f * gm.DamageScale(), 0.5f);
+    holdOn(30.0);
+    EXPECT_NEAR(gm.DamageScale(), 4.f, 0.1f) << "60 s in";
+
+    // The next match starts without it.
+    gm.GameReset();
+    hw.StepSeconds(0.5);
+    EXPECT_FALSE(gm.suddenDeath);
+    EXPECT_EQ(gm.DamageScale(), 1.f);
 }
 
 }  // namespace

@@ -166,16 +166,14 @@ TEST(Hud, ShowingTheHudStartsNoMatch) {
     EXPECT_FALSE(f.p.game->JoystickUI->activeSelf());
 }
 
+// The cars-left count is the match's own all through the countdown (this scene has no opponents:
+// the player alone), never numbers climbing "as if opponents were joining".
 TEST(Hud, TheMatchCountsDownTheHudShowsItAndTheMatchRunsAfter) {
     Panels f;
     f.gm->StartNewGame();
     // The countdown's look draws nothing from the match's seeded generator.
     Random::InitState(7);
-    const auto inRange = [](const std::string& t, int lo, int hi) {
-        int v = std::stoi(t);
-        return v >= lo && v <= hi;
-    };
-    EXPECT_PRED3(inRange, f.LeftText(), 1, 2);
+    EXPECT_EQ(f.LeftText(), "1");
     EXPECT_EQ(f.p.game->loadingNumLabel->text, "3");
     EXPECT_TRUE(f.p.game->loadingObj->activeSelf());
     EXPECT_FALSE(f.p.game->JoystickUI->activeSelf());
@@ -185,19 +183,8 @@ TEST(Hud, TheMatchCountsDownTheHudShowsItAndTheMatchRunsAfter) {
     while (f.gm->mGameState == E_GameState::ReadyGame && t < 6.0) {
         EXPECT_FALSE(f.p.game->JoystickUI->activeSelf());
         const std::string text = f.p.game->loadingNumLabel->text;
-        if (text != shown.back()) {
-            shown.push_back(text);
-            const int v = std::stoi(f.LeftText());
-            if (text == "2") {
-                EXPECT_TRUE(v == 3 || v == 4) << v;
-            }
-            if (text == "1") {
-                EXPECT_TRUE(v == 5 || v == 6) << v;
-            }
-            if (text == "GO") {
-                EXPECT_TRUE(v == 7 || v == 8) << v;
-            }
-        }
+        if (text != shown.back()) shown.push_back(text);
+        EXPECT_EQ(f.LeftText(), "1") << "at " << text;
         f.hw.StepFrame();
         t += 1.f / 60.f;
     }

@@ -2,6 +2,7 @@
 // fan, steering, wall recovery and the off-screen arrow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/camera.h"
@@ -118,9 +119,17 @@ TEST(CarAIControlTargeting, OneRetargetingPerThreeSecondsForTheWholeField) {
     EXPECT_EQ(retargeted(), 0) << "the window is shared by every car";
     f.hw.StepSeconds(0.6);
     EXPECT_EQ(retargeted(), 1);
+    EXPECT_NE(cars[1]->GetNavigationTarget(), &marker.transform())
+        << "the second window goes to the car that has waited longest, not to the first to step";
     again();
     f.hw.StepSeconds(30.0);
-    EXPECT_EQ(retargeted(), 1) << "the first car to step after each window takes it";
+    EXPECT_EQ(retargeted(), 6) << "over ten windows every car takes its turn";
+    double newest = 0.0, oldest = 1e9;
+    for (CarAIControl* ai : cars) {
+        newest = std::max(newest, ai->lastRetargetTime());
+        oldest = std::min(oldest, ai->lastRetargetTime());
+    }
+    EXPECT_NEAR(newest - oldest, 5.0 * CarAIControl::MinTimeToAILogic, 0.2) << "six cars, one turn each in turn";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,22 +180,20 @@ TEST(CarAIControlSensing, RayFanCases) {
     }
 }
 
-TEST(CarAIControlSensing, WallRecoveryStartsAtATenthAndEndsAboveTen) {
+TEST(CarAIControlSensing, WallRecoveryStartsAtATenthAndBacksOffFirst) {
     struct Case {
         const char* what;
         bool wall;
         float brakeBefore, mph;
         float brakeAfter;
         bool wallAfter;
-        float yawTurned;
+        float accelAfter;  // 0 while it backs off the wall
     };
-    const float step = 100.f * Time::fixedDeltaTime;
     const Case cases[] = {
-        {"stopped at a wall", true, 0.f, 0.0999f, -1.f, true, step},
-        {"still rolling at a wall", true, 0.f, 0.15f, 0.f, true, 0.f},
-        {"stopped, no wall", false, 0.f, 0.f, 0.f, false, 0.f},
-        {"recovering, slow", true, -1.f, 9.99f, -1.f, true, step},
-        {"recovering, free", true, -1.f, 10.01f, 0.f, false, 0.f},
+        {"stopped at a wall", true, 0.f, 0.0999f, -1.f, true, 0.f},
+        {"still rolling at a wall", true, 0.f, 0.15f, 0.f, true, 1.f},
+        {"stopped, no wall", false, 0.f, 0.f, 0.f, false, 1.f},
+        {"just begun, already fast", true, -1.f, 10.01f, -1.f, true, 0.f},
     };
     for (const Case& c : cases) {
         AIField f(false);
@@ -199,8 +206,60 @@ TEST(CarAIControlSensing, WallRecoveryStartsAtATenthAndEndsAboveTen) {
         me->SteerAndRecover(0.f);
         EXPECT_EQ(me->brakeInput, c.brakeAfter) << c.what;
         EXPECT_EQ(me->isColliderWall, c.wallAfter) << c.what;
-        const float yaw = Mathf::DeltaAngle(0.f, me->transform().eulerAngles().y);
-        EXPECT_NEAR(yaw, c.yawTurned, 1e-3f) << c.what << ": positive turns right";
+        EXPECT_EQ(me->accelInput, c.accelAfter) << c.what;
+        EXPECT_NEAR(Mathf::DeltaAngle(0.f, me->transform().eulerAngles().y), 0.f, 1e-3f)
+            << c.what << ": with open ground ahead the body does not turn";
+    }
+}
+
+// After backing off, the car drives on: rolling forward past 10 ends the recovery as before.
+TEST(CarAIControlSensing, AfterBackingOffARecoveryEndsRollingForwardAboveTen) {
+    AIField f(false);
+    CarAIControl* me = f.AddOpponent({0.f, 0.f, 0.f});
+    Rigidbody* body = me->GetComponent<Rigidbody>();
+    me->carController->m_Rigidbody = body;
+    me->isColliderWall = true;
+    me->SteerAndRecover(0.f);
+    ASSERT_EQ(me->brakeInput, -1.f);
+    body->SetVelocity({0.f, 0.f, -12.f / CarController::kSpeedUnit});
+    const int backing = int(std::ceil(1.2f / Time::fixedDeltaTime)) + 1;
+    for (int i = 0; i < backing; ++i) me->SteerAndRecover(0.f);
+    EXPECT_EQ(me->brakeInput, -1.f) << "backing away fast is not yet free";
+    body->SetVelocity({0.f, 0.f, 9.99f / CarController::kSpeedUnit});
+    me->SteerAndRecover(0.f);
+    EXPECT_EQ(me->brakeInput, -1.f);
+    EXPECT_EQ(me->accelInput, 1.f) << "on at full throttle";
+    body->SetVelocity({0.f, 0.f, 10.01f / CarController::kSpeedUnit});
+    me->SteerAndRecover(0.f);
+    EXPECT_EQ(me->brakeInput, 0.f);
+    EXPECT_FALSE(me->isColliderWall);
+}
+
+// With a wall before its nose the body turns on the spot, towards the side the wall pushed the
+// car back to, the shorter way round.
+TEST(CarAIControlSensing, TheBodyTurnsTowardsTheWayOutWhileAWallIsAhead) {
+    for (float side : {1.f, -1.f}) {
+        AIField f(false);
+        CarAIControl* me = f.AddOpponent({0.f, 0.f, 0.f});
+        me->carController->m_Rigidbody = me->GetComponent<Rigidbody>();
+        GameObject& wall = f.hw.Create("Wall");
+        wall.SetTag("StaticObstacle");
+        wall.SetLayer(LayerMask::NameToLayer("StaticObstacle"));
+        wall.transform().SetPosition({0.f, 0.f, 2.5f});
+        wall.AddComponent<BoxCollider>().SetSize({20.f, 4.f, 0.5f});
+        f.hw.StepFrame();  // the wall takes its place in the queries
+        // Met at an angle: the wall pushes the car back and to one side.
+        Collision hit;
+        hit.gameObject = &wall;
+        hit.contactCount = 1;
+        hit.contacts[0].normal = Vec3::Normalized(Vector3(side, 0.f, -1.f));
+        me->OnCollisionEnter(hit);
+        ASSERT_TRUE(me->isColliderWall);
+        me->SteerAndRecover(0.f);
+        ASSERT_EQ(me->brakeInput, -1.f);
+        EXPECT_EQ(me->brakeSteerInput, side);
+        EXPECT_NEAR(Mathf::DeltaAngle(0.f, me->transform().eulerAngles().y), side * me->rotSpeed * Time::fixedDeltaTime, 1e-3f)
+            << "positive turns right";
     }
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "match/game_manager.h"
+#include "engine/physics/rigidbody.h"
 #include "scene/car_templates.h"
 #include "scene/game_scene.h"
 #include "scene/gun_templates.h"
@@ -98,12 +100,10 @@ ArenaRun RunArena(const GameSceneData& data, int style, double seconds, uint64_t
     return run;
 }
 
-// A car that stops at a wall turns its body at a fixed rate under full throttle until it passes
-// 10 speed units. Close to a wall it can circle, meeting the wall again before it gets there, so
-// how long a stall lasts is a matter of where it stopped: over 54 sampled runs (18 seeds in each
-// arena) 7 had a stall of 8 s or more, the longest 33 s, and in two only 7 cars drove 30 m off.
-// One run proves little either way, so two seeds per arena are played and held to what every run
-// of the sample met, with room: all stalls end, and long ones are the exception.
+// A car that stops at a wall backs off, turns its nose to open ground and drives on; a try that
+// fails starts again the other way, and after 7.5 s it is set down on a spawn point. Parked on
+// its target or pushed by others a car can still stand a while, so two seeds per arena are
+// played and held to every stall ending well within the old bound, long ones the exception.
 TEST(CarAIMatch, OpponentsDriveFightAndGetFreeInEveryArena) {
     testing::ResetEngineState();
     const GameSceneData data = GameSceneData::Load();
@@ -118,12 +118,74 @@ TEST(CarAIMatch, OpponentsDriveFightAndGetFreeInEveryArena) {
             EXPECT_EQ(run.opponentsStarted, 9);
             EXPECT_GE(run.movedFar, 7) << "they drive off their spawn points";
             EXPECT_GE(run.everNearAnother, 8) << "they find each other";
-            EXPECT_LT(run.longestStuck, 45.0) << "every stall at a wall ends";
+            EXPECT_LT(run.longestStuck, 20.0) << "every stall at a wall ends";
             EXPECT_GE(run.deaths, 3) << "they fight: several fall within a minute and a half";
             ++runs;
             longStalls += run.longestStuck >= 8.0;
         }
     EXPECT_LE(longStalls * 3, runs) << "a stall of 8 s or more in at most a third of the runs";
+}
+
+
+// A heavy car (the heaviest model at its top level) pushed nose first into each corner of each
+// arena, grass's north-east one with a tree beside it: it backs off, turns and drives on within a
+// few seconds by itself, without being set down on a spawn point.
+TEST(CarAIMatch, AHeavyCarWedgedInACornerGetsFreeByItselfInEveryArena) {
+    testing::ResetEngineState();
+    const GameSceneData data = GameSceneData::Load();
+    for (int style = 0; style < 3; ++style) {
+        testing::HeadlessWorld hw;
+        hw.BuildScene([&](World& w) {
+            RegisterWeaponTemplates();
+            RegisterCarTemplates();
+            BuildGameScene(w, data);
+        });
+        hw.StepFrame();
+        GameManager& gm = *GameManager::Instance;
+        gm.fixedGameStyle = E_GameStyle(style);
+        gm.StartNewGame();
+        hw.StepSeconds(0.5);
+        if (CarController* player = gm.mPlayer.get()) player->GetComponent<CarHealth>()->health = 1e7f;
+        gm.StartNewGameRun();
+        CarAIManager& manager = *CarAIManager::Instance;
+        ASSERT_FALSE(manager.playerAIs.empty());
+        CarAIControl* ai = manager.playerAIs[0].get();
+        // The rest of the field stays out of the way.
+        for (size_t i = 1; i < manager.playerAIs.size(); ++i)
+            if (CarAIControl* other = manager.playerAIs[i].get()) other->gameObject().SetActive(false);
+        Rigidbody* body = ai->GetComponent<Rigidbody>();
+        body->SetMass(2300.f);
+        ai->GetComponent<CarHealth>()->health = 1e7f;
+        const float y = ai->transform().position().y;
+
+        for (const Vector2 corner : {Vector2(1.f, 1.f), Vector2(-1.f, 1.f), Vector2(1.f, -1.f), Vector2(-1.f, -1.f)}) {
+            SCOPED_TRACE("arena " + std::to_string(style) + ", corner " + std::to_string(int(corner.x)) + "," +
+                         std::to_string(int(corner.y)));
+            const Vector3 at(corner.x * 57.3f, y, corner.y * 57.3f);
+            const float yaw = std::atan2(corner.x, corner.y) * Mathf::Rad2Deg;
+            ai->transform().SetPositionAndRotation(at, Quat::Euler(0.f, yaw, 0.f));
+            body->SetVelocity(kVec3Zero);
+            body->SetAngularVelocity(kVec3Zero);
+            ai->isColliderWall = false;
+            ai->brakeInput = 0.f;
+            const int rescuesBefore = gm.stats.recoveryRescues;
+            bool recovered = false, wasRecovering = false;
+            double freeAfter = -1.0;
+            const double start = Time::time;
+            while (Time::time - start < 10.0) {
+                hw.StepFrame();
+                wasRecovering = wasRecovering || ai->brakeInput != 0.f;
+                recovered = recovered || (wasRecovering && ai->brakeInput == 0.f);
+                if (freeAfter < 0.0 && recovered && Vec3::Distance(ai->transform().position(), at) > 8.f)
+                    freeAfter = Time::time - start;
+            }
+            EXPECT_TRUE(wasRecovering) << "it met the corner";
+            EXPECT_TRUE(recovered);
+            EXPECT_GE(freeAfter, 0.0) << "drove 8 m out of the corner";
+            EXPECT_LT(freeAfter, 6.0);
+            EXPECT_EQ(gm.stats.recoveryRescues, rescuesBefore) << "got free by driving, not by being set down";
+        }
+    }
 }
 
 }  // namespace

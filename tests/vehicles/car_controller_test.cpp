@@ -58,6 +58,31 @@ TEST_F(CarControllerTest, SpeedCapInBothUnits) {
     }
 }
 
+// Off its wheels the cap only ever slows a car: holding a thrown car at full speed against
+// gravity carried cars up trees and over the arena's walls.
+TEST_F(CarControllerTest, TheSpeedCapLiftsNoCarInTheAir) {
+    struct Case {
+        const char* what;
+        float height;     // of the car above its resting pose
+        float magnitude;  // m/s, upwards and forwards alike
+        float expected;
+    };
+    car->m_SpeedType = SpeedType::MPH;
+    car->m_Topspeed = 60.f;
+    const Vector3 rest = car->transform().position();
+    for (Case c : {Case{"on its wheels, over half", 0.f, 14.f, 26.82f}, Case{"in the air, over half", 5.f, 14.f, 14.f},
+                   Case{"in the air, over full", 5.f, 30.f, 26.82f}}) {
+        if (c.height > 0.f) {
+            car->transform().SetPosition(rest + Vector3(0.f, c.height, 0.f));
+            hw.StepFrames(3);  // the wheels look for the ground from up there
+        }
+        ASSERT_EQ(c.height == 0.f, car->m_WheelColliders[0]->isGrounded()) << c.what;
+        Pose(Vec3::Normalized(Vector3(0.f, 1.f, 1.f)) * c.magnitude);
+        car->CapSpeed();
+        EXPECT_NEAR(Vec3::Magnitude(body().velocity()), c.expected, 0.01f) << c.what;
+    }
+}
+
 TEST_F(CarControllerTest, SlidingBackwardsPastOneHundredTwentyDegreesStopsDead) {
     struct Case {
         float degrees;

@@ -143,6 +143,10 @@ int Application::Run(const CommandLine& options, const AppSetup& setup) {
         return Complain(setup, "--matches only runs with --headless", 2);
     if (options.jobs != 1 && options.matches < 0)
         return Complain(setup, "--jobs only runs with --headless --matches", 2);
+    // Matches on a named profile follow each other, each paying into it: workers would race to
+    // save the same file.
+    if (options.jobs > 1 && !options.profile.empty())
+        return Complain(setup, "--jobs plays on a throwaway profile; leave out --profile to use it", 2);
 
     std::filesystem::path data = options.data.empty() ? setup.defaultDataDir : std::filesystem::path(options.data);
     std::error_code ec;
