@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/render/particle_system.h"
+#include "services/object_pooler.h"
 #include "weapons/weapon_sound.h"
 
 namespace td {
@@ -9,14 +10,19 @@ namespace td {
 void DestroyOnParticlesDone::Awake() {
     particles.clear();
     gameObject().GetComponentsInChildren<ParticleSystem>(particles, true);
-    if (boomAudios.empty()) return;
-    auto* source = GetComponent<AudioSource>();
-    if (!source) return;
-    source->clip = boomAudios[size_t(Random::Range(0, int(boomAudios.size())))];
-    DelayAction(kSoundDelay, [this, source] {
+    source_ = GetComponent<AudioSource>();
+}
+
+// Each time the effect is shown, fresh or from its pool. The blast is picked when it sounds: a
+// pool filled during loading switches its copies off before then, so it draws nothing.
+void DestroyOnParticlesDone::OnEnable() {
+    removalScheduled_ = false;
+    if (boomAudios.empty() || !source_) return;
+    DelayAction(kSoundDelay, [this] {
+        source_->clip = boomAudios[size_t(Random::Range(0, int(boomAudios.size())))];
         const float v = 1.f - DistanceFromPlayer(transform().position()) / 50.f;
-        source->volume = v > 0.f ? v * 0.9f : 0.f;
-        source->Play();
+        source_->volume = v > 0.f ? v * 0.9f : 0.f;
+        source_->Play();
     });
 }
 
@@ -25,7 +31,14 @@ void DestroyOnParticlesDone::Update() {
     for (ParticleSystem* ps : particles)
         if (ps && (ps->IsAlive() || ps->particleCount() > 0)) return;
     removalScheduled_ = true;
-    Destroy(&gameObject(), kRemoveDelay);
+    // A copy from a pool goes back to it; a fresh one is removed.
+    ObjectPooler* pooler = ObjectPooler::instance;
+    if (pooler && pooler->Owns(gameObject()))
+        DelayAction(kRemoveDelay, [this] {
+            if (ObjectPooler* p = ObjectPooler::instance) p->DestroyGameObject(&gameObject());
+        });
+    else
+        Destroy(&gameObject(), kRemoveDelay);
 }
 
 }  // namespace td

@@ -1,5 +1,6 @@
-// On freshly made effects (a wreck's explosion): plays one of its blast sounds, scaled by the
-// distance to the player's car, and removes the effect once all its particles are spent.
+// On a wreck's explosion: plays one of its blast sounds, scaled by the distance to the player's
+// car, and once all its particles are spent gives the effect back to its pool (or removes a
+// fresh copy).
 #pragma once
 
 #include <vector>
@@ -9,6 +10,7 @@
 
 namespace td {
 
+class AudioSource;
 class ParticleSystem;
 
 class DestroyOnParticlesDone : public Behaviour {
@@ -21,12 +23,14 @@ public:
     static constexpr float kRemoveDelay = 0.2f;
 
     void Awake() override;
+    void OnEnable() override;
     void Update() override;
 
     bool removalScheduled() const { return removalScheduled_; }
 
 private:
     bool removalScheduled_ = false;
+    AudioSource* source_ = nullptr;  // our own component
 };
 
 }  // namespace td

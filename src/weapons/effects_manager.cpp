@@ -8,9 +8,14 @@ namespace td {
 
 void EffectsManager::Awake() {
     parentObject = &transform();
+    // A wreck's explosion has a pool filled during loading, so a death mid-match makes nothing;
+    // without one (a scene without that pool) it is made afresh.
     deaths_ = CarHealth::died.Connect([](const CarDeath& death) {
-        if (auto* health = death.car.GetComponent<CarHealth>(); health && health->wreckExplosion)
-            Create(health->wreckExplosion, death.car.transform().position(), true);
+        auto* health = death.car.GetComponent<CarHealth>();
+        if (!health || !health->wreckExplosion) return;
+        ObjectPooler* pooler = ObjectPooler::instance;
+        const bool pooled = pooler && pooler->dictionaryPool.count(health->wreckExplosion->name) > 0;
+        Create(health->wreckExplosion, death.car.transform().position(), !pooled);
     });
 }
 

@@ -1,5 +1,5 @@
-// The one place hit effects and wreck explosions are put into the scene: a pooled copy (hits) or
-// a fresh one (wrecks), placed at a point and filed under the effects root.
+// The one place hit effects and wreck explosions are put into the scene: a pooled copy (hits, and
+// wrecks once their pool is filled) or a fresh one, placed at a point and filed under the effects root.
 #pragma once
 
 #include "engine/core/engine.h"

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     Data, DataFileMutants,
     ::testing::Values(
         Mutant{"no_pools", "pools.json", [](json& d) { d["pools"] = json::array(); }, "pools"},
-        Mutant{"pool_twice", "pools.json", [](json& d) { d["pools"].push_back(First(d["pools"])); }, "pools[10].name"},
+        Mutant{"pool_twice", "pools.json", [](json& d) { d["pools"].push_back(First(d["pools"])); }, "pools[11].name"},
         Mutant{"pool_500_copies", "pools.json",
                [](json& d) {
                    json one = First(d["pools"]);

@@ -132,7 +132,9 @@ TEST(ClosingPhase, SuddenDeathComesTwoMinutesAfterGo) {
     holdOn(10.0);
     EXPECT_FALSE(gm.currentGameWorld->isSpawningHealth()) << "no more pickups";
     for (const Ref<CarAIControl>& ref : CarAIManager::Instance->playerAIs) {
-        if (CarAIControl* ai = ref.get()) EXPECT_EQ(ai->GetNavigationTarget(), ai->NearestCar());
+        if (CarAIControl* ai = ref.get()) {
+            EXPECT_EQ(ai->GetNavigationTarget(), ai->NearestCar());
+        }
     }
     holdOn(20.0);
     EXPECT_NEAR(gm.DamageScale(), 2.f, 0.05f) << "30 s in";

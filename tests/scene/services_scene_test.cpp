@@ -32,7 +32,7 @@ TEST(ServicesScene, BuildsFromTheShippedDataInWakeOrder) {
     EXPECT_EQ(DataManager::Instance->GetCarLevelById("001"), 1);
     EXPECT_EQ(DataManager::Instance->carLevelData.size(), 9u);
     ASSERT_NE(DataManager::Instance->GetGunLevelData("004", 0), nullptr);
-    EXPECT_EQ(ObjectPooler::instance->PooledObjects.size(), 10u);
+    EXPECT_EQ(ObjectPooler::instance->PooledObjects.size(), 11u);
 }
 
 struct GameRun {
