@@ -1,18 +1,12 @@
 #include "match/game_manager.h"
 
-#include <cstdlib>
-
 #include "engine/app/application.h"
-#include "engine/ui/ui_label.h"
-#include "engine/ui/ui_tweener.h"
 #include "match/game_world.h"
-#include "platform/services.h"
 #include "progress/data_manager.h"
 #include "progress/player_settings.h"
 #include "progress/player_options.h"
 #include "services/prefab_manager.h"
 #include "services/sdk_manager.h"
-#include "services/sound_manager.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_death_links.h"
 #include "vehicles/car_health.h"
@@ -38,13 +32,6 @@ void GameManager::Awake() {
     });
     // 60 frames a second unless the player chose another cap.
     Application::targetFrameRate = Options::FrameRateTarget();
-    Debug::Log("--------StartLoadingGame---------");
-    SDKManager::Instance().InitSDK();
-}
-
-void GameManager::Start() {
-    UpdateGold(0);
-    DelayAction(0.1f, [this] { SendStartupEvents(); });
 }
 
 void GameManager::OnDestroy() {
@@ -52,22 +39,6 @@ void GameManager::OnDestroy() {
     if (MatchState::current == this) MatchState::current = nullptr;
     if (DeathReferee::current == &referee) DeathReferee::current = nullptr;
     CarHealth::died.Disconnect(deaths_);
-}
-
-void GameManager::SendStartupEvents() {
-    SDKManager& sdk = SDKManager::Instance();
-    sdk.ReportGameEvent("af_open");
-    auto* prefs = platform::Services::Current().preferences.get();
-    if (!prefs || prefs->GetInt("IsNewPlayer", 0) <= 0) {
-        sdk.ReportGameEvent("ge_New_Login");
-        sdk.ReportGameEvent("af_Create_role");
-        if (prefs) {
-            prefs->SetInt("IsNewPlayer", 1);
-            ProfileChange::Written();
-        }
-    }
-    sdk.ReportGameEvent("af_Login");
-    sdk.ReportGameEvent("af_RoleLogin");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -217,7 +188,7 @@ void GameManager::Settle(bool success) {
 
     settlement_ = SettleMatch(outcome, ReadProfileBefore(), [] { return Random::value(); });
     CommitSettlement(settlement_);
-    ShowGoldChange(settlement_.goldBefore);
+    DataManager::goldChangeShown.Emit(settlement_.goldBefore);
 }
 
 void GameManager::GameReset() {
@@ -229,7 +200,7 @@ void GameManager::GameReset() {
         if (auto* health = player->GetComponent<CarHealth>()) health->DestroySelf();
     ResetGameWorldAllSpawn();
     onMatchReset.Emit();
-    UpdateGold(0);
+    DataManager::goldChangeShown.Emit(DataManager::Gold());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,65 +228,6 @@ Vector2 GameManager::GameWorldHalfSize() const {
 const std::vector<WayPoint*>& GameManager::GetGameWorldPoint() const {
     const GameWorld* arena = currentGameWorld.get();
     return arena ? arena->wayPointItems : MatchState::GetGameWorldPoint();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Gold
-
-void GameManager::ShowGold(int value) {
-    shownGold_ = value;
-    if (UILabel* label = goldLabel.get()) label->SetText(std::to_string(value));
-}
-
-void GameManager::UpdateGold(int add) {
-    const int lastcoin = DataManager::Gold();
-    DataManager::SetGold(DataManager::AddSaturating(lastcoin, add));
-    ShowGoldChange(lastcoin);
-}
-
-void GameManager::ShowGoldChange(int lastcoin) {
-    if (coinAnim_) StopCoroutine(coinAnim_);
-    coinAnim_ = 0;
-    ShowGold(lastcoin);
-    // The count runs to what was really stored, so a balance at its ceiling never overflows.
-    const int add = DataManager::Gold() - lastcoin;
-    if (std::abs(add) <= 5)
-        ShowGold(DataManager::Gold());
-    else
-        coinAnim_ = StartCoroutine(ShowCoinAnim(lastcoin, add));
-    if (UILabel* label = goldLabel.get())
-        if (auto* pulse = label->GetComponent<TweenScale>()) {
-            pulse->SetEnabled(true);
-            pulse->ResetToBeginning();
-        }
-}
-
-Routine GameManager::ShowCoinAnim(int lastcoin, int add) {
-    int step = add / 40;
-    if (std::abs(step) < 1) step = 1;
-    // The 0.8 s budget in hundredths, so it allows exactly 41 steps of 0.02 s.
-    int budget = 80;
-    int count = lastcoin;
-    int ticks = 0;
-    // Steps of 0.02 s of game time: a frame longer than that takes every step it covers, so the
-    // count takes its 0.8 s at any frame rate instead of one step per frame.
-    const double start = Time::time;
-    while (budget >= 0 && count < lastcoin + add) {
-        const int due = 1 + int((Time::time - start) / 0.02 + 1e-6);
-        bool tick = false;
-        for (; ticks < due && budget >= 0 && count < lastcoin + add; ++ticks) {
-            count += step;
-            budget -= 2;
-            // A coin tick every fourth step (0.08 s) rather than a buzz at every one.
-            tick |= ticks % 4 == 0;
-        }
-        ShowGold(count);
-        if (tick)
-            if (SoundManager* sound = SoundManager::Instance) sound->PlaySoundByType(sound->coinCountSound, 1.f);
-        co_await WaitForSeconds(0.02f);
-    }
-    ShowGold(DataManager::Gold());
-    coinAnim_ = 0;
 }
 
 }  // namespace td

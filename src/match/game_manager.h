@@ -1,5 +1,5 @@
 // The match manager: start-up, the match state machine, match start, countdown, settlement, end
-// and reset, the match records with their kill counts, and the on-screen gold counter.
+// and reset, and the match records with their kill counts.
 #pragma once
 
 #include <optional>
@@ -21,7 +21,6 @@ class WayPoint;
 class MenuPanel;
 class GamePanel;
 class EndPanel;
-class UILabel;
 
 class GameManager : public MatchState {
 public:
@@ -30,22 +29,19 @@ public:
     // When set, every match plays this arena (the draw still happens, so the rest of a seeded
     // run is the same); headless runs set it from the command line.
     std::optional<E_GameStyle> fixedGameStyle;
-    // The arenas, their lights, the screens and the gold counter are objects of the scene, held
-    // weakly.
+    // The arenas, their lights and the screens are objects of the scene, held weakly.
     std::vector<Ref<GameWorld>> gameWorlds;
     std::vector<Ref<GameObject>> gameWorldLights;
     Ref<GameWorld> currentGameWorld;
     Ref<MenuPanel> menuPanel;
     Ref<GamePanel> gamePanel;
     Ref<EndPanel> endPanel;
-    Ref<UILabel> goldLabel;
     bool isTurnLeft = false;
     bool isTurnRight = false;
     // Rank, podium and the end of the match as cars die.
     MatchReferee referee{*this};
 
     void Awake() override;
-    void Start() override;
     void OnDestroy() override;
 
     // Draws the arena, places the player's car and starts the countdown, after which the match
@@ -58,10 +54,6 @@ public:
     void GamePreOver(bool success);
     void GameOver(bool success);
     void GameReset();
-    // Stores `add` more gold and counts the gold counter up to it.
-    void UpdateGold(int add);
-    // Counts the gold counter from `from` up to the stored balance.
-    void ShowGoldChange(int from);
     // The closing phase, when the match is still running with more than one car; the match
     // manager starts it on time, tests may call it directly.
     void BeginSuddenDeath();
@@ -75,8 +67,6 @@ public:
     Vector2 GameWorldHalfSize() const override;
 
 
-    // What the gold counter shows now (the label's text when there is one).
-    int shownGold() const { return shownGold_; }
     // How many times a match end reached the result screen, and with which outcome last.
     int resultsShown() const { return resultsShown_; }
     bool lastResultSuccess() const { return lastResultSuccess_; }
@@ -84,20 +74,15 @@ public:
 private:
     void InitLevelData();
     void InitPlayer();
-    void SendStartupEvents();
     Routine Countdown();
     void Settle(bool success);
-    void ShowGold(int value);
-    Routine ShowCoinAnim(int lastcoin, int add);
     Routine ClosingPhase(float afterSeconds);
     void StopClosingPhase();
 
-    RoutineHandle coinAnim_ = 0;
     RoutineHandle countdown_ = 0;
     SignalConnection deaths_ = 0;
     MatchSettlement settlement_;
     RoutineHandle closingPhase_ = 0;
-    int shownGold_ = 0;
     int resultsShown_ = 0;
     bool lastResultSuccess_ = false;
 };

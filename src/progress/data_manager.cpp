@@ -311,6 +311,12 @@ void DataManager::StoreInt(const std::string& key, int value) { SetInt(key, valu
 
 int DataManager::Gold() { return Prefs().GetInt("Gold", 0); }
 void DataManager::SetGold(int value) { SetInt("Gold", std::clamp(value, 0, MaxCurrency)); }
+int DataManager::AddGold(int add) {
+    const int before = Gold();
+    SetGold(AddSaturating(before, add));
+    goldChangeShown.Emit(before);
+    return before;
+}
 std::string DataManager::CurrentPlayerId() { return Prefs().GetString("CurrentCharId", "001"); }
 // A view refresh that picks the car already in use changes nothing, so it saves nothing.
 void DataManager::SetCurrentPlayerId(const std::string& id) {

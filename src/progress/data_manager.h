@@ -91,6 +91,13 @@ public:
     // Profile properties: each read goes to the store, each write is saved at once.
     static int Gold();
     static void SetGold(int value);
+    // Stores `add` more gold (within 0 … MaxCurrency) and shows the change; returns the balance
+    // before.
+    static int AddGold(int add);
+    // Raised with the balance before when a change of gold is to show: the gold counter counts
+    // from there to the stored balance. AddGold raises it; an action that shows its gold later
+    // (the wheel's prize, at the stop) or shows the balance again raises it itself.
+    static inline Signal<int> goldChangeShown;
     static std::string CurrentPlayerId();
     static void SetCurrentPlayerId(const std::string& id);
     static std::string CurrentWeaponId();

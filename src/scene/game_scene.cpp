@@ -26,7 +26,9 @@
 #include "scene/scenes.h"
 #include "scene/services_scene.h"
 #include "scene/setting_scene.h"
+#include "scene/startup_analytics.h"
 #include "ui/frame_overlay.h"
+#include "ui/gold_counter.h"
 
 namespace td {
 
@@ -118,6 +120,7 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     pulse.duration = 0.3f;
     pulse.method = UITweener::Method::EaseOut;
     pulse.SetEnabled(false);
+    goldGo.AddComponent<GoldCounter>();
     // The coin beside the number says what it counts; it pulses with it.
     UIBuilder::Sprite("Coin", goldGo.transform(), "coin", {118.f, 0.f}, {44.f, 44.f}, 1);
 
@@ -152,11 +155,11 @@ void BuildGameScene(World& world, const GameSceneData& data) {
 
     GameObject& managerGo = world.CreateGameObject("GameManager");
     GameManager& gm = managerGo.AddComponent<GameManager>();
+    managerGo.AddComponent<StartupAnalytics>();
     gm.healthBarTransform = &barsGo.transform();
     gm.gameWorldTrans = &carsGo.transform();
     gm.gameWorlds.assign(worlds.begin(), worlds.end());
     gm.gameWorldLights.assign(lights.begin(), lights.end());
-    gm.goldLabel = &gold;
     gm.edgeArrowTrans = &arrowsGo.transform();
     // The opponents are parented under it, at the world's origin.
     CarAIManager& opponents = BuildCarAIManager(world);

@@ -51,7 +51,7 @@ void DailyLoginPanel::GetDailyGift(int doubleGet) {
     if (doubleGet == 1) gold *= 2;
     {
         ProfileChange change;  // the gold, the count and the day are one save
-        if (GameManager::Instance) GameManager::Instance->UpdateGold(gold);
+        DataManager::AddGold(gold);
         DailyRewards::RecordDailyGiftClaim();
     }
     getGiftNums += 1;

@@ -172,7 +172,7 @@ void LuckyWheelPanel::OnSpinResult(int index, bool /*byAds*/) {
     const std::string sprite = paid_.sprite, text = paid_.text, note = paid_.note;
     if (!paid_.asGold && segmentRewards[size_t(index)].box != TypeNull && menuPanel && menuPanel->giftView)
         menuPanel->giftView->UpdateGiftPanel();
-    if (paid_.gold > 0 && GameManager::Instance) GameManager::Instance->ShowGoldChange(paid_.goldBefore);
+    if (paid_.gold > 0) DataManager::goldChangeShown.Emit(paid_.goldBefore);
     paid_ = {};
     PlayClip(false);
     if (resultIcon) {

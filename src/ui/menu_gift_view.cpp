@@ -5,7 +5,6 @@
 #include "engine/core/animator.h"
 #include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_sprite.h"
-#include "match/game_manager.h"
 #include "progress/data_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
@@ -121,16 +120,14 @@ void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey)
         Play(&SoundManager::buttonWrongSound);
         return;
     }
-    // Gold only changes through the match manager; without it nothing can be paid, so nothing
-    // is handed out either.
-    if (!GameManager::Instance || !DataManager::Instance) {
-        Debug::LogError("a box cannot be bought without the match manager and the profile store");
+    if (!DataManager::Instance) {
+        Debug::LogError("a box cannot be bought without the profile store");
         Play(&SoundManager::buttonWrongSound);
         return;
     }
     {
         ProfileChange change;  // the gold and the box are one save
-        GameManager::Instance->UpdateGold(-price);
+        DataManager::AddGold(-price);
         DataManager::Instance->AddPlayerTreasure(type);
     }
     Play(&SoundManager::newBoxSound);

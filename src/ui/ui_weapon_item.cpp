@@ -2,7 +2,6 @@
 
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_sprite.h"
-#include "match/game_manager.h"
 #include "progress/data_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
@@ -53,9 +52,7 @@ void UIWeaponItem::ButtonUIWeapon() {
 
 void UIWeaponItem::ButtonUpOrUnlockWeapon() {
     DataManager* dm = DataManager::Instance;
-    GameManager* gm = GameManager::Instance;
-    // Gold only ever changes through the match manager; without it nothing can be paid.
-    if (!dm || !gm) return;
+    if (!dm) return;
     // The gold, the level and the selection are one save.
     ProfileChange change;
     if (DataManager::Gold() < upgradeGold) {
@@ -65,7 +62,7 @@ void UIWeaponItem::ButtonUpOrUnlockWeapon() {
     }
     if (weaponLevel < DataManager::MaxGunLevel) {
         const bool wasLocked = weaponLevel <= 0;
-        gm->UpdateGold(-upgradeGold);
+        DataManager::AddGold(-upgradeGold);
         dm->AddGunLevelById(weaponId);
         Play(&SoundManager::unlockOrUpgradeSound);
         DataManager::SetCurrentWeaponId(weaponId);

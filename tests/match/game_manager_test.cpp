@@ -1,5 +1,5 @@
-// The match manager: start-up events, the gold counter, the arena draw, the player's car and
-// record, the end of a match (once) and the reset, and haptics.
+// The match manager (the arena draw, the player's car and record, the end of a match, once, and
+// the reset, and haptics), with the start-up report and the gold counter of its scene.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -16,7 +16,7 @@ namespace {
 using testing::MatchFixture;
 using Events = std::vector<std::string>;
 
-TEST(GameManager, StartupLogsStartsServicesAndSendsFirstLaunchEventsOnce) {
+TEST(StartupAnalytics, StartupLogsStartsServicesAndSendsFirstLaunchEventsOnce) {
     MatchFixture f;
     EXPECT_EQ(GameManager::Instance, f.gm);
     EXPECT_EQ(Application::targetFrameRate, 60);
@@ -31,13 +31,13 @@ TEST(GameManager, StartupLogsStartsServicesAndSendsFirstLaunchEventsOnce) {
     EXPECT_EQ(f.Events().size(), 5u);
 }
 
-TEST(GameManager, LaterLaunchSendsOnlyTheLoginEvents) {
+TEST(StartupAnalytics, LaterLaunchSendsOnlyTheLoginEvents) {
     MatchFixture f(0, /*returningPlayer=*/true);
     f.hw.StepSeconds(0.2);
     EXPECT_EQ(f.Events(), (Events{"af_open", "af_Login", "af_RoleLogin"}));
 }
 
-TEST(GameManager, GoldIsStoredAtOnceAndTheCounterEndsOnIt) {
+TEST(GoldCounter, GoldIsStoredAtOnceAndTheCounterEndsOnIt) {
     struct Case {
         int add;
         bool atOnce;
@@ -48,19 +48,19 @@ TEST(GameManager, GoldIsStoredAtOnceAndTheCounterEndsOnIt) {
         SCOPED_TRACE(c.add);
         MatchFixture f(1000);
         f.hw.StepFrame();
-        ASSERT_EQ(f.gm->shownGold(), 1000);
+        ASSERT_EQ(f.counter->shown(), 1000);
         f.pulse->SetEnabled(false);
-        f.gm->UpdateGold(c.add);
+        DataManager::AddGold(c.add);
         EXPECT_EQ(DataManager::Gold(), 1000 + c.add);  // before any animation
         EXPECT_TRUE(f.pulse->enabled());
         const int ticksBefore = AudioEngine::recording()->CountPlayed("coin_count");
         if (c.atOnce) {
-            EXPECT_EQ(f.gm->shownGold(), 1000 + c.add);
+            EXPECT_EQ(f.counter->shown(), 1000 + c.add);
         } else {
-            std::vector<int> shown{f.gm->shownGold()};
+            std::vector<int> shown{f.counter->shown()};
             for (int i = 0; i < 120; ++i) {
                 f.hw.StepFrame();
-                if (shown.back() != f.gm->shownGold()) shown.push_back(f.gm->shownGold());
+                if (shown.back() != f.counter->shown()) shown.push_back(f.counter->shown());
             }
             EXPECT_EQ(shown.front(), 1000 + c.step);
             // A frame takes every 0.02 s step it covers: whole steps only.
@@ -70,37 +70,37 @@ TEST(GameManager, GoldIsStoredAtOnceAndTheCounterEndsOnIt) {
         const int ticks = AudioEngine::recording()->CountPlayed("coin_count") - ticksBefore;
         if (c.atOnce) EXPECT_EQ(ticks, 0);
         else EXPECT_TRUE(ticks >= 1 && ticks <= 11) << ticks;
-        EXPECT_EQ(f.gold->text, std::to_string(f.gm->shownGold()));
+        EXPECT_EQ(f.gold->text, std::to_string(f.counter->shown()));
         f.hw.StepSeconds(1.0);
-        EXPECT_EQ(f.gm->shownGold(), 1000 + c.add);
+        EXPECT_EQ(f.counter->shown(), 1000 + c.add);
     }
 }
 
 // The count-up is written as 0.8 s: it takes that at 60 frames a second and at 10.
-TEST(GameManager, TheCountUpTakesItsTimeAtAnyFrameRate) {
+TEST(GoldCounter, TheCountUpTakesItsTimeAtAnyFrameRate) {
     for (float fps : {60.f, 10.f, 24.f}) {
         MatchFixture f(1000);
         f.hw.StepFrame();
-        f.gm->UpdateGold(400);
+        DataManager::AddGold(400);
         double took = 0.0;
-        while (f.gm->shownGold() != 1400 && took < 5.0) {
+        while (f.counter->shown() != 1400 && took < 5.0) {
             f.hw.StepFrame(1.f / fps);
             took += 1.0 / fps;
         }
-        EXPECT_EQ(f.gm->shownGold(), 1400) << fps;
+        EXPECT_EQ(f.counter->shown(), 1400) << fps;
         EXPECT_NEAR(took, 0.8, 1.5 / fps + 0.02) << fps << " fps";
     }
 }
 
-TEST(GameManager, ANewUpdateStopsTheRunningCountUp) {
+TEST(GoldCounter, ANewUpdateStopsTheRunningCountUp) {
     MatchFixture f(0);
     f.hw.StepFrame();
-    f.gm->UpdateGold(400);
+    DataManager::AddGold(400);
     f.hw.StepSeconds(0.1);
-    f.gm->UpdateGold(-100);
-    EXPECT_EQ(f.gm->shownGold(), 300);
+    DataManager::AddGold(-100);
+    EXPECT_EQ(f.counter->shown(), 300);
     f.hw.StepSeconds(1.0);
-    EXPECT_EQ(f.gm->shownGold(), 300);
+    EXPECT_EQ(f.counter->shown(), 300);
 }
 
 TEST(GameManager, EveryDrawLeavesOneArenaAndItsLightOn) {
@@ -134,9 +134,9 @@ TEST(GameManager, ADestroyedArenaOrGoldLabelReadsAsAbsent) {
     EXPECT_TRUE(f.gm->GetGameWorldPoint().empty());
     ASSERT_TRUE(f.gm->mPlayer);
     EXPECT_EQ(f.gm->mPlayer->transform().position(), kVec3Zero) << "no arena, no spawn point";
-    f.gm->UpdateGold(3);
+    // Gold is the profile's: stored without the counter that would have shown it.
+    DataManager::AddGold(3);
     EXPECT_EQ(DataManager::Gold(), 3);
-    EXPECT_EQ(f.gm->shownGold(), 3);
     f.gm->GameReset();
     f.hw.StepFrame();
 }
@@ -245,7 +245,7 @@ TEST(GameManager, ResetRemovesTheCarFreesSpawnPointsAndShowsTheStoredGold) {
     f.gm->GameReset();
     EXPECT_EQ(f.gm->mGameState, E_GameState::ReadyGame);
     EXPECT_EQ(f.FreeSpawns(world), 12);
-    EXPECT_EQ(f.gm->shownGold(), 900);
+    EXPECT_EQ(f.counter->shown(), 900);
     f.hw.StepSeconds(0.2);
     EXPECT_FALSE(f.gm->mPlayer);
     EXPECT_EQ(f.gm->gameWorldTrans->childCount(), 0);

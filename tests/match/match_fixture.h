@@ -1,5 +1,5 @@
 // A small match scene: the real services, three little arenas of twelve spawn points each, a
-// gold label with its pulse, a recording haptics fake, and a tiny car template under the player
+// gold label with its pulse and counter, the start-up report, a recording haptics fake, and a tiny car template under the player
 // car's catalogue name.
 #pragma once
 
@@ -17,9 +17,11 @@
 #include "platform/services.h"
 #include "progress/data_manager.h"
 #include "scene/services_scene.h"
+#include "scene/startup_analytics.h"
 #include "support/fake_haptics.h"
 #include "support/fake_outside_services.h"
 #include "support/headless_world.h"
+#include "ui/gold_counter.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
 #include "vehicles/under_attack.h"
@@ -63,6 +65,7 @@ struct MatchFixture {
     GameManager* gm = nullptr;
     UILabel* gold = nullptr;
     TweenScale* pulse = nullptr;
+    GoldCounter* counter = nullptr;
 
     explicit MatchFixture(int storedGold = 0, bool returningPlayer = false) {
         auto h = std::make_unique<FakeHaptics>();
@@ -80,6 +83,7 @@ struct MatchFixture {
             pulse->from = Vector3(1.3f);
             pulse->duration = 0.3f;
             pulse->SetEnabled(false);
+            counter = &label.AddComponent<GoldCounter>();
             std::vector<GameWorld*> worlds;
             std::vector<GameObject*> lights;
             const char* names[] = {"Grass", "Snow", "Desert"};
@@ -88,11 +92,12 @@ struct MatchFixture {
                 lights.push_back(&w.CreateGameObject(std::string(names[i]) + " Light"));
             }
             GameObject& cars = w.CreateGameObject("GameWorld");
-            gm = &w.CreateGameObject("GameManager").AddComponent<GameManager>();
+            GameObject& manager = w.CreateGameObject("GameManager");
+            gm = &manager.AddComponent<GameManager>();
+            manager.AddComponent<StartupAnalytics>();
             gm->gameWorlds.assign(worlds.begin(), worlds.end());
             gm->gameWorldLights.assign(lights.begin(), lights.end());
             gm->gameWorldTrans = &cars.transform();
-            gm->goldLabel = gold;
         });
     }
 

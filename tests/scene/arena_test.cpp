@@ -20,6 +20,7 @@
 #include "scene/game_scene.h"
 #include "services/prefab_manager.h"
 #include "support/headless_world.h"
+#include "ui/gold_counter.h"
 
 namespace td {
 namespace {
@@ -124,7 +125,7 @@ TEST(GameScene, EverySingletonIsReachableAndOneArenaStandsBehindTheMenu) {
     GameManager& gm = *GameManager::Instance;
     ASSERT_EQ(gm.gameWorlds.size(), 3u);
     ASSERT_EQ(gm.gameWorldLights.size(), 3u);
-    EXPECT_NE(gm.goldLabel, nullptr);
+    EXPECT_NE(hw.world().FindObjectOfType<GoldCounter>(true), nullptr);
     EXPECT_NE(gm.healthBarTransform, nullptr);
     EXPECT_NE(gm.edgeArrowTrans, nullptr);
     EXPECT_NE(gm.gameWorldTrans, nullptr);

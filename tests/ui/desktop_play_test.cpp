@@ -521,7 +521,7 @@ TEST(Close, MidMatchTheSavedProfileLoadsWithEveryValue) {
         platform::Services::Current().preferences = std::make_unique<platform::FilePreferenceStore>(dir);
         hw.BuildScene([&](World& w) { BuildGameScene(w, SceneData()); });
         hw.StepFrames(30);
-        GameManager::Instance->UpdateGold(123);
+        DataManager::AddGold(123);
         DataManager::SetPlayerName("Closer");
         hw.world().FindObjectOfType<MenuPanel>(true)->ButtonStartGame();
         hw.StepSeconds(6.0);

@@ -1,0 +1,34 @@
+#include "scene/startup_analytics.h"
+
+#include "platform/services.h"
+#include "progress/data_manager.h"
+#include "services/sdk_manager.h"
+
+namespace td {
+
+void StartupAnalytics::Awake() {
+    Debug::Log("--------StartLoadingGame---------");
+    SDKManager::Instance().InitSDK();
+}
+
+void StartupAnalytics::Start() {
+    DelayAction(0.1f, [this] { SendLaunchEvents(); });
+}
+
+void StartupAnalytics::SendLaunchEvents() {
+    SDKManager& sdk = SDKManager::Instance();
+    sdk.ReportGameEvent("af_open");
+    auto* prefs = platform::Services::Current().preferences.get();
+    if (!prefs || prefs->GetInt("IsNewPlayer", 0) <= 0) {
+        sdk.ReportGameEvent("ge_New_Login");
+        sdk.ReportGameEvent("af_Create_role");
+        if (prefs) {
+            prefs->SetInt("IsNewPlayer", 1);
+            ProfileChange::Written();
+        }
+    }
+    sdk.ReportGameEvent("af_Login");
+    sdk.ReportGameEvent("af_RoleLogin");
+}
+
+}  // namespace td
