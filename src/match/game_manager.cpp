@@ -81,7 +81,10 @@ void GameManager::StopCountdown() {
 void GameManager::InitLevelData() {
     gameStyle = E_GameStyle(Random::Range(0, 3));
     if (fixedGameStyle) gameStyle = *fixedGameStyle;
-    const size_t style = size_t(gameStyle);
+    ShowArena(size_t(gameStyle));
+}
+
+void GameManager::ShowArena(size_t style) {
     for (size_t i = 0; i < gameWorlds.size(); ++i)
         if (GameWorld* arena = gameWorlds[i].get()) arena->gameObject().SetActive(i == style);
     for (size_t i = 0; i < gameWorldLights.size(); ++i)

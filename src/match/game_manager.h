@@ -54,6 +54,8 @@ public:
     void GamePreOver(bool success);
     void GameOver(bool success);
     void GameReset();
+    // Switches on arena `style` and its light, every other one off, and makes it the current one.
+    void ShowArena(size_t style);
     // The closing phase, when the match is still running with more than one car; the match
     // manager starts it on time, tests may call it directly.
     void BeginSuddenDeath();

@@ -32,6 +32,10 @@
 
 namespace td {
 
+namespace {
+constexpr size_t kMenuArena = 0;  // grass
+}  // namespace
+
 GameSceneData GameSceneData::Load(const std::function<void(float)>& progress) {
     GameSceneData d;
     for (size_t i = 0; i < kArenaNames.size(); ++i) {
@@ -175,15 +179,19 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     gm.onMatchReset.Connect([opponentsRef] {
         if (opponentsRef) opponentsRef->ResetAICars();
     });
-    // The menu's backdrop follows the graphics quality; a match shows the arena whole.
+    // The menu's backdrop follows the graphics quality; a match shows the arena whole. Back from
+    // a match, the menu stands again in its own arena, seen from its own view at once: not in
+    // the arena just played, from where the player's car last stood.
     MenuBackdrop& backdrop = directorGo.AddComponent<MenuBackdrop>();
     backdrop.camera = &cam;
     const Ref<MenuBackdrop> backdropRef(&backdrop);
     gm.onMatchStarting.Connect([backdropRef] {
         if (backdropRef) backdropRef->inMenu = false;
     });
-    gm.onMatchReset.Connect([backdropRef] {
+    gm.onMatchReset.Connect([&gm, backdropRef, directorRef] {
         if (backdropRef) backdropRef->inMenu = true;
+        gm.ShowArena(kMenuArena);
+        if (directorRef) directorRef->SwitchToMenu(true);
     });
     // The screens: menu, HUD and result, on the screen canvas.
     const PanelRefs panels = BuildPanels(world, uiGo.transform());
@@ -193,10 +201,8 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     // Which panels the keyboard and gamepad focus walks, and what Back does on each.
     WireFocusScopes(world, panels);
 
-    // Until the first match the grass arena stands behind the menu.
-    gm.currentGameWorld = worlds[0];
-    worlds[0]->gameObject().SetActive(true);
-    lights[0]->SetActive(true);
+    // The grass arena stands behind the menu.
+    gm.ShowArena(kMenuArena);
 
     // The pictures the panels registered (car, gun and card icons) are drawn now, while the
     // loading screen still stands, instead of in the menu's first frames. Headless, nothing draws.

@@ -12,6 +12,9 @@ uint32_t MenuBackdrop::MaskFor(uint32_t full, int detail) {
         const int l = LayerMask::NameToLayer(layer);
         if (l >= 0 && l < 32) mask &= ~(1u << l);
     };
+    // What a match leaves lying about (pickups stay on their spawn points across matches, a
+    // blast may still be fading) is the match's, not the menu's.
+    for (const char* layer : {"Pickup", "Effect", "Bullet"}) drop(layer);
     if (detail <= 1) drop("CrashItem");
     if (detail <= 0) drop("StaticObstacle");
     return mask;

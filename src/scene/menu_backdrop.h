@@ -1,5 +1,6 @@
 // The arena standing behind the menu, drawn with as much of its scenery as the graphics quality
-// asks for: all of it at High, without the crash props at Medium, bare ground and walls at Low.
+// asks for: all of it at High, without the crash props at Medium, bare ground and walls at Low;
+// never with what a match left on it (pickups, effects, bullets).
 // A match always shows everything (it is the same arena, and what it shows matters there).
 // Only what the main camera and the shadow pass draw changes: nothing of the arena itself does.
 #pragma once

@@ -15,7 +15,9 @@
 #include "scene/gift_scene.h"
 #include "scene/scenes.h"
 #include "ui/menu_gift_view.h"
+#include "vehicles/car_controller.h"
 #include "vehicles/car_death_links.h"
+#include "vehicles/car_health.h"
 #include "ui/end_panel.h"
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
@@ -658,6 +660,30 @@ void RegisterPanelScenarios() {
                              });
                          },
                          kStartTap + kCountdownFrames + 60 + 48 + 40});
+    // After a desert match with wrecks, CONTINUE on the result screen: the menu as it stands then.
+    constexpr int kFight = kStartTap + kCountdownFrames;
+    Scenarios::Register({"menu-after-match",
+                         "the battle view after a desert match with three wrecks and CONTINUE on its result",
+                         [](World& w) {
+                             UIScriptedSteps& script = BuildScenarioGame(w);
+                             if (GameManager* gm = GameManager::Instance) gm->fixedGameStyle = E_GameStyle::StyleDesert;
+                             script.TapAt(kStartTap, "StartButton");
+                             script.At(kFight + 60, [] {
+                                 OpponentRoster* roster = OpponentRoster::current;
+                                 for (int i = 0; roster && i < 3 && roster->AliveCount() > 0; ++i)
+                                     if (CarController* car = roster->AliveCar(0))
+                                         if (auto* health = car->GetComponent<CarHealth>())
+                                             health->Hurt(1e6f, static_cast<CarController*>(nullptr));
+                             });
+                             script.At(kFight + 120, [] {
+                                 if (GameManager* gm = GameManager::Instance) {
+                                     gm->playerInGameRank = 5;
+                                     gm->GamePreOver(false);
+                                 }
+                             });
+                             script.TapAt(kFight + 260, "ResetButton");
+                         },
+                         kFight + 260 + 60});
 }
 
 }  // namespace td

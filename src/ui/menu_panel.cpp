@@ -305,6 +305,10 @@ Routine MenuPanel::MoveToPoint(int cycle) {
         const Vector3 target = points[size_t(indexSelect)];
         const Vector3 now = characterAnchor->localPosition();
         if (Vec3::Distance(now, target) > 3.f) {
+            // The battle view's car comes on screen with its view, not only once the strip has
+            // stopped (its sound still waits for the arrival).
+            if (indexSelect == kBattle)
+                if (GameObject* car = battleModeCar ? battleModeCar->GetCurrentCar() : nullptr) car->SetActive(true);
             const float t = Time::deltaTime * 10.f;
             characterAnchor->SetLocalPosition(Vec3::Lerp(now, target, t));
             for (int index : {latestIndexSelect, indexSelect})

@@ -24,6 +24,9 @@
 #include "ui/end_panel.h"
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
+#include "ui/ui_mode_car.h"
+#include "scene/car_templates.h"
+#include "scene/gun_templates.h"
 #include "ui/pause_panel.h"
 #include "ui/press_button.h"
 #include "ui/quit_panel.h"
@@ -42,11 +45,17 @@ struct Panels {
     PanelRefs p;
 
     // `prefs` replaces the test world's memory store before the scene wakes; with `mainCamera`
-    // the result screen gets its confetti, as in the game scene.
-    explicit Panels(std::unique_ptr<platform::PreferenceStore> prefs = nullptr, bool mainCamera = false) {
+    // the result screen gets its confetti, as in the game scene; with `cars` the showrooms hold
+    // the catalogue's models.
+    explicit Panels(std::unique_ptr<platform::PreferenceStore> prefs = nullptr, bool mainCamera = false,
+                    bool cars = false) {
         if (prefs) platform::Services::Current().preferences = std::move(prefs);
         UIScreen::SetSize(1280, 720);
         hw.BuildScene([&](World& w) {
+            if (cars) {
+                RegisterWeaponTemplates();
+                RegisterCarTemplates();
+            }
             BuildServices(w);
             if (mainCamera) {
                 GameObject& cam = w.CreateGameObject("Main Camera");
@@ -365,6 +374,31 @@ TEST(MenuShell, OpensOnTheBattleViewAndPlaysTheCarSoundOnArrival) {
     f.m.ButtonBattle();
     f.Settle();
     EXPECT_EQ(f.Played("menu_car_out"), 2);
+}
+
+// Both showroom cars stay on screen for the whole slide between the garage and the battle view,
+// each with its own view; the battle car's sound waits for the arrival.
+TEST(MenuShell, TheShowroomCarsStayShownThroughASlideBetweenGarageAndBattle) {
+    Menu f(nullptr, false, true);
+    GameObject* battleCar = f.m.battleModeCar->GetCurrentCar();
+    GameObject* garageCar = f.m.garageModeCar->GetCurrentCar();
+    ASSERT_NE(battleCar, nullptr);
+    ASSERT_NE(garageCar, nullptr);
+    for (int to : {MenuPanel::kGarage, MenuPanel::kBattle, MenuPanel::kGarage, MenuPanel::kBattle}) {
+        SCOPED_TRACE(to == MenuPanel::kBattle ? "to the battle view" : "to the garage");
+        const int sounds = f.Played("menu_car_out");
+        to == MenuPanel::kBattle ? f.m.ButtonBattle() : f.m.ButtonGarage();
+        int frames = 0;
+        for (; !f.m.waitInput && frames < 600; ++frames) {
+            f.hw.StepFrame();
+            if (f.m.waitInput) break;
+            EXPECT_TRUE(battleCar->activeInHierarchy()) << "frame " << frames;
+            EXPECT_TRUE(garageCar->activeInHierarchy()) << "frame " << frames;
+        }
+        EXPECT_GT(frames, 10) << "a slide takes a while";
+        EXPECT_EQ(battleCar->activeInHierarchy(), to == MenuPanel::kBattle) << "at rest only the view's own car";
+        EXPECT_EQ(f.Played("menu_car_out"), sounds + (to == MenuPanel::kBattle ? 1 : 0));
+    }
 }
 
 TEST(MenuShell, SwipesPastAQuarterMoveOneViewAndStopAtTheEnds) {
