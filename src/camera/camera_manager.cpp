@@ -51,8 +51,16 @@ void CameraManager::UpdateCameraInMenu() {
     if (!camera) return;
     float f = Time::deltaTime;
     Transform& cam = camera->transform();
-    cameraPosition = LerpEach(cam.position(), targetPosition, f * cameraInMenuSpeed);
-    cam.SetPositionAndRotation(cameraPosition, Quat::Slerp(cam.rotation(), targetRotation, f * cameraInMenuSpeed));
+    // Arrived: the view stays exactly on its mark. Easing on would wobble it by a rounding error
+    // every few frames, and a still menu would never count as still.
+    if (glm::length(cam.position() - targetPosition) < 1e-4f && Quat::Angle(cam.rotation(), targetRotation) < 1e-3f) {
+        cameraPosition = targetPosition;
+        if (cam.position() != targetPosition || cam.rotation() != targetRotation)
+            cam.SetPositionAndRotation(targetPosition, targetRotation);
+    } else {
+        cameraPosition = LerpEach(cam.position(), targetPosition, f * cameraInMenuSpeed);
+        cam.SetPositionAndRotation(cameraPosition, Quat::Slerp(cam.rotation(), targetRotation, f * cameraInMenuSpeed));
+    }
     camera->fieldOfView = Mathf::Lerp(camera->fieldOfView, targetFieldView, f * cameraFieldViewSpeed);
 }
 

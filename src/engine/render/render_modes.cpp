@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -89,7 +90,14 @@ int RunWindow(World& world, const WindowRunConfig& config) {
         std::fprintf(stderr, "turret-derby: %s\n", error.c_str());
         return 1;
     }
-    RendererInWorld attached{world, renderer.get()};
+    Renderer* frames = renderer.get();
+#ifndef __EMSCRIPTEN__
+    // A desktop window's back buffer is lost at each swap: frames go through a target of ours,
+    // so a still frame draws only what changed and one with nothing new is not sent at all. (The
+    // page's canvas keeps its picture itself.)
+    frames->DrawIntoOwnTarget();
+#endif
+    RendererInWorld attached{world, frames};
     world.AddSystem(std::move(renderer));
 
     if (!config.firstScene.empty() && !SceneManager::LoadScene(config.firstScene)) return 1;
@@ -144,7 +152,9 @@ int RunWindow(World& world, const WindowRunConfig& config) {
         double dt = std::min(start - last, kLongestFrame);
         last = start;
         world.Step(float(dt));
-        window->SwapBuffers();
+        // Nothing new: the window keeps showing the last picture (drawn again when exposed).
+        const bool swapped = frames->Present(window->TakeExposed());
+        if (swapped) window->SwapBuffers();
         if (config.quitRequested && config.quitRequested()) break;
         FrameFacts facts;
         facts.hidden = window->hidden();
@@ -156,8 +166,11 @@ int RunWindow(World& world, const WindowRunConfig& config) {
         facts.idleAllowed = config.idleAllowed && config.idleAllowed();
         facts.secondsSinceInput = Now() - lastInput;
         facts.cpuSeconds = double(std::clock() - cpuStart) / double(CLOCKS_PER_SEC);
-        facts.vsyncOn = vsyncOn;
-        WaitUntil(start + MinimumFrameSeconds(pacing, facts));
+        // Without a swap, vsync did not hold the frame: the cap does (at least the display's 60).
+        facts.vsyncOn = vsyncOn && swapped;
+        double wait = MinimumFrameSeconds(pacing, facts);
+        if (vsyncOn && !swapped) wait = std::max(wait, 1.0 / 60.0);
+        WaitUntil(start + wait);
     }
     if (config.beforeClose) config.beforeClose();
     return 0;

@@ -261,6 +261,8 @@ struct Renderer::Impl {
     bool shadowRefused = false;  // the driver would not take a map: draw without, once warned
     GLuint targetFbo = 0, targetColor = 0, targetDepth = 0;
     int targetWidth = 0, targetHeight = 0;
+    bool ownTarget = false;   // the window's frames go through a target of ours (Present)
+    bool fresh = true;        // the target changed since it was last presented
     std::vector<Vertex> scratch;
     std::vector<DrawItem> opaque, transparent, casters;
     std::vector<Camera*> cameras;  // kept: a frame copies into it without allocating
@@ -348,6 +350,34 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+    }
+
+    // A colour and depth target of this size, bound to nothing; false when the driver refuses it.
+    bool MakeTarget(int width, int height) {
+        DropTarget();
+        keptValid = wholeValid = sceneKeyValid = false;
+        fresh = true;
+        width = std::max(width, 1);
+        height = std::max(height, 1);
+        glGenFramebuffers(1, &targetFbo);
+        glGenRenderbuffers(1, &targetColor);
+        glGenRenderbuffers(1, &targetDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, targetColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, targetDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth);
+        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) {
+            DropTarget();
+            return false;
+        }
+        targetWidth = width;
+        targetHeight = height;
+        return true;
     }
 
     void DropTarget() {
@@ -537,31 +567,24 @@ std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
 Renderer::~Renderer() = default;
 
 bool Renderer::UseOffscreenTarget(int width, int height) {
+    impl_->ownTarget = false;
+    return impl_->MakeTarget(width, height);
+}
+
+void Renderer::DrawIntoOwnTarget() { impl_->ownTarget = true; }
+
+bool Renderer::Present(bool force) {
     Impl& im = *impl_;
-    im.DropTarget();
-    im.keptValid = false;
-    im.wholeValid = false;
-    im.sceneKeyValid = false;
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    glGenFramebuffers(1, &im.targetFbo);
-    glGenRenderbuffers(1, &im.targetColor);
-    glGenRenderbuffers(1, &im.targetDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, im.targetColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, im.targetDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    if (!im.ownTarget || !im.targetFbo) return true;
+    if (!im.fresh && !force) return false;
+    FrameCpu::Scope glScope(FrameCpu::SceneGl);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.targetFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, im.targetWidth, im.targetHeight, 0, 0, im.targetWidth, im.targetHeight,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, im.targetFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, im.targetColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, im.targetDepth);
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!ok) {
-        im.DropTarget();
-        return false;
-    }
-    im.targetWidth = width;
-    im.targetHeight = height;
+    im.fresh = false;
     return true;
 }
 
@@ -756,6 +779,19 @@ void Renderer::Render() {
     im.FreeGarbage();
     const RenderQuality& quality = RenderQuality::Current();
     im.FitShadowMap(quality.shadowMapSize);
+    // The window's own target follows the screen; refused, the frame goes to the back buffer.
+    if (im.ownTarget && (!im.targetFbo || im.targetWidth != Screen::width || im.targetHeight != Screen::height) &&
+        !im.MakeTarget(Screen::width, Screen::height)) {
+        Debug::LogWarning("own frame target refused by the driver; drawing into the window directly");
+        im.ownTarget = false;
+    }
+    // A target of ours keeps its pixels between frames: the whole picture (scene and overlay)
+    // kept is the target itself, until something draws into it.
+    const bool targetKeeps = im.targetFbo != 0;
+    auto touchTarget = [&im, targetKeeps] {
+        im.fresh = true;
+        if (targetKeeps) im.wholeValid = false;
+    };
 
     int fbW = im.targetFbo ? im.targetWidth : Screen::width;
     int fbH = im.targetFbo ? im.targetHeight : Screen::height;
@@ -783,6 +819,7 @@ void Renderer::Render() {
         im.sceneKeyValid = false;
         im.keptValid = false;
         im.wholeValid = false;
+        im.fresh = true;
         glClearColor(noCameraColor.r, noCameraColor.g, noCameraColor.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
@@ -858,7 +895,7 @@ void Renderer::Render() {
     im.still = still;
     if (still && im.wholeValid && im.overlaySet && im.wholeSceneKey == im.sceneKey &&
         im.wholeOverlayKey == im.overlayKey && im.wholeWidth == fbW && im.wholeHeight == fbH) {
-        im.Blit(im.wholeFbo, im.targetFbo, fbW, fbH);
+        if (!targetKeeps) im.Blit(im.wholeFbo, im.targetFbo, fbW, fbH);
         stats_.kept = true;
         stats_.overlayKept = true;
         stats_.cameras = int(cams.size());
@@ -869,7 +906,8 @@ void Renderer::Render() {
     if (still && im.wholeValid && im.keptValid && im.partial && im.wholeSceneKey == im.sceneKey &&
         im.wholeOverlayKey == im.lastOverlayKey && im.wholeWidth == fbW && im.wholeHeight == fbH &&
         im.keptWidth == fbW && im.keptHeight == fbH) {
-        im.Blit(im.wholeFbo, im.targetFbo, fbW, fbH);
+        if (!targetKeeps) im.Blit(im.wholeFbo, im.targetFbo, fbW, fbH);
+        touchTarget();
         const int* c = im.changed;
         if (c[2] > 0 && c[3] > 0) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, im.keptFbo);
@@ -884,12 +922,14 @@ void Renderer::Render() {
         return;
     }
     if (still && im.keptValid && im.keptWidth == fbW && im.keptHeight == fbH) {
+        touchTarget();
         im.Blit(im.keptFbo, im.targetFbo, fbW, fbH);
         stats_.kept = true;
         stats_.cameras = int(cams.size());
         return;
     }
 
+    touchTarget();
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.frameUbo);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameUniforms), &f);
 
@@ -1101,8 +1141,18 @@ void Renderer::OverlayDrawn() {
     // A scene that may stand still next frame (nothing in it always moves): the whole picture
     // is kept, for a next frame alike or one whose overlay changed only in part.
     im.wholeValid = false;
+    im.fresh = true;
     if (!keepStillFrames || !im.sceneKeyValid || !im.overlaySet) return;
     const int w = im.TargetWidth(), h = im.TargetHeight();
+    if (im.targetFbo) {
+        // Our own target holds it as it stands.
+        im.wholeValid = true;
+        im.wholeWidth = w;
+        im.wholeHeight = h;
+        im.wholeSceneKey = im.sceneKey;
+        im.wholeOverlayKey = im.overlayKey;
+        return;
+    }
     if (!im.SavePicture(im.wholeFbo, im.wholeColor, im.wholeWidth, im.wholeHeight, w, h)) return;
     im.wholeValid = true;
     im.wholeSceneKey = im.sceneKey;

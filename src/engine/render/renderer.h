@@ -54,6 +54,16 @@ public:
     // Draw into an offscreen colour and depth target of this size instead of the window
     // (screenshots, tests). False when the driver refuses the target.
     bool UseOffscreenTarget(int width, int height);
+    // The window's way: draw into a target of our own at the screen's size (made again when it
+    // changes) and hand it to the window with one copy in `Present`. Our target keeps its
+    // picture between frames, so a still frame redraws only what changed, and one with nothing
+    // new sends nothing at all.
+    void DrawIntoOwnTarget();
+    // Copies this frame's picture into the window's back buffer; false (and nothing copied)
+    // when nothing of it changed since the last present, unless `force` (the window was exposed).
+    // Without an own target the frame was drawn into the back buffer already: true.
+    bool Present(bool force = false);
+
     // The last frame's pixels as RGBA, top row first.
     bool ReadPixels(std::vector<unsigned char>& rgba, int& width, int& height) const;
 

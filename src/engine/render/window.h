@@ -58,6 +58,12 @@ public:
     void SetFullscreen(bool on) override;
     // Events the last PumpEvents handled (the player's input among them).
     int lastEventCount() const { return lastEvents_; }
+    // The window system asked for its picture again (uncovered, shown) since the last call.
+    bool TakeExposed() {
+        const bool e = exposed_;
+        exposed_ = false;
+        return e;
+    }
     bool hidden() const;
     bool focused() const;
     void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
@@ -81,6 +87,7 @@ private:
     bool fullscreen_ = false;
     bool keepMinimum_ = false;
     bool closed_ = false;
+    bool exposed_ = false;
     bool vsync_ = false;
     int width_ = 0, height_ = 0;
     int lastEvents_ = 0;
