@@ -207,12 +207,15 @@ void BM_RenderedFrames(benchmark::State& state) {
         FrameCost menu;
         const int menuFrames = 30;
         int keptFrames = 0, wholeFrames = 0, partFrames = 0;
+        const int walksBefore = ui ? ui->layoutWalks() : 0, partsBefore = ui ? ui->partLayouts() : 0;
         for (int i = 0; i < menuFrames; ++i) {
             menu.Add(DrawnFrame(hw));
             keptFrames += r->stats().kept;
             wholeFrames += r->stats().overlayKept;
             partFrames += r->stats().overlayPartial;
         }
+        const int menuWalks = ui ? ui->layoutWalks() - walksBefore : 0;
+        const int menuParts = ui ? ui->partLayouts() - partsBefore : 0;
         FrameCost startWorst, startSum;
         int startFrames = 0;
         StartMatch(hw, &startWorst, &startSum, &startFrames);
@@ -232,6 +235,8 @@ void BM_RenderedFrames(benchmark::State& state) {
         state.counters["menu_kept_frames"] = keptFrames;  // the scene copied from its kept picture
         state.counters["menu_whole_kept_frames"] = wholeFrames;  // and the UI over it too
         state.counters["menu_part_kept_frames"] = partFrames;  // the UI drawn where it changed
+        state.counters["menu_layout_walks"] = menuWalks;  // the whole UI laid out anew: budget 0
+        state.counters["menu_part_layouts"] = menuParts;  // only the part that changed (the pulsing frame)
         state.counters["menu_3d_draws"] = menu3d;
         state.counters["menu_ui_draws"] = menuUi;  // budget: at most 40
         Report(state, "match", match.Over(matchFrames));  // ours: budget at most 4

@@ -345,7 +345,7 @@ void UIFocusNavigator::Update(UISystem& ui) {
     }
 
     // Headless the UI lays itself out only for a pointer; the focus needs the layout too.
-    if (ui.nodes().empty()) ui.Layout();
+    if (ui.nodes().empty()) ui.LayoutIfChanged();
     UIFocusScope* top = TopScope(ui.nodes());
     // The same scope shown again after it closed (pause, resume, pause) is a fresh panel.
     const bool reopened = top && top == scope_.get() && top->openings() != scopeOpening_;

@@ -80,6 +80,12 @@ void UILabel::UpdateLayout(float ppu) {
     }
 }
 
+bool UILabel::LayoutInputsChanged() const {
+    // The scale comes from the transforms, which the layout's watch follows itself.
+    return !laidOut_ || key_.fontSize != fontSize || key_.width != width || key_.height != height ||
+           key_.spacing != spacingY || key_.overflow != overflow || key_.multiLine != multiLine || key_.text != text;
+}
+
 bool UILabel::FillInputsChanged() const { return !(drawn_ == DrawnNow()); }
 
 void UILabel::RememberFillInputs() { drawn_ = DrawnNow(); }

@@ -41,6 +41,7 @@ public:
 
 protected:
     bool FillInputsChanged() const override;
+    bool LayoutInputsChanged() const override;
     void RememberFillInputs() override;
 
 private:

@@ -253,7 +253,20 @@ void UISystem::ForgetUnseenObjects() {
 void UISystem::Layout() {
     ApplyAnchors();
     ++walkSerial_;
+    ++layoutWalks_;
     nodes_.clear();
+    watched_.clear();
+    watchedWidgets_.clear();
+    watchedRoots_.clear();
+    watchParent_ = -1;
+    watchChildIndex_ = 0;
+    watchParentM_ = nullptr;
+    watchValid_ = true;
+    watchFilled_ = false;
+    watchedScreen_ = UIScreen::Size();
+    for (UIRoot* r : UIRoot::list())
+        watchedRoots_.push_back({r, r->isActiveAndEnabled(), r->drawsBeneathPanels(), r->sortingOrder, int(r->mode),
+                                 r->enableOrder_, r->pixelsPerUnit()});
     worldViewValid_ = UIRoot::GetWorldView(*worldView_);
     if (worldViewValid_) {
         // The camera as world-space quads see it: five points in general position pin a
@@ -288,17 +301,160 @@ void UISystem::Layout() {
     if (!worldCovered_)
         for (UIRoot* r : roots)
             if (r->isActiveAndEnabled() && r->drawsBeneathPanels()) LayoutRoot(*r);
+    flatNodes_ = flat;
     std::rotate(nodes_.begin(), nodes_.begin() + std::ptrdiff_t(flat), nodes_.end());
     ForgetUnseenObjects();
+    nodesCurrent_ = true;
+}
+
+const std::vector<UINode>& UISystem::nodes() const {
+    static const std::vector<UINode> kNone;
+    return nodesCurrent_ ? nodes_ : kNone;
+}
+
+bool UISystem::LayoutIfChanged() {
+    ApplyAnchors();
+    const Watch w = LayoutStands();
+    if (w == Watch::Stands) {
+        nodesCurrent_ = true;
+        return true;
+    }
+    if (w == Watch::Parts && LayOutParts()) {
+        ++partLayouts_;
+        watchFilled_ = false;
+        nodesCurrent_ = true;
+        return false;
+    }
+    Layout();
+    return false;
+}
+
+bool UISystem::LayOutParts() {
+    const size_t n0 = nodes_.size(), w0 = watched_.size(), ww0 = watchedWidgets_.size();
+    for (uint32_t at : dirty_) {
+        const WatchedObject old = watched_[at];
+        watchParent_ = old.parent;
+        watchChildIndex_ = old.childIndex;
+        visitDepth_ = 0;
+        watchParentM_ = old.child ? &old.m : nullptr;
+        Visit(*old.transform, *old.root, old.child ? old.m * LocalTRS(*old.transform) : old.m, old.alpha, old.clipped,
+              old.clip, nullptr);
+        watchParentM_ = nullptr;
+        const size_t nodes = nodes_.size() - n0, entries = watched_.size() - w0, widgets = watchedWidgets_.size() - ww0;
+        bool fits = nodes == old.nodeEnd - old.firstNode && entries == old.subtreeEnd - at &&
+                    widgets == old.widgetsEnd - old.firstWidget;
+        if (fits) {
+            // Same shape: the new part takes the old one's place (nodes as rotated after the walk).
+            const size_t total = n0, flat = flatNodes_;
+            const size_t first = old.firstNode < flat ? old.firstNode + (total - flat) : old.firstNode - flat;
+            std::copy(nodes_.begin() + std::ptrdiff_t(n0), nodes_.end(), nodes_.begin() + std::ptrdiff_t(first));
+            const auto shift = [&](uint32_t v, size_t from, uint32_t to) { return uint32_t(v - from + to); };
+            for (size_t k = 0; k < entries; ++k) {
+                WatchedObject e = watched_[w0 + k];
+                if (e.parent >= int(w0)) e.parent = int(shift(uint32_t(e.parent), w0, at));
+                e.subtreeEnd = shift(e.subtreeEnd, w0, at);
+                e.firstWidget = shift(e.firstWidget, ww0, old.firstWidget);
+                e.widgetsEnd = shift(e.widgetsEnd, ww0, old.firstWidget);
+                e.firstNode = shift(e.firstNode, n0, old.firstNode);
+                e.nodeEnd = shift(e.nodeEnd, n0, old.firstNode);
+                watched_[at + k] = e;
+            }
+            std::copy(watchedWidgets_.begin() + std::ptrdiff_t(ww0), watchedWidgets_.end(),
+                      watchedWidgets_.begin() + std::ptrdiff_t(old.firstWidget));
+        }
+        nodes_.resize(n0);
+        watched_.resize(w0);
+        watchedWidgets_.resize(ww0);
+        if (!fits) return false;  // the part grew or shrank: the whole layout is walked
+    }
+    return true;
+}
+
+UISystem::Watch UISystem::LayoutStands() {
+    dirty_.clear();
+    if (!watchValid_ || !watchFilled_ || UIScreen::Size() != watchedScreen_) return Watch::Whole;
+    const std::vector<UIRoot*>& roots = UIRoot::list();
+    if (roots.size() != watchedRoots_.size()) return Watch::Whole;
+    for (size_t i = 0; i < roots.size(); ++i) {
+        const UIRoot& r = *roots[i];
+        const WatchedRoot& w = watchedRoots_[i];
+        if (&r != w.root || r.isActiveAndEnabled() != w.active || r.drawsBeneathPanels() != w.beneath ||
+            r.sortingOrder != w.sortingOrder || int(r.mode) != w.mode || r.enableOrder_ != w.enableOrder ||
+            r.pixelsPerUnit() != w.pixelsPerUnit)
+            return Watch::Whole;
+    }
+    // Parents come before their children, so each child is found in a parent already known
+    // alive and unchanged before it is read. A change marks the part that must be laid out again
+    // (the object, or its parent when its place among the children changed) and the walk goes on
+    // past it: what lies inside is walked afresh anyway.
+    auto mark = [this](uint32_t at) {
+        while (!dirty_.empty() && dirty_.back() >= at) dirty_.pop_back();  // inside the new part
+        dirty_.push_back(at);
+        return watched_[at].subtreeEnd;
+    };
+    for (uint32_t i = 0; i < watched_.size();) {
+        const WatchedObject& e = watched_[i];
+        if (e.parent >= 0) {
+            const std::vector<Transform*>& kids = watched_[size_t(e.parent)].transform->children();
+            if (size_t(e.childIndex) >= kids.size() || kids[size_t(e.childIndex)] != e.transform ||
+                kids[size_t(e.childIndex)]->gameObject().GetInstanceID() != e.id) {
+                i = mark(uint32_t(e.parent));
+                continue;
+            }
+        }
+        const Transform& t = *e.transform;
+        const GameObject& go = t.gameObject();
+        bool changed = go.activeSelf() != e.active;
+        if (!changed && e.active) {
+            changed = t.poseVersion() != e.pose || t.children().size() != e.children;
+            const auto& comps = go.components();
+            if (!changed && comps.size() != e.components) changed = true;
+            if (!changed) {
+                int64_t ids = 0;
+                for (const auto& c : comps) ids += c->GetInstanceID();
+                changed = ids != e.componentIds;
+            }
+            for (uint32_t k = e.firstWidget; !changed && k < e.firstWidget + e.widgetCount; ++k) {
+                const WatchedWidget& ww = watchedWidgets_[k];
+                const UIWidget& w = *ww.widget;
+                if (w.depth != ww.depth && e.parent >= 0) {
+                    // A new place among the siblings: the parent's part is laid out again.
+                    i = mark(uint32_t(e.parent));
+                    goto next;
+                }
+                changed = w.enabled() != ww.enabled || w.depth != ww.depth || w.visualScale != ww.visualScale ||
+                          w.clipChildren != ww.clipChildren || w.hidesWorldSpace != ww.hidesWorldSpace ||
+                          w.FillChanged() || w.LayoutInputsChanged();
+            }
+        }
+        if (changed) {
+            i = mark(i);
+            continue;
+        }
+        ++i;
+    next:;
+    }
+    if (dirty_.empty()) return Watch::Stands;
+    // A part that may cover the world-space UI, or one the walk did not reach from a flat root,
+    // changes more than itself; many parts cost as much as the whole.
+    if (dirty_.size() > 16) return Watch::Whole;
+    for (uint32_t at : dirty_) {
+        const WatchedObject& e = watched_[at];
+        if (!e.revisit) return Watch::Whole;
+        for (uint32_t k = e.firstWidget; k < e.widgetsEnd; ++k)
+            if (watchedWidgets_[k].hidesWorldSpace || watchedWidgets_[k].widget->hidesWorldSpace) return Watch::Whole;
+    }
+    return Watch::Parts;
 }
 
 const std::vector<UISystem::OrderedChild>& UISystem::ChildrenInOrder(const Transform& t) {
     if (childOrder_.size() <= visitDepth_) childOrder_.resize(visitDepth_ + 1);
     std::vector<OrderedChild>& kids = childOrder_[visitDepth_];
     kids.clear();
+    int index = 0;
     for (Transform* c : t.children()) {
         const ObjectInfo& info = Info(c->gameObject());
-        kids.push_back({c, info.widgets.empty() ? 0 : info.widgets.front()->depth});
+        kids.push_back({c, info.widgets.empty() ? 0 : info.widgets.front()->depth, index++});
     }
     // Stable: equal depths keep their sibling order.
     for (size_t i = 1; i < kids.size(); ++i)
@@ -316,6 +472,31 @@ void UISystem::LayoutRoot(UIRoot& root) {
         }
         Visit(root.transform(), root, base, 1.f, false, {}, nullptr);
         return;
+    }
+    // What a world-space root draws follows the camera and the objects it hangs over: while it
+    // has anything to show, no layout stands. Empty, it is watched for a child coming on.
+    for (const Transform* c : root.transform().children())
+        if (c->gameObject().activeSelf()) watchValid_ = false;
+    if (watchValid_) {
+        const GameObject& go = root.gameObject();
+        const int self = int(watched_.size());
+        const ObjectInfo& info = Info(go);
+        WatchedObject entry{&root.transform(), -1, 0, go.GetInstanceID(), root.transform().poseVersion(),
+                            root.transform().children().size(), info.components, info.componentIds, true,
+                            uint32_t(watchedWidgets_.size()), 0};
+        entry.widgetsEnd = entry.firstWidget;
+        entry.firstNode = entry.nodeEnd = uint32_t(nodes_.size());
+        entry.subtreeEnd = uint32_t(self) + 1 + uint32_t(root.transform().children().size());
+        watched_.push_back(entry);
+        int index = 0;
+        for (Transform* c : root.transform().children()) {
+            WatchedObject child{c, self, index++, c->gameObject().GetInstanceID(), 0, 0, 0, 0, false,
+                                entry.firstWidget, 0};
+            child.widgetsEnd = entry.firstWidget;
+            child.firstNode = child.nodeEnd = entry.firstNode;
+            child.subtreeEnd = uint32_t(watched_.size()) + 1;
+            watched_.push_back(child);
+        }
     }
     if (!worldViewValid_) return;
     const UIWorldView& view = *worldView_;
@@ -351,8 +532,34 @@ void UISystem::LayoutRoot(UIRoot& root) {
 void UISystem::Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha, bool clipped, const UIRect& clip,
                      const UINode* tmpl) {
     GameObject& go = t.gameObject();
-    if (!go.activeInHierarchy()) return;
+    const int self = int(watched_.size());
+    WatchedObject entry{&t, watchParent_, watchChildIndex_, go.GetInstanceID(), 0, 0, 0, 0, false, 0, 0};
+    entry.revisit = tmpl == nullptr;
+    entry.root = &root;
+    // A pose change of this very object must show when only its part is walked again.
+    entry.child = watchParentM_ != nullptr;
+    entry.m = watchParentM_ ? *watchParentM_ : m;
+    entry.alpha = alpha;
+    entry.clipped = clipped;
+    entry.clip = clip;
+    entry.firstWidget = entry.widgetsEnd = uint32_t(watchedWidgets_.size());
+    entry.firstNode = entry.nodeEnd = uint32_t(nodes_.size());
+    entry.subtreeEnd = uint32_t(self + 1);
+    if (!go.activeInHierarchy()) {
+        watched_.push_back(entry);
+        return;
+    }
     const ObjectInfo& info = Info(go);
+    entry.pose = t.poseVersion();
+    entry.children = t.children().size();
+    entry.components = info.components;
+    entry.componentIds = info.componentIds;
+    entry.active = true;
+    entry.widgetCount = uint32_t(info.widgets.size());
+    watched_.push_back(entry);
+    for (UIWidget* w : info.widgets)
+        watchedWidgets_.push_back({w, w->enabled(), w->clipChildren, w->hidesWorldSpace, w->depth, w->visualScale});
+    watched_[size_t(self)].widgetsEnd = uint32_t(watchedWidgets_.size());
     if (&t != &root.transform() && info.root) return;  // a nested root draws itself
 
     Matrix4x4 mm = m;
@@ -398,13 +605,26 @@ void UISystem::Visit(Transform& t, UIRoot& root, const Matrix4x4& m, float alpha
 
     const std::vector<OrderedChild>& kids = ChildrenInOrder(t);
     ++visitDepth_;
-    for (const OrderedChild& c : kids)
+    const int parentBefore = watchParent_, indexBefore = watchChildIndex_;
+    const Matrix4x4* parentMBefore = watchParentM_;
+    watchParent_ = self;
+    watchParentM_ = &mm;
+    for (const OrderedChild& c : kids) {
+        watchChildIndex_ = c.index;
         Visit(*c.transform, root, mm * LocalTRS(*c.transform), childAlpha, childClipped, childClip, tmpl);
+    }
+    watchParent_ = parentBefore;
+    watchChildIndex_ = indexBefore;
+    watchParentM_ = parentMBefore;
     --visitDepth_;
+    WatchedObject& done = watched_[size_t(self)];
+    done.subtreeEnd = uint32_t(watched_.size());
+    done.widgetsEnd = uint32_t(watchedWidgets_.size());
+    done.nodeEnd = uint32_t(nodes_.size());
 }
 
 UIWidget* UISystem::HitTest(Vector2 pixel) {
-    Layout();
+    LayoutIfChanged();
     return HitTestNodes(pixel);
 }
 
@@ -461,7 +681,7 @@ GameObject* DragHandlerFor(GameObject* go) {
 GameObject* UISystem::pressedObject() const { return pressed_.get(); }
 
 bool UISystem::PointerLocal(const GameObject& go, Vector2& local) const {
-    for (const UINode& n : nodes_)
+    for (const UINode& n : nodes())
         if (&n.widget->gameObject() == &go) return n.ToLocal(lastPos_, local);
     return false;
 }
@@ -605,12 +825,12 @@ void UISystem::BeginFrame() {
     // a lifted finger) nothing hovers or hits, and nothing of the layout is used. The focus
     // lays it out for itself while keys or pads play the UI.
     if (present || dragging_)
-        Layout();
+        LayoutIfChanged();
     else
-        nodes_.clear();
+        nodesCurrent_ = false;  // kept for the next frame's watch, but not for this one
     for (size_t i = 0; i < pointerSteps_.size(); ++i) {
         // A click may have opened or closed a panel: the next step sees the screen as it is now.
-        if (i > 0 && pointerSteps_[i].present) Layout();
+        if (i > 0 && pointerSteps_[i].present) LayoutIfChanged();
         HandlePointer(pointerSteps_[i]);
     }
     // Before typed text: a field that has the keys keeps them, and Escape still closes its dialog.
@@ -619,8 +839,17 @@ void UISystem::BeginFrame() {
 }
 
 const UIDrawList& UISystem::BuildDrawList() {
-    Layout();
+    // The same layout over the same fill records: the fill would keep every quad and the list.
+    if (LayoutIfChanged() && !refillAll_ && UITexturePage::releasedCount() == releaseSerial_ &&
+        drawList_.serial() != 0) {
+        refilled_ = 0;
+        changedAll_ = false;
+        changedMin_ = Vector2(std::numeric_limits<float>::max());
+        changedMax_ = Vector2(std::numeric_limits<float>::lowest());
+        return drawList_;
+    }
     FillDrawList();
+    watchFilled_ = true;
     return drawList_;
 }
 

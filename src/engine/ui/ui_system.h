@@ -127,10 +127,20 @@ public:
     // the GPU and draws once, so the first frame after loading does none of it.
     void SceneLoaded(World& world) override;
 
-    // Lays out every active root (done by BeginFrame and Render; tests may call it).
+    // Lays out every active root afresh (tests may call it).
     void Layout();
-    // Valid until an object of the UI is destroyed.
-    const std::vector<UINode>& nodes() const { return nodes_; }
+    // Lays out only when the last layout would not come out the same: a widget, an object's
+    // pose, activity, children or components, a root or the screen changed since (tweens and
+    // game code writing fields are seen by the same watch). World-space roots follow the camera
+    // and the cars, so while one shows every call lays out.
+    bool LayoutIfChanged();  // true: the last layout stood
+    // Full layout walks so far.
+    int layoutWalks() const { return layoutWalks_; }
+    // Layouts of only the changed parts (a pulsing frame, a moved badge) so far.
+    int partLayouts() const { return partLayouts_; }
+    // The widgets as laid out by the last layout this frame (empty when none was needed). Valid
+    // until an object of the UI is destroyed.
+    const std::vector<UINode>& nodes() const;
     // The topmost widget that takes the pointer at this pixel, or nullptr (lays out afresh).
     UIWidget* HitTest(Vector2 pixel);
     // Lays out and brings the draw list up to date (a frame only does it when a renderer draws
@@ -176,6 +186,59 @@ public:
 
 private:
     void LayoutRoot(UIRoot& root);
+    // What the last layout walk met, in walk order (parents first), to tell whether another
+    // would come out the same without walking: each object as it was, each widget's layout
+    // fields, the roots. A child is found through its parent's child list before it is read, so
+    // an object destroyed since is never touched.
+    struct WatchedObject {
+        Transform* transform;
+        int parent;      // index of the parent's entry; -1 for a root's own object
+        int childIndex;  // its place among the parent's children
+        int id;
+        uint64_t pose;
+        size_t children, components;
+        int64_t componentIds;
+        bool active;
+        uint32_t firstWidget, widgetCount;
+        // The subtree's ends among the entries, watched widgets and nodes (as walked), and how
+        // the walk came in, so a change inside it lays out only that part again.
+        uint32_t subtreeEnd = 0, widgetsEnd = 0, firstNode = 0, nodeEnd = 0;
+        bool revisit = false;  // visited from a flat root with what follows
+        bool child = false;    // m is the parent's mapping, this object's own pose still to apply
+        UIRoot* root = nullptr;
+        Matrix4x4 m{1.f};
+        float alpha = 1.f;
+        bool clipped = false;
+        UIRect clip;
+    };
+    struct WatchedWidget {
+        UIWidget* widget;
+        bool enabled, clipChildren, hidesWorldSpace;
+        int depth;
+        float visualScale;
+    };
+    struct WatchedRoot {
+        UIRoot* root;
+        bool active, beneath;
+        int sortingOrder, mode;
+        uint64_t enableOrder;
+        float pixelsPerUnit;
+    };
+    std::vector<WatchedObject> watched_;
+    std::vector<WatchedWidget> watchedWidgets_;
+    std::vector<WatchedRoot> watchedRoots_;
+    int watchParent_ = -1, watchChildIndex_ = 0;
+    const Matrix4x4* watchParentM_ = nullptr;  // the parent's mapping while its children are visited
+    Vector2 watchedScreen_{0.f};
+    bool watchValid_ = false;  // the last layout was walked whole, no world-space root in it
+    bool watchFilled_ = false;  // and the list was filled from it, so fill records hold its state
+    bool nodesCurrent_ = false;
+    int layoutWalks_ = 0, partLayouts_ = 0;
+    size_t flatNodes_ = 0;  // nodes of the first pass, before the world-space ones moved ahead of them
+    std::vector<uint32_t> dirty_;  // entries whose subtrees changed, outermost only
+    enum class Watch { Stands, Parts, Whole };
+    Watch LayoutStands();
+    bool LayOutParts();
     void PrepareGlyphs(World& world);
     static void SortByDepth(std::vector<UIAnchor*>& list);
     std::vector<UIAnchor*> anchors_, pendingAnchors_, dueAnchors_;
@@ -202,6 +265,7 @@ private:
     struct OrderedChild {
         Transform* transform;
         int depth;
+        int index;  // among the parent's children
     };
     std::deque<std::vector<OrderedChild>> childOrder_;  // a deque: deeper levels never move shallower ones
     size_t visitDepth_ = 0;

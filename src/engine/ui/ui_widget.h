@@ -94,6 +94,8 @@ protected:
     // filled with, and remembers them after a fill (the base covers size, pivot and colour).
     virtual bool FillInputsChanged() const { return false; }
     virtual void RememberFillInputs() {}
+    // Whether UpdateLayout would work anything out anew (a label's text or box changed).
+    virtual bool LayoutInputsChanged() const { return false; }
 
 private:
     friend class UISystem;

@@ -94,9 +94,10 @@ public:
         return l;
     }
 
-    // The list as retained, compared with a fill of every widget from scratch.
+    // The list as retained, compared with a layout and a fill of every widget from scratch.
     void ExpectListAsFromScratch() {
         const UIDrawList kept = ui->BuildDrawList();
+        ui->Layout();
         ui->InvalidateDrawList();
         ui->BuildDrawList();
         EXPECT_EQ(size_t(ui->lastRefilledWidgets()), ui->nodes().size());
@@ -196,6 +197,94 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    7}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace td::testing
+
+namespace td::testing {
+namespace {
+
+// The layout itself is kept too: with the world-space bar switched off, a screen where nothing
+// changed is not walked again, and any change anywhere in the tree is.
+class KeptLayoutTest : public RetainedUITest {
+public:
+    void SetUp() override {
+        RetainedUITest::SetUp();
+        health->transform().parent()->gameObject().SetActive(false);
+        hw().StepFrame();
+        ui->BuildDrawList();
+        ui->BuildDrawList();
+    }
+};
+
+TEST_F(KeptLayoutTest, AStillScreenLaysOutNothing) {
+    const int walks = ui->layoutWalks(), parts = ui->partLayouts();
+    const uint64_t serial = ui->drawList().serial();
+    for (int i = 0; i < 3; ++i) {
+        hw().StepFrame();
+        ui->BuildDrawList();
+        EXPECT_EQ(ui->lastRefilledWidgets(), 0);
+    }
+    EXPECT_EQ(ui->layoutWalks(), walks) << "no layout walk while nothing changed";
+    EXPECT_EQ(ui->partLayouts(), parts) << "not even of a part";
+    EXPECT_EQ(ui->drawList().serial(), serial);
+    EXPECT_EQ(ui->nodes().size(), size_t(10)) << "the kept layout still answers";
+    ExpectListAsFromScratch();
+}
+
+struct LayoutChange {
+    std::string name;
+    std::function<void(RetainedUITest&)> change;
+    bool partOnly = false;  // laid out again: only the changed part, not the whole screen
+};
+void PrintTo(const LayoutChange& c, std::ostream* os) { *os << c.name; }
+
+class KeptLayoutChanges : public KeptLayoutTest, public ::testing::WithParamInterface<LayoutChange> {};
+
+TEST_P(KeptLayoutChanges, LayOutAndRedrawWhatChanged) {
+    const int walks = ui->layoutWalks(), parts = ui->partLayouts();
+    const uint64_t before = ui->drawList().serial();
+    GetParam().change(*this);
+    ui->BuildDrawList();
+    EXPECT_GT(ui->layoutWalks() + ui->partLayouts(), walks + parts) << "the change was laid out";
+    if (GetParam().partOnly) EXPECT_EQ(ui->layoutWalks(), walks) << "only its part";
+    EXPECT_NE(ui->drawList().serial(), before) << "and drawn";
+    ExpectListAsFromScratch();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UIKeptLayout, KeptLayoutChanges,
+    ::testing::Values(
+        LayoutChange{"LabelText", [](RetainedUITest& t) { t.score->text = "1250"; }, true},
+        LayoutChange{"Colour", [](RetainedUITest& t) { t.rows[3]->color = Color::Red(); }, true},
+        LayoutChange{"Moved", [](RetainedUITest& t) { t.bar->transform().SetLocalPosition({10.f, 40.f, 0.f}); }, true},
+        LayoutChange{"PositionTween",
+                     [](RetainedUITest& t) {
+                         TweenPosition::Begin(t.rows[0]->gameObject(), 0.5f, {50.f, 40.f, 0.f});
+                         t.hw().StepFrames(3);
+                     },
+                     true},
+        LayoutChange{"GroupAlphaTween",
+                     [](RetainedUITest& t) {
+                         TweenAlpha::Begin(t.group->gameObject(), 0.5f, 0.f);
+                         t.hw().StepFrames(3);
+                     }},
+        LayoutChange{"Depth", [](RetainedUITest& t) { t.bar->depth = 5; }, true},
+        LayoutChange{"SwitchedOff", [](RetainedUITest& t) { t.rows[1]->gameObject().SetActive(false); }},
+        LayoutChange{"WidgetDisabled", [](RetainedUITest& t) { t.rows[2]->SetEnabled(false); }},
+        LayoutChange{"SiblingOrder", [](RetainedUITest& t) { t.rows[3]->transform().SetAsFirstSibling(); }, true},
+        LayoutChange{"Reparented",
+                     [](RetainedUITest& t) { t.badge->transform().SetParent(&t.group->transform(), true); }},
+        LayoutChange{"NewWidget",
+                     [](RetainedUITest& t) {
+                         GameObject& go = t.hw().Create("new", &t.group->transform());
+                         go.AddComponent<UISprite>().spriteName = "white";
+                     }},
+        LayoutChange{"Destroyed", [](RetainedUITest& t) { DestroyImmediate(&t.rows[0]->gameObject()); }},
+        LayoutChange{"WorldBarShown",
+                     [](RetainedUITest& t) { t.health->transform().parent()->gameObject().SetActive(true); }},
+        LayoutChange{"ScreenResized", [](RetainedUITest&) { UIScreen::SetSize(1024, 768); }}),
+    [](const ::testing::TestParamInfo<LayoutChange>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace td::testing
