@@ -78,6 +78,33 @@ void main() {
 }
 )";
 
+// The same for solids that share a mesh and material (the cars of one model, wheels, bullets):
+// one instanced draw, each instance bringing its model and normal matrices.
+const char* kInstancedVertexShader = TD_FRAME_BLOCK R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in mat4 a_model;
+layout(location = 8) in vec3 a_normal0;
+layout(location = 9) in vec3 a_normal1;
+layout(location = 10) in vec3 a_normal2;
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_lightPos;
+void main() {
+    vec4 wp = a_model * vec4(a_position, 1.0);
+    v_worldPos = wp.xyz;
+    v_normal = mat3(a_normal0, a_normal1, a_normal2) * a_normal;
+    v_uv = a_uv;
+    v_color = a_color;
+    v_lightPos = u_lightViewProj * wp;
+    gl_Position = u_viewProj * wp;
+}
+)";
+
 const char* kFragmentShader = "precision highp float;\n" TD_FRAME_BLOCK R"(
 precision highp sampler2DShadow;
 in vec3 v_worldPos;
@@ -235,6 +262,13 @@ struct Fingerprint {
     }
 };
 
+// One instance of a batched solid: its model matrix and its normal matrix's columns.
+struct LitInstance {
+    Matrix4x4 model;
+    Vector4 normal[3];
+};
+static_assert(sizeof(LitInstance) == 112, "the instanced attributes' stride");
+
 struct DrawItem {
     const Mesh* mesh;
     const Material* material;
@@ -250,10 +284,16 @@ struct DrawItem {
 
 struct Renderer::Impl {
     uint64_t context = 0;
-    GLuint program = 0, shadowProgram = 0;
+    GLuint program = 0, shadowProgram = 0, instancedProgram = 0;
     struct {
         GLint model, normalMatrix, color, flags, shadowMap;
     } u{};
+    struct {
+        GLint color, flags, shadowMap;
+    } ui{};  // the instanced program's
+    GLuint litInstanceVbo = 0;  // batched solids' matrices, written once per camera
+    std::vector<LitInstance> litInstances;
+    size_t litInstanceCapacity = 0;
     GLuint frameUbo = 0;
     FrameUniforms frame{};
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -299,6 +339,8 @@ struct Renderer::Impl {
         FreeGarbage();
         if (program) glDeleteProgram(program);
         if (shadowProgram) glDeleteProgram(shadowProgram);
+        if (instancedProgram) glDeleteProgram(instancedProgram);
+        if (litInstanceVbo) glDeleteBuffers(1, &litInstanceVbo);
         if (frameUbo) glDeleteBuffers(1, &frameUbo);
         if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
@@ -459,6 +501,39 @@ struct Renderer::Impl {
         }
     }
 
+    // Points the bound vertex array's locations 4-10 at the batched solids from `first` on.
+    void PointLitInstances(size_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, litInstanceVbo);
+        const size_t base = first * sizeof(LitInstance);
+        for (GLuint c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(4 + c);
+            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(LitInstance), (void*)(base + c * sizeof(Vector4)));
+            glVertexAttribDivisor(4 + c, 1);
+        }
+        for (GLuint c = 0; c < 3; ++c) {
+            glEnableVertexAttribArray(8 + c);
+            glVertexAttribPointer(8 + c, 3, GL_FLOAT, GL_FALSE, sizeof(LitInstance),
+                                  (void*)(base + offsetof(LitInstance, normal) + c * sizeof(Vector4)));
+            glVertexAttribDivisor(8 + c, 1);
+        }
+    }
+
+    // The normal columns off again: other programs' instanced draws must not fetch them.
+    void UnpointLitInstances() {
+        for (GLuint c = 0; c < 3; ++c) glDisableVertexAttribArray(8 + c);
+    }
+
+    // Sends the batched solids' matrices, growing the buffer when a frame has more of them.
+    void SendLitInstances() {
+        if (litInstances.empty()) return;
+        glBindBuffer(GL_ARRAY_BUFFER, litInstanceVbo);
+        if (litInstances.size() > litInstanceCapacity) {
+            litInstanceCapacity = std::max(litInstances.size(), litInstanceCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(litInstanceCapacity * sizeof(LitInstance)), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(litInstances.size() * sizeof(LitInstance)), litInstances.data());
+    }
+
     bool Upload(const Mesh& m) {
         Mesh::Gpu& g = m.gpu();
         if (g.context != context) g = Mesh::Gpu{};
@@ -537,14 +612,17 @@ std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
     bool es = !epoxy_is_desktop_gl();
     im.program = Link(kVertexShader, kFragmentShader, es, err);
     if (im.program) im.shadowProgram = Link(kShadowVertexShader, kShadowFragmentShader, es, err);
-    if (!im.program || !im.shadowProgram) {
+    if (im.shadowProgram) im.instancedProgram = Link(kInstancedVertexShader, kFragmentShader, es, err);
+    if (!im.program || !im.shadowProgram || !im.instancedProgram) {
         if (error) *error = err;
         return nullptr;
     }
     GLuint p = im.program;
     auto U = [&](const char* name) { return glGetUniformLocation(p, name); };
     im.u = {U("u_model"), U("u_normalMatrix"), U("u_color"), U("u_flags"), U("u_shadowMap")};
-    for (GLuint prog : {im.program, im.shadowProgram}) {
+    p = im.instancedProgram;
+    im.ui = {U("u_color"), U("u_flags"), U("u_shadowMap")};
+    for (GLuint prog : {im.program, im.shadowProgram, im.instancedProgram}) {
         GLuint block = glGetUniformBlockIndex(prog, "Frame");
         if (block != GL_INVALID_INDEX) glUniformBlockBinding(prog, block, 0);
     }
@@ -555,6 +633,12 @@ std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     im.instanceModels.reserve(im.instanceCapacity);
     im.casters.reserve(im.instanceCapacity);
+    glGenBuffers(1, &im.litInstanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, im.litInstanceVbo);
+    im.litInstanceCapacity = 256;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(im.litInstanceCapacity * sizeof(LitInstance)), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    im.litInstances.reserve(im.litInstanceCapacity);
     glGenBuffers(1, &im.frameUbo);
     glBindBuffer(GL_UNIFORM_BUFFER, im.frameUbo);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), nullptr, GL_DYNAMIC_DRAW);
@@ -764,6 +848,23 @@ void Renderer::SceneLoaded(World& world) {
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
+    // The batched solids' program, under the opaque states.
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glUseProgram(im.instancedProgram);
+    glUniform1i(im.ui.shadowMap, 0);
+    glUniform4f(im.ui.color, 1.f, 1.f, 1.f, 1.f);
+    glUniform4f(im.ui.flags, 0.f, 1.f, 1.f, 0.f);
+    im.litInstances.assign(1, {identity, {Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(0, 0, 1, 0)}});
+    im.SendLitInstances();
+    im.PointLitInstances(0);
+    for (int cull = 0; cull < 2; ++cull) {
+        if (cull) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, 1);
+    }
+    im.UnpointLitInstances();
+    im.litInstances.clear();
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
@@ -1080,8 +1181,11 @@ void Renderer::Render() {
                                           glm::dot(b.center - cp, cam->transform().forward())});
             }
 
+            // By material, then mesh, so solids alike stand next to each other and draw as one.
             std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
                 if (a.material != b.material) return a.material < b.material;
+                if (a.mesh != b.mesh) return std::less<const Mesh*>()(a.mesh, b.mesh);
+                if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
                 return a.sortKey < b.sortKey;
             });
             // Far to near; equal distances in gathered order, as a stable sort would leave them
@@ -1097,7 +1201,54 @@ void Renderer::Render() {
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        for (const DrawItem& it : im.opaque) draw(it);
+        // Runs of the same mesh, material and shadow flag go as one instanced draw.
+        auto sameRun = [](const DrawItem& a, const DrawItem& b) {
+            return a.mesh == b.mesh && a.material == b.material && a.receiveShadows == b.receiveShadows;
+        };
+        im.litInstances.clear();
+        for (size_t i = 0; i < im.opaque.size();) {
+            size_t j = i + 1;
+            while (j < im.opaque.size() && sameRun(im.opaque[j], im.opaque[i])) ++j;
+            if (j - i > 1)
+                for (size_t k = i; k < j; ++k) {
+                    const glm::mat3 nm = NormalMatrix(im.opaque[k].model);
+                    im.litInstances.push_back(
+                        {im.opaque[k].model, {Vector4(nm[0], 0.f), Vector4(nm[1], 0.f), Vector4(nm[2], 0.f)}});
+                }
+            i = j;
+        }
+        im.SendLitInstances();
+        size_t instance = 0;
+        for (size_t i = 0; i < im.opaque.size();) {
+            size_t j = i + 1;
+            while (j < im.opaque.size() && sameRun(im.opaque[j], im.opaque[i])) ++j;
+            if (j - i == 1) {
+                draw(im.opaque[i]);
+                i = j;
+                continue;
+            }
+            const DrawItem& it = im.opaque[i];
+            const size_t first = instance;
+            instance += j - i;
+            i = j;
+            if (!im.Upload(*it.mesh)) continue;
+            const Material& mat = *it.material;
+            glUseProgram(im.instancedProgram);
+            glUniform1i(im.ui.shadowMap, 0);
+            glUniform4f(im.ui.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+            glUniform4f(im.ui.flags, mat.vertexColors ? 1.f : 0.f, mat.lit ? 1.f : 0.f, it.receiveShadows ? 1.f : 0.f,
+                        mat.softDisc ? 1.f : 0.f);
+            if (mat.cullBackFaces) glEnable(GL_CULL_FACE);
+            else glDisable(GL_CULL_FACE);
+            glBindVertexArray(it.mesh->gpu().vao);
+            im.PointLitInstances(first);
+            const GLsizei count = GLsizei(instance - first);
+            glDrawElementsInstanced(GL_TRIANGLES, it.mesh->gpu().indexCount, GL_UNSIGNED_INT, nullptr, count);
+            im.UnpointLitInstances();
+            ++stats_.drawCalls;
+            stats_.triangles += it.mesh->gpu().indexCount / 3 * count;
+            glUseProgram(im.program);
+        }
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
