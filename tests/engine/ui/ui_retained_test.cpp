@@ -247,7 +247,9 @@ TEST_P(KeptLayoutChanges, LayOutAndRedrawWhatChanged) {
     GetParam().change(*this);
     ui->BuildDrawList();
     EXPECT_GT(ui->layoutWalks() + ui->partLayouts(), walks + parts) << "the change was laid out";
-    if (GetParam().partOnly) EXPECT_EQ(ui->layoutWalks(), walks) << "only its part";
+    if (GetParam().partOnly) {
+        EXPECT_EQ(ui->layoutWalks(), walks) << "only its part";
+    }
     EXPECT_NE(ui->drawList().serial(), before) << "and drawn";
     ExpectListAsFromScratch();
 }
