@@ -15,7 +15,8 @@ include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/compat")
 add_compile_options(-pthread -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 add_link_options(-pthread -fexceptions -mtail-call)
 
-# -O2 rather than -O3: much the same speed, and room under the page's 3 MB.
+# -O2 rather than -O3: much the same speed, and room under the page's 3 MB. The cold code is built
+# for size on top of that (td_web_cold_code).
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
@@ -56,8 +57,45 @@ set(TD_DATA_DIR "/data")
 set(TD_FONT_DIR "/fonts")
 add_compile_definitions(TD_FALLBACK_FONT="/fonts/Symbola_hint.ttf")
 
+# Code that runs once or on a tap (scene building, data and save loading, menus, services, the
+# command line and the desktop-only modes) is built for size, which takes a good tenth off the
+# wasm; what runs every frame (physics, driving, aiming, drawing, the UI's layout and draw list)
+# and the loading work that makes things (sounds, sprites, glyphs, the navigation mesh) stays at
+# -O2, since all of it built for size costs over a second before the first menu frame.
+set(TD_WEB_COLD_LAYERS scene ui progress services state platform)
+set(TD_WEB_COLD_ENGINE_SOURCES
+  app/application.cpp app/command_line.cpp
+  audio/sound_library.cpp audio/recording_audio_backend.cpp
+  core/json_data.cpp core/prefab.cpp core/scene_manager.cpp core/log.cpp core/file_write.cpp
+  input/input.cpp
+  render/demo_scenario.cpp render/png_writer.cpp render/render_modes.cpp render/scenario.cpp
+  render/window.cpp render/display_control.cpp
+  ui/ui_gallery.cpp ui/ui_builder.cpp ui/ui_scripted_steps.cpp)
+# Inside those folders, what runs every match frame or draws pictures stays at -O2: the HUD and
+# the joystick, the pools and the sound player, the drawn sprites and the model icons.
+set(TD_WEB_HOT_IN_COLD_SOURCES
+  ui/game_panel.cpp ui/ui_joystick.cpp ui/game_sprites.cpp
+  services/object_pooler.cpp services/sound_manager.cpp
+  scene/model_icon.cpp)
+function(td_web_cold_code)
+  foreach(layer ${TD_WEB_COLD_LAYERS})
+    target_compile_options(td_${layer} PRIVATE -Os)
+  endforeach()
+  list(TRANSFORM TD_WEB_COLD_ENGINE_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/src/engine/")
+  list(TRANSFORM TD_WEB_HOT_IN_COLD_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/src/")
+  foreach(source ${TD_WEB_COLD_ENGINE_SOURCES} ${TD_WEB_HOT_IN_COLD_SOURCES})
+    if(NOT EXISTS "${source}")
+      message(FATAL_ERROR "cmake/web.cmake: ${source} is gone: update its list")
+    endif()
+  endforeach()
+  set_source_files_properties(${TD_WEB_COLD_ENGINE_SOURCES} PROPERTIES COMPILE_OPTIONS -Os)
+  # Source options come after the folder's, so these win.
+  set_source_files_properties(${TD_WEB_HOT_IN_COLD_SOURCES} PROPERTIES COMPILE_OPTIONS -O2)
+endfunction()
+
 # The page: index.html, index.js, index.wasm, index.worker.js and index.data (data/ and the fonts).
 function(td_web_page target)
+  td_web_cold_code()
   find_program(TD_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
   set(fonts "${CMAKE_BINARY_DIR}/fonts")
   set(label_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)

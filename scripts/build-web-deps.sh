@@ -39,7 +39,11 @@ build() {
   echo "$stamp" >"$deps/$name.done"
 }
 
-build libsdl2 Release -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=ON -DSDL_PTHREADS=ON
+# SDL only opens the window, pumps events and reads pads here: built for size, without the drivers
+# a page never picks (dummy and offscreen video, disk and dummy audio). Its surface blitters stay
+# linked (the browser's cursor code reaches them) and are most of its size.
+build libsdl2 MinSizeRel -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=ON -DSDL_PTHREADS=ON \
+  -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF
 # Bullet is the largest part of the wasm and the physics costs little beside a drawn frame: built
 # for size, it keeps the page under its 3 MB.
 build bullet MinSizeRel -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF \
