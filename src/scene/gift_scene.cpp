@@ -211,6 +211,9 @@ const Prefab* RewardCardPrefab() {
 }  // namespace
 
 void RegisterTreasureSprites() {
+    // Once: the loading thread registers and draws these before the panels are built, and a
+    // second registration would throw the drawn pictures away.
+    if (SpriteFactory::Has("reveal_glow")) return;
     std::vector<CarSpec> specs = LoadCarSpecs(DataFiles::Load("cars.json"));
     for (const CarSpec& spec : specs) {
         auto tris = std::make_shared<std::vector<IconTriangle>>(CarTriangles(spec));

@@ -7,7 +7,9 @@
 #include "engine/render/scenario.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_font.h"
+#include "scene/daily_scene.h"
 #include "scene/game_scene.h"
+#include "scene/panels_scene.h"
 #include "ui/loading_panel.h"
 
 namespace td {
@@ -78,7 +80,14 @@ std::shared_ptr<GameSceneData> PrepareGameScene(const std::function<void(float)>
     if (!Application::isHeadless()) SpriteAtlas::Instance().DrawAll();
     progress(0.2f);
     auto data = std::make_shared<GameSceneData>(
-        GameSceneData::Load([&progress](float arenas) { progress(0.2f + 0.8f * arenas); }));
+        GameSceneData::Load([&progress](float arenas) { progress(0.2f + 0.7f * arenas); }));
+    // The menu's own pictures (the box cards' car icons, the reveal, the wheel) are drawn here
+    // too, while the bar still has to run, instead of on the main thread once the scene is let in.
+    if (!Application::isHeadless()) {
+        RegisterPanelSprites();
+        RegisterDailySprites();
+        SpriteAtlas::Instance().DrawAll();
+    }
     progress(1.f);
     return data;
 }

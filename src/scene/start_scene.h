@@ -14,7 +14,8 @@ struct GameSceneData;
 LoadingPanel& BuildLoadingScreen(World& world);
 
 // Everything the game scene needs that can be made without objects or GL, for the loading
-// thread: sounds synthesized, sprites drawn, arenas read and their navigation meshes baked.
+// thread: sounds synthesized, sprites drawn (the menu panels' own too), arenas read and their
+// navigation meshes baked.
 // Throws DataError naming file and field.
 std::shared_ptr<GameSceneData> PrepareGameScene(const std::function<void(float)>& progress);
 
