@@ -86,7 +86,6 @@ private:
     bool hasCorridor_ = false;
     bool onMesh_ = false;
     bool dirty_ = true;
-    bool arrived_ = false;
 };
 
 }  // namespace td
