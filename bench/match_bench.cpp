@@ -23,6 +23,7 @@
 #include "offscreen_rig.h"
 #include "support/headless_world.h"
 #include "ui/menu_panel.h"
+#include "ui/menu_battle_view.h"
 #include "match/car_autopilot.h"
 
 namespace {
@@ -117,7 +118,7 @@ void StartMatch(td::testing::HeadlessWorld& hw, FrameCost* worst = nullptr, Fram
     hw.Create("Autopilot").AddComponent<CarAutopilot>();
     hw.StepSeconds(1.0);
     Random::InitState(5);
-    GameManager::Instance->menuPanel->ButtonStartGame();
+    GameManager::Instance->menuPanel->battle->ButtonStartGame();
     // Countdown, then the pools grow in the first seconds of the fight.
     if (!worst) {
         hw.StepSeconds(8.0);

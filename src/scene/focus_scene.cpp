@@ -12,6 +12,7 @@
 #include "ui/game_panel.h"
 #include "ui/gift_package_panel.h"
 #include "ui/lucky_wheel_panel.h"
+#include "ui/menu_battle_view.h"
 #include "ui/menu_gift_view.h"
 #include "ui/menu_panel.h"
 #include "ui/pause_panel.h"
@@ -59,15 +60,16 @@ void WireFocusScopes(World& world, const PanelRefs& panels) {
         Ref<GameObject> start(FindDeep(&menu->gameObject(), "StartButton"));
         s.defaultFocus = [menu, start] { return menu->indexSelect == MenuPanel::kBattle ? start.get() : nullptr; };
 
-        if (UIFocusScope* name = Scope(menu->editNamePanel)) {
-            BackTo(*name, menu->editNamePanel, {"Cancel"});
-            StartOn(*name, menu->editNameInput ? &menu->editNameInput->gameObject() : nullptr);
-        }
-        if (UIFocusScope* reveal = Scope(menu->rewardResultPanel)) {
-            reveal->backButtons.clear();
-            if (menu->giftView && menu->giftView->closeResultButton)
-                reveal->backButtons.emplace_back(menu->giftView->closeResultButton);
-        }
+        if (MenuBattleView* battle = menu->battle.get())
+            if (UIFocusScope* name = Scope(battle->editNamePanel)) {
+                BackTo(*name, battle->editNamePanel, {"Cancel"});
+                StartOn(*name, battle->editNameInput ? &battle->editNameInput->gameObject() : nullptr);
+            }
+        if (MenuGiftView* gift = menu->giftView)
+            if (UIFocusScope* reveal = Scope(gift->rewardResultPanel.get())) {
+                reveal->backButtons.clear();
+                if (gift->closeResultButton) reveal->backButtons.emplace_back(gift->closeResultButton);
+            }
     }
     if (GamePanel* hud = panels.game) {
         UIFocusScope& s = *Scope(&hud->gameObject());

@@ -18,6 +18,7 @@
 #include "scene/scenes.h"
 #include "services/prefab_manager.h"
 #include "ui/character.h"
+#include "ui/menu_garage_view.h"
 #include "ui/menu_gift_view.h"
 #include "ui/menu_panel.h"
 #include "ui/press_button.h"
@@ -288,11 +289,14 @@ void BuildGarageView(World& world, Transform& view, MenuPanel& menu, Vector2 can
     GameObject& root = ui.Group("GarageView", view, {0.f, 0.f}, 0, canvas).gameObject();
     ui.Fill(root).maxSize = {1440.f, 0.f};
     Transform& t = root.transform();
+    MenuGarageView& garage = view.gameObject().AddComponent<MenuGarageView>();
+    garage.menu = &menu;
+    menu.garage = &garage;
 
     // The showroom: the car on its stage, turned while a turn button is held.
     GameObject& spot = ui.Node("GarageModeCar", t, {leftX, 70.f});
     ui.Pin(spot, UIBuilder::kLeft);
-    menu.garageModeCar = BuildShowroom(world, spot.transform(), "GarageShowroom");
+    garage.garageModeCar = BuildShowroom(world, spot.transform(), "GarageShowroom");
     for (int side = 0; side < 2; ++side) {
         const bool left = side == 0;
         UIButton& b = ui.Button(left ? "TurnLeft" : "TurnRight", t, "button_round", "",
@@ -309,28 +313,28 @@ void BuildGarageView(World& world, Transform& view, MenuPanel& menu, Vector2 can
     ui.Pin(card, UIBuilder::kLeft);
     ui.Label("ClassCaption", card.transform(), "CLASS", {-150, 36}, {120, 30}, 24, Color::Hex("#9fb4e0"), 3,
              UILabel::Alignment::Left);
-    menu.carModeLabel =
+    garage.carModeLabel =
         &ui.Label("Class", card.transform(), "Common", {40, 36}, {260, 36}, 32, kGold, 3, UILabel::Alignment::Left);
     ui.Label("PowerCaption", card.transform(), "POWER", {-150, -2}, {120, 28}, 22, Color::White(), 3,
              UILabel::Alignment::Left);
-    menu.powerProgress = &ui.Bar("Power", card.transform(), "bar_fill_red", {60, -2}, {270, 26}, 2);
+    garage.powerProgress = &ui.Bar("Power", card.transform(), "bar_fill_red", {60, -2}, {270, 26}, 2);
     ui.Label("SpeedCaption", card.transform(), "SPEED", {-150, -38}, {120, 28}, 22, Color::White(), 3,
              UILabel::Alignment::Left);
-    menu.speedProgress = &ui.Bar("Speed", card.transform(), "bar_fill_yellow", {60, -38}, {270, 26}, 2);
+    garage.speedProgress = &ui.Bar("Speed", card.transform(), "bar_fill_yellow", {60, -38}, {270, 26}, 2);
 
     // Tabs and their grids.
     const Vector2 gridSize{700.f, 416.f};
     const float gridY = -20.f;
-    Tab(t, "TabCar", "CARS", "icon_garage", {gridX - 122.f, 236.f}, menu.tabCarSelect, menu.tabCarUnSelect,
-        [&menu] { menu.ButtonTabCar(); });
-    Tab(t, "TabWeapon", "GUNS", "icon_battle", {gridX + 122.f, 236.f}, menu.tabWeaponSelect, menu.tabWeaponUnSelect,
-        [&menu] { menu.ButtonTabWeapon(); });
-    menu.carScrollAnchor = &Grid(t, "ContentCar", {gridX, gridY}, gridSize, menu.contentCar, menu, true);
-    menu.weaponScrollAnchor = &Grid(t, "ContentWeapon", {gridX, gridY}, gridSize, menu.contentWeapon, menu, false);
+    Tab(t, "TabCar", "CARS", "icon_garage", {gridX - 122.f, 236.f}, garage.tabCarSelect, garage.tabCarUnSelect,
+        [&garage] { garage.ButtonTabCar(); });
+    Tab(t, "TabWeapon", "GUNS", "icon_battle", {gridX + 122.f, 236.f}, garage.tabWeaponSelect, garage.tabWeaponUnSelect,
+        [&garage] { garage.ButtonTabWeapon(); });
+    garage.carScrollAnchor = &Grid(t, "ContentCar", {gridX, gridY}, gridSize, garage.contentCar, menu, true);
+    garage.weaponScrollAnchor = &Grid(t, "ContentWeapon", {gridX, gridY}, gridSize, garage.contentWeapon, menu, false);
     // An opened box pays chips: every car item shows its new count at once.
-    if (menu.giftView) menu.giftView->updateCarUIItemSelect = [&menu] { menu.UpdateCarUIItemSelect(); };
-    menu.carItemTemplate = CarItemPrefab();
-    menu.weaponItemTemplate = WeaponItemPrefab();
+    if (menu.giftView) menu.giftView->updateCarUIItemSelect = [&garage] { garage.UpdateCarUIItemSelect(); };
+    garage.carItemTemplate = CarItemPrefab();
+    garage.weaponItemTemplate = WeaponItemPrefab();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -354,11 +358,12 @@ void RegisterGarageScenarios() {
                                  // Chips as a box would pay them, then the card's own unlock button.
                                  DataManager* dm = DataManager::Instance;
                                  MenuPanel* menu = GameManager::Instance ? GameManager::Instance->menuPanel.get() : nullptr;
-                                 if (!dm || !menu || menu->carUIItems.size() < 2) return;
+                                 MenuGarageView* garage = menu ? menu->garage.get() : nullptr;
+                                 if (!dm || !garage || garage->carUIItems.size() < 2) return;
                                  const CarLevelDataConfigItem* entry = dm->GetCarLevelData("002", 0);
                                  dm->UpdateCarChip("002", entry ? int(std::ceil(entry->level_upgrade_cost_ticket)) : 0);
-                                 menu->UpdateCarUIItemSelect();
-                                 menu->carUIItems[1]->ButtonUpgradeOrUnlock();
+                                 garage->UpdateCarUIItemSelect();
+                                 garage->carUIItems[1]->ButtonUpgradeOrUnlock();
                              });
                          },
                          90});

@@ -14,6 +14,8 @@
 #include "scene/garage_scene.h"
 #include "scene/gift_scene.h"
 #include "scene/scenes.h"
+#include "ui/menu_battle_view.h"
+#include "ui/menu_garage_view.h"
 #include "ui/menu_gift_view.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_death_links.h"
@@ -76,41 +78,45 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
     MenuGiftView& gift = BuildGiftView(views[MenuPanel::kGift]->transform(), root.transform(), &menu);
     BuildShopView(views[MenuPanel::kShop]->transform(), gift);
     menu.giftView = &gift;
-    menu.rewardResultPanel = gift.rewardResultPanel.get();
 
     // The garage (its car list is the area that holds swipes back).
     BuildGarageView(world, views[MenuPanel::kGarage]->transform(), menu, size);
 
     // Battle view.
     Transform& battle = views[MenuPanel::kBattle]->transform();
+    MenuBattleView& battleView = battle.gameObject().AddComponent<MenuBattleView>();
+    battleView.menu = &menu;
+    menu.battle = &battleView;
     {
         // Name plate and level card at the top left.
         UISprite& plate = b.Sliced("NamePlate", battle, "panel_dark", {250.f, -64.f}, {440.f, 84.f}, 1);
         b.Pin(plate, b.kTopLeft);
         // A long name shrinks to end clear of EDIT.
-        menu.playerNameLabel = &b.Label("PlayerName", plate.transform(), "Player", {-54.f, 2.f}, {280.f, 52.f}, 36,
+        battleView.playerNameLabel = &b.Label("PlayerName", plate.transform(), "Player", {-54.f, 2.f}, {280.f, 52.f}, 36,
                                         Color::White(), 2, UILabel::Alignment::Left);
         b.Button("EditName", plate.transform(), "button_orange", "EDIT", {160.f, 0.f}, {104.f, 70.f}, 22,
-                 [&menu] { menu.ButtonEditNameShow(); }, 2);
+                 [&battleView] { battleView.ButtonEditNameShow(); }, 2);
 
         UISprite& levelCard = b.Sliced("LevelCard", battle, "panel_dark", {250.f, -196.f}, {440.f, 160.f}, 1);
         b.Pin(levelCard, b.kTopLeft);
-        menu.playerLevelSprite = &b.Sprite("LevelBadge", levelCard.transform(), "Amateur", {-150.f, 0.f},
+        battleView.playerLevelSprite = &b.Sprite("LevelBadge", levelCard.transform(), "Amateur", {-150.f, 0.f},
                                            {104.f, 117.f}, 2);
-        menu.playerLevelLabel = &b.Label("LevelTitle", levelCard.transform(), "Amateur", {50.f, 36.f},
+        battleView.playerLevelLabel = &b.Label("LevelTitle", levelCard.transform(), "Amateur", {50.f, 36.f},
                                          {280.f, 50.f}, 38, kGold, 2, UILabel::Alignment::Left);
         UISlider& slider = b.Bar("ExpBar", levelCard.transform(), "bar_fill_green", {50.f, -24.f}, {280.f, 40.f}, 2);
-        menu.playerLevelProgress = &slider;
-        menu.playerLevelProgressLabel =
+        battleView.playerLevelProgress = &slider;
+        battleView.playerLevelProgressLabel =
             &b.Label("Percent", slider.transform(), "0%", {0.f, 1.f}, {200.f, 34.f}, 26, Color::White(), 3);
 
         // The selected car as its 3D model on a stage, big and centred.
         GameObject& spot = b.Node("BattleModeCar", battle, {0.f, -10.f});
-        menu.battleModeCar = BuildShowroom(world, spot.transform(), "BattleShowroom");
+        battleView.battleModeCar = BuildShowroom(world, spot.transform(), "BattleShowroom");
+        // The garage keeps this stage on its selection too.
+        if (menu.garage) menu.garage->battleModeCar = battleView.battleModeCar;
 
         b.Pin(b.Button(
                   "StartButton", battle, "button_green", "START", {-210.f, 200.f}, {340.f, 128.f}, 62,
-                  [&menu] { menu.ButtonStartGame(); }, 3),
+                  [&battleView] { battleView.ButtonStartGame(); }, 3),
               b.kBottomRight);
     }
 
@@ -199,21 +205,21 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
         input.label = &text;
         input.characterLimit = 16;
         // Return in the field confirms, as the OK button does.
-        input.onSubmit.push_back([&menu] { menu.ButtonEditNameClose(); });
-        menu.editNameInput = &input;
-        menu.editNameMessageLabel = &b.Label("Refused", anchor.transform(), "", {0.f, -48.f}, {560.f, 30.f}, 22,
+        input.onSubmit.push_back([&battleView] { battleView.ButtonEditNameClose(); });
+        battleView.editNameInput = &input;
+        battleView.editNameMessageLabel = &b.Label("Refused", anchor.transform(), "", {0.f, -48.f}, {560.f, 30.f}, 22,
                                              Color::Hex("#ffb36b"), 2);
-        menu.editNameMessageLabel->gameObject().SetActive(false);
+        battleView.editNameMessageLabel->gameObject().SetActive(false);
         b.Button("Cancel", anchor.transform(), "button_red", "CANCEL", {-125.f, -110.f}, {220.f, 88.f}, 34,
-                 [&menu] { menu.ButtonEditNameCancel(); }, 2);
+                 [&battleView] { battleView.ButtonEditNameCancel(); }, 2);
         b.Button("Confirm", anchor.transform(), "button_green", "OK", {125.f, -110.f}, {220.f, 88.f}, 44,
-                 [&menu] { menu.ButtonEditNameClose(); }, 2);
-        menu.editNamePanel = &dialog;
-        menu.editNameAnchor = &anchor;
+                 [&battleView] { battleView.ButtonEditNameClose(); }, 2);
+        battleView.editNamePanel = &dialog;
+        battleView.editNameAnchor = &anchor;
         dialog.SetActive(false);
     }
     menu.toastObj->SetActive(false);
-    if (menu.rewardResultPanel) menu.rewardResultPanel->transform().SetAsLastSibling();
+    if (GameObject* reveal = gift.rewardResultPanel.get()) reveal->transform().SetAsLastSibling();
     return menu;
 }
 

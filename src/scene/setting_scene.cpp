@@ -12,6 +12,7 @@
 #include "progress/player_settings.h"
 #include "scene/scenes.h"
 #include "ui/menu_panel.h"
+#include "ui/menu_setting_view.h"
 #include "ui/option_rows.h"
 #include "ui/pause_panel.h"
 #include "ui/setting_panel.h"
@@ -182,24 +183,27 @@ public:
 
 void BuildSettingView(World&, Transform& view, MenuPanel& menu, const SettingLinks& links) {
     Builder b;
-    menu.termsOfServiceUrl = links.termsOfService;
-    menu.privacyPolicyUrl = links.privacyPolicy;
+    MenuSettingView& setting = view.gameObject().AddComponent<MenuSettingView>();
+    setting.menu = &menu;
+    menu.setting = &setting;
+    setting.termsOfServiceUrl = links.termsOfService;
+    setting.privacyPolicyUrl = links.privacyPolicy;
     GameObject& content = b.Node("SettingContent", view, {0.f, -10.f});
     b.Box(content.transform(), b.kBoxSize, "SETTINGS");
     GameObject* general = nullptr;
     b.Pages(content.transform(), b.kTabsY, general);
     Transform& page = general->transform();
-    menu.audioSpriteON = &b.SwitchRow("Sound", page, b.kRowY[0], "icon_sound_on", "Sound",
-                                      [&menu] { menu.ButtonAudioSet(); })
-                              .gameObject();
-    menu.shakeSpriteON = &b.SwitchRow("Vibration", page, b.kRowY[1], "icon_vibrate", "Vibration",
-                                      [&menu] { menu.ButtonShakeSet(); })
-                              .gameObject();
-    menu.statsSpriteON = &b.SwitchRow("UsageStatistics", page, b.kRowY[2], "icon_stats", "Usage statistics",
-                                      [&menu] { menu.ButtonStatsSet(); })
-                              .gameObject();
-    b.Links(page, b.kLinksY, [&menu] { menu.ButtonTermsOfService(); }, [&menu] { menu.ButtonPrivacyPolicy(); });
-    menu.UpdateSettingPanel();
+    setting.audioSpriteON = &b.SwitchRow("Sound", page, b.kRowY[0], "icon_sound_on", "Sound",
+                                         [&setting] { setting.ButtonAudioSet(); })
+                                 .gameObject();
+    setting.shakeSpriteON = &b.SwitchRow("Vibration", page, b.kRowY[1], "icon_vibrate", "Vibration",
+                                         [&setting] { setting.ButtonShakeSet(); })
+                                 .gameObject();
+    setting.statsSpriteON = &b.SwitchRow("UsageStatistics", page, b.kRowY[2], "icon_stats", "Usage statistics",
+                                         [&setting] { setting.ButtonStatsSet(); })
+                                 .gameObject();
+    b.Links(page, b.kLinksY, [&setting] { setting.ButtonTermsOfService(); }, [&setting] { setting.ButtonPrivacyPolicy(); });
+    setting.UpdateSettingPanel();
 }
 
 SettingPanel& BuildSettingPanel(World&, Transform& canvas, MenuPanel* menu, const SettingLinks& links) {

@@ -6,21 +6,17 @@
 
 #include "engine/input/input.h"
 #include "engine/ui/ui_controls.h"
-#include "engine/ui/ui_font.h"
-#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_sprite.h"
 #include "engine/ui/ui_tweener.h"
-#include "match/game_manager.h"
 #include "platform/services.h"
-#include "progress/data_manager.h"
-#include "services/sdk_manager.h"
-#include "services/sound_manager.h"
+#include "ui/menu_battle_view.h"
+#include "ui/menu_garage_view.h"
 #include "ui/menu_gift_view.h"
+#include "ui/menu_setting_view.h"
 #include "ui/press_button.h"
 #include "ui/quit_panel.h"
-#include "ui/ui_mode_car.h"
 
 namespace td {
 
@@ -28,78 +24,25 @@ namespace {
 
 bool Pressing(const PressButton* area) { return area && area->isPressing; }
 
-// Length in bytes of a white-space character at `s[i]`, 0 when there is none.
-size_t SpaceAt(const std::string& s, size_t i) {
-    const auto u = [&](size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-    const unsigned c = u(i);
-    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-    if (c == 0xC2 && (u(i + 1) == 0xA0 || u(i + 1) == 0x85)) return 2;  // no-break space, next line
-    if (c == 0xE1 && u(i + 1) == 0x9A && u(i + 2) == 0x80) return 3;    // ogham space
-    if (c == 0xE2 && u(i + 1) == 0x80 && ((u(i + 2) >= 0x80 && u(i + 2) <= 0x8A) || u(i + 2) == 0xA8 ||
-                                          u(i + 2) == 0xA9 || u(i + 2) == 0xAF))
-        return 3;  // en/em spaces … hair space, line/paragraph separators, narrow no-break space
-    if (c == 0xE2 && u(i + 1) == 0x81 && u(i + 2) == 0x9F) return 3;  // medium mathematical space
-    if (c == 0xE3 && u(i + 1) == 0x80 && u(i + 2) == 0x80) return 3;  // ideographic space
-    return 0;
-}
-
 }  // namespace
-
-std::string TrimName(const std::string& text) {
-    size_t b = 0;
-    while (b < text.size()) {
-        size_t n = SpaceAt(text, b);
-        if (!n) break;
-        b += n;
-    }
-    // From the back: find the end of the last non-space character by walking forwards.
-    size_t end = b, i = b;
-    while (i < text.size()) {
-        size_t n = SpaceAt(text, i);
-        if (n) {
-            i += n;
-            continue;
-        }
-        // One code point (a lead byte and its continuation bytes).
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-        end = i;
-    }
-    return text.substr(b, end - b);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Start-up and showing
 
 void MenuPanel::Start() {
-    slideWidth = UIScreen::Size().x * 0.25f;
+    slideWidth_ = UIScreen::Size().x * 0.25f;
     InitUI();
 }
 
 void MenuPanel::InitUI() {
-    listItems.clear();
-    points.clear();
+    points_.clear();
     if (characterAnchor) characterAnchor->SetLocalPosition(kVec3Zero);
-    for (size_t i = 0; i < panelViews.size(); ++i) {
-        listItems.push_back(panelViews[i]);
-        points.push_back(Vector3((2.f - float(i)) * charGap, 0.f, 0.f));
-    }
+    for (size_t i = 0; i < panelViews.size(); ++i) points_.push_back(Vector3((2.f - float(i)) * charGap, 0.f, 0.f));
     indexSelect = kBattle;
-    if (characterAnchor && size_t(indexSelect) < points.size()) characterAnchor->SetLocalPosition(points[indexSelect]);
-    latestIndexSelect = kBattle;
-    if (playerNameLabel) playerNameLabel->SetText(DataManager::PlayerName());
-    if (editNameInput) {
-        // A name holds only what the labels can draw: anything else would show as empty boxes.
-        editNameInput->acceptCharacter = [](uint32_t cp) { return UIFont::CanDraw(cp); };
-        editNameInput->onRefused.push_back([this] {
-            if (editNameMessageLabel) {
-                editNameMessageLabel->SetText(kNameCharacterRefused);
-                editNameMessageLabel->gameObject().SetActive(true);
-            }
-        });
-    }
-    InitBattle();
-    InitGarage();
+    if (characterAnchor && size_t(indexSelect) < points_.size()) characterAnchor->SetLocalPosition(points_[indexSelect]);
+    latestIndexSelect_ = kBattle;
+    if (battle) battle->Init();
+    if (garage) garage->InitGarage();
     if (giftView) giftView->UpdateGiftPanel();
     ChangeUIState();
     StartCycle();
@@ -116,7 +59,7 @@ void MenuPanel::RefreshProfileNotice() {
 void MenuPanel::FitViews(Vector2 canvasSize) {
     constexpr float kDesignWidth = 1280.f, kDesignGap = 1500.f;
     charGap = kDesignGap * std::max(canvasSize.x, kDesignWidth) / kDesignWidth;
-    slideWidth = UIScreen::Size().x * 0.25f;
+    slideWidth_ = UIScreen::Size().x * 0.25f;
     for (size_t i = 0; i < panelViews.size(); ++i) {
         GameObject* view = panelViews[i];
         if (!view) continue;
@@ -125,18 +68,18 @@ void MenuPanel::FitViews(Vector2 canvasSize) {
         at.x = (float(i) - 2.f) * charGap;
         view->transform().SetLocalPosition(at);
     }
-    if (points.size() != panelViews.size()) return;  // InitUI has not run yet; it reads charGap
-    for (size_t i = 0; i < points.size(); ++i) points[i] = Vector3((2.f - float(i)) * charGap, 0.f, 0.f);
+    if (points_.size() != panelViews.size()) return;  // InitUI has not run yet; it reads charGap
+    for (size_t i = 0; i < points_.size(); ++i) points_[i] = Vector3((2.f - float(i)) * charGap, 0.f, 0.f);
     // At rest the strip snaps to its view; a slide under way heads for the new point by itself.
-    if (waitInput && characterAnchor && size_t(indexSelect) < points.size())
-        characterAnchor->SetLocalPosition(points[size_t(indexSelect)]);
+    if (waitInput && characterAnchor && size_t(indexSelect) < points_.size())
+        characterAnchor->SetLocalPosition(points_[size_t(indexSelect)]);
 }
 
 void MenuPanel::Show(bool direct) {
     RefreshProfileNotice();
     BasePanel::Show(direct);
-    if (characterAnchor && size_t(indexSelect) < points.size()) characterAnchor->SetLocalPosition(points[indexSelect]);
-    latestIndexSelect = indexSelect;
+    if (characterAnchor && size_t(indexSelect) < points_.size()) characterAnchor->SetLocalPosition(points_[indexSelect]);
+    latestIndexSelect_ = indexSelect;
     ChangeUIState();
     StartCycle();
 }
@@ -155,38 +98,9 @@ void MenuPanel::ChangeUIState() {
     for (size_t i = 0; i < panelButtons.size(); ++i)
         if (panelButtons[i])
             panelButtons[i]->SetNormalSprite(int(i) == indexSelect ? panelButtonActiveSprite : panelButtonIdleSprite);
-    UpdateBattle();
+    if (battle) battle->Refresh(indexSelect == kBattle);
     if (giftView) giftView->UpdateGiftPanel();
-    UpdateSettingPanel();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Battle view
-
-void MenuPanel::BattleLevel() {
-    const int level = DataManager::PlayerLevel();
-    const std::string title = DataManager::PlayerLevelNameFor(level);
-    if (playerLevelSprite) playerLevelSprite->SetSprite(title);
-    if (playerLevelLabel) playerLevelLabel->SetText(title);
-    const float progress = float(DataManager::PlayerExp()) / float(DataManager::PlayerLevelExpFor(level));
-    if (playerLevelProgress) playerLevelProgress->SetValue(progress);
-    if (playerLevelProgressLabel)
-        playerLevelProgressLabel->SetText(std::to_string(int(std::clamp(progress * 100.f, 0.f, 1e9f))) + "%");
-}
-
-void MenuPanel::InitBattle() { BattleLevel(); }
-
-void MenuPanel::UpdateBattle() {
-    BattleLevel();
-    GameObject* car = battleModeCar ? battleModeCar->GetCurrentCar() : nullptr;
-    if (indexSelect == kBattle) {
-        if (car) car->SetActive(true);
-        ++battleArrivals_;
-        if (SoundManager* sound = SoundManager::Instance)
-            sound->PlaySoundByType(sound->menuCarOutSound, kMenuCarOutVolume);
-    } else if (car) {
-        car->SetActive(false);
-    }
+    if (setting) setting->UpdateSettingPanel();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -253,7 +167,7 @@ Routine MenuPanel::WaitInput(int cycle) {
         }
         if (!Pressing(pressArea) && Input::GetPointerDownRaw()) {
             const Vector2 p = Input::pointer().position;
-            getMousePos = Vector3(p.x, p.y, 0.f);
+            pressedAt_ = Vector3(p.x, p.y, 0.f);
             input = true;
         }
         co_await NextFrame();
@@ -264,8 +178,9 @@ Routine MenuPanel::SelectDirection(int cycle) {
     bool input = false;
     const int last = int(panelViews.size()) - 1;
     while (cycle == cycle_) {
-        const bool rewardShowing = rewardResultPanel && rewardResultPanel->activeInHierarchy();
-        const bool nameShowing = editNamePanel && editNamePanel->activeInHierarchy();
+        const GameObject* reveal = giftView ? giftView->rewardResultPanel.get() : nullptr;
+        const bool rewardShowing = reveal && reveal->activeInHierarchy();
+        const bool nameShowing = battle && battle->nameDialogOpen();
         if (input || !waitInput || rewardShowing || nameShowing) {
             StartCoroutine(MoveToPoint(cycle));
             co_return;
@@ -277,13 +192,13 @@ Routine MenuPanel::SelectDirection(int cycle) {
             input = true;
             continue;
         }
-        const float dx = Input::pointer().position.x - getMousePos.x;
-        if (dx < -slideWidth && !Pressing(pressArea)) {
+        const float dx = Input::pointer().position.x - pressedAt_.x;
+        if (dx < -slideWidth_ && !Pressing(pressArea)) {
             indexSelect = std::min(indexSelect + 1, std::max(last, 0));
             waitInput = false;
             input = true;
         }
-        if (dx > slideWidth && !Pressing(pressArea)) {
+        if (dx > slideWidth_ && !Pressing(pressArea)) {
             indexSelect = std::max(indexSelect - 1, 0);
             waitInput = false;
             input = true;
@@ -298,30 +213,29 @@ Routine MenuPanel::SelectDirection(int cycle) {
 
 Routine MenuPanel::MoveToPoint(int cycle) {
     while (cycle == cycle_) {
-        if (!characterAnchor || size_t(indexSelect) >= points.size()) {
+        if (!characterAnchor || size_t(indexSelect) >= points_.size()) {
             waitInput = true;
             co_return;
         }
-        const Vector3 target = points[size_t(indexSelect)];
+        const Vector3 target = points_[size_t(indexSelect)];
         const Vector3 now = characterAnchor->localPosition();
         if (Vec3::Distance(now, target) > 3.f) {
             // The battle view's car comes on screen with its view, not only once the strip has
             // stopped (its sound still waits for the arrival).
-            if (indexSelect == kBattle)
-                if (GameObject* car = battleModeCar ? battleModeCar->GetCurrentCar() : nullptr) car->SetActive(true);
+            if (indexSelect == kBattle && battle) battle->ShowCar();
             const float t = Time::deltaTime * 10.f;
             characterAnchor->SetLocalPosition(Vec3::Lerp(now, target, t));
-            for (int index : {latestIndexSelect, indexSelect})
-                if (size_t(index) < listItems.size() && listItems[size_t(index)]) {
-                    Transform& view = listItems[size_t(index)]->transform();
+            for (int index : {latestIndexSelect_, indexSelect})
+                if (size_t(index) < panelViews.size() && panelViews[size_t(index)]) {
+                    Transform& view = panelViews[size_t(index)]->transform();
                     view.SetLocalScale(Vec3::Lerp(view.localScale(), Vector3(1.f), t));
                 }
             co_await NextFrame();
             continue;
         }
         characterAnchor->SetLocalPosition(target);
-        if (latestIndexSelect != indexSelect) {
-            latestIndexSelect = indexSelect;
+        if (latestIndexSelect_ != indexSelect) {
+            latestIndexSelect_ = indexSelect;
             ChangeUIState();
         }
         waitInput = true;
@@ -338,13 +252,7 @@ Routine MenuPanel::MoveToPoint(int cycle) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Start, toast, name
-
-void MenuPanel::ButtonStartGame() {
-    Hide(false);
-    if (GameManager::Instance) GameManager::Instance->StartNewGame();
-    SDKManager::Instance().ReportGameEvent("GameStart");
-}
+// Toast
 
 void MenuPanel::ShowMenuToast(const std::string& text) {
     if (!toastObj || toastObj->activeSelf()) return;
@@ -358,39 +266,6 @@ void MenuPanel::ShowMenuToast(const std::string& text) {
 
 void MenuPanel::HideMenuToast() {
     if (toastObj) toastObj->SetActive(false);
-}
-
-void MenuPanel::ShowEditNamePanel() {
-    if (editNamePanel) editNamePanel->SetActive(true);
-    if (editNameAnchor)
-        if (auto* pop = editNameAnchor->GetComponent<TweenScale>()) {
-            pop->SetEnabled(true);
-            pop->ResetToBeginning();
-        }
-    if (editNameMessageLabel) editNameMessageLabel->gameObject().SetActive(false);
-    if (editNameInput) {
-        // The field opens on the name in use, all of it selected: typing replaces it, Backspace
-        // clears it, Return keeps it. Cleared, its placeholder still shows it.
-        editNameInput->SetValue(DataManager::PlayerName());
-        editNameInput->SelectAll();
-        editNameInput->defaultText = DataManager::PlayerName();
-        // Typing goes straight into the field.
-        editNameInput->SetSelected(true);
-    }
-}
-
-void MenuPanel::ButtonEditNameCancel() {
-    if (editNameInput) editNameInput->SetSelected(false);
-    if (editNamePanel) editNamePanel->SetActive(false);
-}
-
-void MenuPanel::ButtonEditNameClose() {
-    if (editNameInput && !TrimName(editNameInput->value()).empty()) {
-        DataManager::SetPlayerName(editNameInput->value());
-        if (playerNameLabel) playerNameLabel->SetText(DataManager::PlayerName());
-    }
-    if (editNameInput) editNameInput->SetSelected(false);
-    if (editNamePanel) editNamePanel->SetActive(false);
 }
 
 }  // namespace td

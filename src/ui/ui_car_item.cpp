@@ -8,7 +8,7 @@
 #include "progress/data_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
-#include "ui/menu_panel.h"
+#include "ui/menu_garage_view.h"
 
 namespace td {
 
@@ -66,7 +66,7 @@ void UICarItem::SelectItemUI(bool select) {
     if (carIcon) carIcon->color = unlocked ? Color::White() : lockSpriteColor;
     if (select && unlocked) {
         DataManager::SetCurrentPlayerId(carId);
-        if (menuPanel) menuPanel->SwitchGarageModeCar();
+        if (garage) garage->SwitchGarageModeCar();
     }
     UpdateInUseTag();
 }
@@ -76,7 +76,7 @@ void UICarItem::UpdateInUseTag() {
 }
 
 void UICarItem::ButtonUICar() {
-    if (menuPanel) menuPanel->ResetCarUIItemSelect();
+    if (garage) garage->ResetCarUIItemSelect();
     SelectItemUI(true);
 }
 
@@ -89,7 +89,7 @@ void UICarItem::ButtonUpgradeOrUnlock() {
     const float cost = CostOf(*dm, carId);
     if (cost > float(chips)) {
         Play(&SoundManager::buttonWrongSound);
-        if (menuPanel) menuPanel->ShowMenuToast("Not enough chips for this car");
+        if (garage) garage->Toast("Not enough chips for this car");
         return;
     }
     if (dm->GetCarLevelById(carId) < DataManager::MaxCarLevel) {

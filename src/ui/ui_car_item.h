@@ -8,7 +8,7 @@
 
 namespace td {
 
-class MenuPanel;
+class MenuGarageView;
 class UILabel;
 class UISlider;
 class UISprite;
@@ -35,7 +35,7 @@ public:
     int carLevel = 0;
 
     // The menu whose showroom and selection the item drives.
-    Ref<MenuPanel> menuPanel;
+    Ref<MenuGarageView> garage;
 
     void InitCarItem(const std::string& id);
     void UpdateItemUI();

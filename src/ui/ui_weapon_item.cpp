@@ -5,7 +5,7 @@
 #include "progress/data_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
-#include "ui/menu_panel.h"
+#include "ui/menu_garage_view.h"
 
 namespace td {
 
@@ -41,12 +41,12 @@ void UIWeaponItem::UpdateInUseTag() {
 }
 
 void UIWeaponItem::ButtonUIWeapon() {
-    if (menuPanel) menuPanel->ResetWeaponUIItemSelect();
+    if (garage) garage->ResetWeaponUIItemSelect();
     if (weaponSelectBg) weaponSelectBg->SetActive(true);
     DataManager* dm = DataManager::Instance;
     if (dm && dm->GetGunLevelById(weaponId) > 0) {
         DataManager::SetCurrentWeaponId(weaponId);
-        if (menuPanel) menuPanel->SwitchGarageModeWeapon();
+        if (garage) garage->SwitchGarageModeWeapon();
     }
 }
 
@@ -57,7 +57,7 @@ void UIWeaponItem::ButtonUpOrUnlockWeapon() {
     ProfileChange change;
     if (DataManager::Gold() < upgradeGold) {
         Play(&SoundManager::buttonWrongSound);
-        if (menuPanel) menuPanel->ShowMenuToast("Not enough gold for this gun");
+        if (garage) garage->Toast("Not enough gold for this gun");
         return;
     }
     if (weaponLevel < DataManager::MaxGunLevel) {
@@ -67,9 +67,9 @@ void UIWeaponItem::ButtonUpOrUnlockWeapon() {
         Play(&SoundManager::unlockOrUpgradeSound);
         DataManager::SetCurrentWeaponId(weaponId);
         // The bought gun is now current, so it takes the grid's only highlight.
-        if (menuPanel) menuPanel->ResetWeaponUIItemSelect();
+        if (garage) garage->ResetWeaponUIItemSelect();
         if (weaponSelectBg) weaponSelectBg->SetActive(true);
-        if (menuPanel) menuPanel->SwitchGarageModeWeapon();
+        if (garage) garage->SwitchGarageModeWeapon();
         SDKManager::Instance().ReportGameEvent(wasLocked ? "GetNewWeapon" : "UpgradeWeapon");
     }
     UpdateItem();

@@ -8,7 +8,7 @@
 
 namespace td {
 
-class MenuPanel;
+class MenuGarageView;
 class UILabel;
 class UISprite;
 
@@ -26,7 +26,7 @@ public:
     int weaponLevel = 0;
     int upgradeGold = 0;
 
-    Ref<MenuPanel> menuPanel;
+    Ref<MenuGarageView> garage;
 
     void InitWeaponItem(const std::string& id);
     void UpdateItem();

@@ -18,6 +18,7 @@
 #include "support/allocation_counter.h"
 #include "support/headless_world.h"
 #include "ui/menu_panel.h"
+#include "ui/menu_battle_view.h"
 #include "match/car_autopilot.h"
 #include "vehicles/car_controller.h"
 #include "weapons/bullet.h"
@@ -49,7 +50,7 @@ void ExpectSteadyFightAllocatesNothing(testing::HeadlessWorld& hw) {
     // Seed 5 before the HUD's countdown stopped drawing from the match's generator. Frames with a
     // wreck or a pool that grows still allocate (most seeds meet one in these 600 frames).
     Random::InitState(8);
-    GameManager::Instance->menuPanel->ButtonStartGame();
+    GameManager::Instance->menuPanel->battle->ButtonStartGame();
     hw.StepSeconds(8.0);  // the countdown, then the pools grow in the first seconds of the fight
     ASSERT_EQ(CarsAlive(), 10) << "ten cars in the fight";
 

@@ -13,6 +13,7 @@
 #include "support/headless_world.h"
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
+#include "ui/menu_battle_view.h"
 #include "vehicles/car_ai_control.h"
 #include "vehicles/car_ai_manager.h"
 #include "vehicles/car_controller.h"
@@ -86,7 +87,7 @@ TEST(HeadlessMatch, TheCarsLeftCountIsRightDuringTheCountdown) {
     hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
     hw.StepSeconds(1.0);
     GameManager& gm = *GameManager::Instance;
-    gm.menuPanel->ButtonStartGame();
+    gm.menuPanel->battle->ButtonStartGame();
     double at = 0.0;
     for (double step : {0.1, 1.2, 1.2, 1.2}) {
         hw.StepSeconds(step);
@@ -104,7 +105,7 @@ TEST(ClosingPhase, SuddenDeathComesTwoMinutesAfterGo) {
     hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
     hw.StepSeconds(1.0);
     GameManager& gm = *GameManager::Instance;
-    gm.menuPanel->ButtonStartGame();
+    gm.menuPanel->battle->ButtonStartGame();
     // Nobody falls, so the match is still running when the phase is due.
     auto holdOn = [&](double seconds) {
         for (double t = 0.0; t < seconds - 1e-9; t += 5.0) {

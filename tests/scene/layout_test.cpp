@@ -26,6 +26,8 @@
 #include "ui/lucky_wheel_panel.h"
 #include "ui/menu_gift_view.h"
 #include "ui/menu_panel.h"
+#include "ui/menu_battle_view.h"
+#include "ui/menu_garage_view.h"
 #include "ui/pause_panel.h"
 #include "ui/option_rows.h"
 #include "ui/quit_panel.h"
@@ -227,7 +229,7 @@ TEST_P(Layout, EveryScreenFitsTheWindow) {
     s.Check("battle view");
     s.GoToView(MenuPanel::kGarage);
     s.Check("garage, cars");
-    menu.ButtonTabWeapon();
+    menu.garage->ButtonTabWeapon();
     s.hw.StepFrames(2);
     s.Check("garage, guns");
     s.GoToView(MenuPanel::kGift);
@@ -251,10 +253,10 @@ TEST_P(Layout, EveryScreenFitsTheWindow) {
     }
     s.GoToView(MenuPanel::kBattle);
 
-    menu.ButtonEditNameShow();
+    menu.battle->ButtonEditNameShow();
     s.hw.StepFrames(30);
     s.Check("edit-name dialog");
-    menu.editNamePanel->SetActive(false);
+    menu.battle->editNamePanel->SetActive(false);
 
     menu.ShowMenuToast("Not enough gold");
     s.hw.StepFrames(20);

@@ -14,6 +14,7 @@
 #include "state/spawn_item.h"
 #include "support/headless_world.h"
 #include "ui/end_panel.h"
+#include "ui/menu_battle_view.h"
 #include "ui/menu_panel.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_death_links.h"
@@ -79,7 +80,7 @@ TEST(MenuBackdrop, AfterAMatchTheMenuStandsInItsOwnSceneWithNothingOfTheMatch) {
     const float menuFov = cam->fieldOfView;
 
     gm.fixedGameStyle = E_GameStyle::StyleDesert;
-    gm.menuPanel->ButtonStartGame();
+    gm.menuPanel->battle->ButtonStartGame();
     hw.StepSeconds(5.5);
     ASSERT_EQ(gm.mGameState, E_GameState::RunGame);
     ASSERT_TRUE(gm.gameWorlds[2]->gameObject().activeInHierarchy());

@@ -26,6 +26,7 @@
 #include "ui/setting_panel.h"
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
+#include "ui/menu_battle_view.h"
 #include "ui/pause_panel.h"
 #include "ui/quit_panel.h"
 #include "vehicles/car_controller.h"
@@ -249,7 +250,7 @@ TEST(Pause, FreezesTheMatchAndResumesExactlyWhereItStopped) {
     // same game time.
     auto play = [](bool withPause, double until) {
         Game g(11);
-        g.Panel<MenuPanel>()->ButtonStartGame();
+        g.Panel<MenuPanel>()->battle->ButtonStartGame();
         g.ToRunning();
         Input::SetAxisOverride("Vertical", 1.f);
         g.Frames(90);
@@ -292,7 +293,7 @@ TEST(Pause, OnlyWhileAMatchCountsDownOrRuns) {
     PausePanel* pause = g.Panel<PausePanel>();
     pause->Pause();
     EXPECT_FALSE(pause->isPaused()) << "not in the menu";
-    g.Panel<MenuPanel>()->ButtonStartGame();
+    g.Panel<MenuPanel>()->battle->ButtonStartGame();
     g.Frames(30);
     PausePanel::PauseRunningMatch(g.hw.world());  // the window lost focus during the countdown
     EXPECT_TRUE(pause->isPaused());
@@ -317,7 +318,7 @@ TEST(LeaveMatch, IsADeathWithoutAKillerFollowedByTheUsualResult) {
     };
     for (Case c : {Case{"while running", true}, Case{"during the countdown", false}}) {
         Game g;
-        g.Panel<MenuPanel>()->ButtonStartGame();
+        g.Panel<MenuPanel>()->battle->ButtonStartGame();
         if (c.running) {
             g.ToRunning();
             g.Frames(60);
@@ -359,7 +360,7 @@ TEST(LeaveMatch, IsADeathWithoutAKillerFollowedByTheUsualResult) {
 TEST(LeaveMatch, AsksFirstAndOnlyYesLeaves) {
     for (const Device& d : {Keyboard(), Gamepad()}) {
         Game g;
-        g.Panel<MenuPanel>()->ButtonStartGame();
+        g.Panel<MenuPanel>()->battle->ButtonStartGame();
         g.ToRunning();
         PausePanel* pause = g.Panel<PausePanel>();
         auto askToLeave = [&] {
@@ -392,7 +393,7 @@ TEST(LeaveMatch, AsksFirstAndOnlyYesLeaves) {
     }
 
     Game g;
-    g.Panel<MenuPanel>()->ButtonStartGame();
+    g.Panel<MenuPanel>()->battle->ButtonStartGame();
     g.ToRunning();
     PausePanel* pause = g.Panel<PausePanel>();
     UIRoot* root = pause->transform().root().gameObject().GetComponent<UIRoot>();
@@ -434,7 +435,7 @@ TEST(Dialogs, EachTakesTheFocusAndBackClosesIt) {
         {"GiftPackagePanel", [](Game& g) { g.Panel<GiftPackagePanel>()->Show(); }, nullptr},
         {"LuckyWheelPanel", [](Game& g) { g.Panel<LuckyWheelPanel>()->Show(false); }, "ButtonSpin"},
         {"SettingPanel", [](Game& g) { g.Panel<SettingPanel>()->Show(false); }, nullptr},
-        {"EditNamePanel", [](Game& g) { g.Panel<MenuPanel>()->ButtonEditNameShow(); }, "Input"},
+        {"EditNamePanel", [](Game& g) { g.Panel<MenuPanel>()->battle->ButtonEditNameShow(); }, "Input"},
         {"QuitPanel", [](Game& g) { g.Panel<MenuPanel>()->ButtonBack(); }, "ButtonNo"},
     };
     for (const Case& c : cases) {
@@ -492,18 +493,18 @@ TEST(EditName, OpensTypingReturnConfirmsEscapeAndCancelKeepTheName) {
     const Case cases[] = {
         {"Return", [&] { UISystem::QueueKey(UIKey::Enter); Tap(g.hw, SDL_SCANCODE_RETURN); }, "Ace"},
         {"Escape", [&] { UISystem::QueueKey(UIKey::Escape); Tap(g.hw, SDL_SCANCODE_ESCAPE); }, "Ace"},
-        {"Cancel", [&] { menu->editNamePanel->transform().Find("Anchor/Cancel")->gameObject()
+        {"Cancel", [&] { menu->battle->editNamePanel->transform().Find("Anchor/Cancel")->gameObject()
                              .GetComponent<UIButton>()->OnUIClick(); g.Frames(1); }, "Ace"},
     };
     for (const Case& c : cases) {
-        menu->ButtonEditNameShow();
+        menu->battle->ButtonEditNameShow();
         g.Frames(2);
-        EXPECT_EQ(g.ui->focusedInput(), menu->editNameInput) << "typing goes to the field at once: " << c.what;
+        EXPECT_EQ(g.ui->focusedInput(), menu->battle->editNameInput) << "typing goes to the field at once: " << c.what;
         UISystem::QueueText(std::string(c.what) == "Return" ? "Ace" : "Bob");
         g.Frames(1);
         c.finish();
         EXPECT_EQ(DataManager::PlayerName(), c.stored) << c.what;
-        EXPECT_FALSE(menu->editNamePanel->activeSelf()) << c.what;
+        EXPECT_FALSE(menu->battle->editNamePanel->activeSelf()) << c.what;
         EXPECT_EQ(g.Top(), "MenuPanel") << c.what;
     }
 }
@@ -523,7 +524,7 @@ TEST(Close, MidMatchTheSavedProfileLoadsWithEveryValue) {
         hw.StepFrames(30);
         DataManager::AddGold(123);
         DataManager::SetPlayerName("Closer");
-        hw.world().FindObjectOfType<MenuPanel>(true)->ButtonStartGame();
+        hw.world().FindObjectOfType<MenuPanel>(true)->battle->ButtonStartGame();
         hw.StepSeconds(6.0);
         ASSERT_EQ(GameManager::Instance->mGameState, E_GameState::RunGame);
         // What the app does when the window closes: the scene goes, the profile is saved.

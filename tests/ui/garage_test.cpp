@@ -22,6 +22,8 @@
 #include "support/headless_world.h"
 #include "ui/character.h"
 #include "ui/menu_panel.h"
+#include "ui/menu_battle_view.h"
+#include "ui/menu_garage_view.h"
 #include "ui/turn_button.h"
 #include "ui/ui_car_item.h"
 #include "ui/ui_mode_car.h"
@@ -59,9 +61,11 @@ struct GarageFixture {
             menu->toastLabel = &toast.AddComponent<UILabel>();
             toast.SetActive(false);
             GameObject& battle = GameObject::Create("Battle", &menuGo.transform());
-            menu->battleModeCar = BuildShowroom(w, battle.transform(), "BattleShowroom");
+            menu->battle = &battle.AddComponent<MenuBattleView>();
+            menu->battle->battleModeCar = BuildShowroom(w, battle.transform(), "BattleShowroom");
             GameObject& view = GameObject::Create("Garage", &menuGo.transform());
             BuildGarageView(w, view.transform(), *menu, {1280.f, 720.f});
+            menu->garage->battleModeCar = menu->battle->battleModeCar;
         });
         config = *DataManager::Instance->m_config;
         DataManager::Instance->m_config = &config;
@@ -70,8 +74,8 @@ struct GarageFixture {
         fakes.log->Clear();
     }
     DataManager& dm() { return *DataManager::Instance; }
-    UICarItem& Car(int n) { return *menu->carUIItems.at(size_t(n - 1)); }
-    UIWeaponItem& Gun(int n) { return *menu->weaponUIItems.at(size_t(n - 1)); }
+    UICarItem& Car(int n) { return *menu->garage->carUIItems.at(size_t(n - 1)); }
+    UIWeaponItem& Gun(int n) { return *menu->garage->weaponUIItems.at(size_t(n - 1)); }
     CarLevelDataConfigItem& CarLevel(int n, int level) {
         return config.carDataConfig.bundles.at(size_t(n - 1)).carLevelData.at(size_t(level));
     }
@@ -101,26 +105,26 @@ struct GarageFixture {
 
 TEST(Garage, GridsHoldTheCatalogueInFourColumns) {
     GarageFixture f;
-    ASSERT_EQ(f.menu->carUIItems.size(), 9u);
-    ASSERT_EQ(f.menu->weaponUIItems.size(), 4u);
-    ASSERT_EQ(f.menu->garageModeCar->cars.size(), 9u);
-    ASSERT_EQ(f.menu->garageModeCar->cars[0]->GetComponent<UIModeWeapon>()->weapons.size(), 4u);
+    ASSERT_EQ(f.menu->garage->carUIItems.size(), 9u);
+    ASSERT_EQ(f.menu->garage->weaponUIItems.size(), 4u);
+    ASSERT_EQ(f.menu->garage->garageModeCar->cars.size(), 9u);
+    ASSERT_EQ(f.menu->garage->garageModeCar->cars[0]->GetComponent<UIModeWeapon>()->weapons.size(), 4u);
     const struct {
         size_t index;
         float x, y;
     } cases[] = {{0, -258, 0}, {3, 258, 0}, {4, -258, -200}, {7, 258, -200}, {8, -258, -400}};
     for (const auto& c : cases) {
-        const Vector3 p = f.menu->carUIItems[c.index]->transform().localPosition();
+        const Vector3 p = f.menu->garage->carUIItems[c.index]->transform().localPosition();
         EXPECT_FLOAT_EQ(p.x, c.x) << c.index;
         EXPECT_FLOAT_EQ(p.y, c.y) << c.index;
     }
-    EXPECT_FLOAT_EQ(f.menu->weaponUIItems[3]->transform().localPosition().x, 258.f);
+    EXPECT_FLOAT_EQ(f.menu->garage->weaponUIItems[3]->transform().localPosition().x, 258.f);
     for (int n = 1; n <= 9; ++n) EXPECT_EQ(f.Car(n).carId, "00" + std::to_string(n));
     EXPECT_EQ(f.Car(3).carIcon->spriteName, "car_003");
     EXPECT_EQ(f.Gun(4).weaponIcon->spriteName, "gun_004");
     // Building again adds nothing: the grids are made once.
-    f.menu->InitGarage();
-    EXPECT_EQ(f.menu->carUIItems.size(), 9u);
+    f.menu->garage->InitGarage();
+    EXPECT_EQ(f.menu->garage->carUIItems.size(), 9u);
 }
 
 TEST(Garage, CarUpgradeButtonSpendsChipsOnlyWhenThereAreEnough) {
@@ -144,7 +148,7 @@ TEST(Garage, CarUpgradeButtonSpendsChipsOnlyWhenThereAreEnough) {
         f.dm().carLevelData["002"] = c.level;
         f.CarLevel(2, c.level).level_upgrade_cost_ticket = c.cost;
         f.SetChips("002", c.chips);
-        f.menu->UpdateCarUIItemSelect();
+        f.menu->garage->UpdateCarUIItemSelect();
         const int savesBefore = f.hw.prefs().saveCount;
         f.Car(2).ButtonUpgradeOrUnlock();
         const bool refused = float(c.chips) < c.cost;
@@ -158,8 +162,8 @@ TEST(Garage, CarUpgradeButtonSpendsChipsOnlyWhenThereAreEnough) {
         // Whatever was not refused re-selects the item; an owned car becomes the current one.
         const bool current = !refused && c.levelAfter > 0;
         EXPECT_EQ(DataManager::CurrentPlayerId(), current ? "002" : "001");
-        EXPECT_EQ(GarageFixture::Shown(f.menu->garageModeCar), current ? "Car_002" : "Car_001");
-        EXPECT_EQ(GarageFixture::Shown(f.menu->battleModeCar), current ? "Car_002" : "Car_001");
+        EXPECT_EQ(GarageFixture::Shown(f.menu->garage->garageModeCar), current ? "Car_002" : "Car_001");
+        EXPECT_EQ(GarageFixture::Shown(f.menu->battle->battleModeCar), current ? "Car_002" : "Car_001");
     }
 }
 
@@ -167,7 +171,7 @@ TEST(Garage, LockedCarShowsItsChipsGreyAndLocked) {
     GarageFixture f;
     f.CarLevel(2, 0).level_upgrade_cost_ticket = 10.f;
     f.SetChips("002", 7);
-    f.menu->UpdateCarUIItemSelect();
+    f.menu->garage->UpdateCarUIItemSelect();
     UICarItem& car = f.Car(2);
     EXPECT_EQ(car.carChipNumLabel->text, "7/10");
     EXPECT_FLOAT_EQ(car.carChipProgress->value(), 0.7f);
@@ -181,7 +185,7 @@ TEST(Garage, LockedCarShowsItsChipsGreyAndLocked) {
     EXPECT_EQ(car.carIcon->color, car.lockSpriteColor);
 
     f.SetChips("002", 10);
-    f.menu->UpdateCarUIItemSelect();
+    f.menu->garage->UpdateCarUIItemSelect();
     EXPECT_EQ(car.chipProgressFg->spriteName, "jdt_02");
     EXPECT_EQ(car.buttonBg->spriteName, "button_carupgrade");
     EXPECT_EQ(car.buttonUpLabel->color, car.canUpButtonColor);
@@ -208,8 +212,8 @@ TEST(Garage, GunIsBoughtWithExactlyItsPrice) {
         EXPECT_EQ(DataManager::Gold(), paid ? 0 : 499);
         EXPECT_EQ(f.dm().GetGunLevelById("003"), paid ? 1 : 0);
         EXPECT_EQ(DataManager::CurrentWeaponId(), paid ? "003" : "001");
-        EXPECT_EQ(GarageFixture::ShownGun(f.menu->garageModeCar), paid ? "Gun_003" : "Gun_001");
-        EXPECT_EQ(GarageFixture::ShownGun(f.menu->battleModeCar), paid ? "Gun_003" : "Gun_001");
+        EXPECT_EQ(GarageFixture::ShownGun(f.menu->garage->garageModeCar), paid ? "Gun_003" : "Gun_001");
+        EXPECT_EQ(GarageFixture::ShownGun(f.menu->battle->battleModeCar), paid ? "Gun_003" : "Gun_001");
         EXPECT_EQ(f.Played(&SoundManager::buttonWrongSound), paid ? 0 : 1);
         EXPECT_EQ(f.Sent("GetNewWeapon"), paid);
         EXPECT_EQ(f.Gun(3).lockAnchor->activeSelf(), !paid);
@@ -266,15 +270,15 @@ std::string Marks(const std::vector<Item*>& items, GameObject* Item::*highlight)
 
 TEST(Garage, OneHighlightAndOneInUseTagAfterEveryPurchase) {
     GarageFixture f([](auto& prefs) { prefs.SetInt("Gold", 1000); });
-    auto cars = [&] { return Marks(f.menu->carUIItems, &UICarItem::carSelectBg); };
-    auto guns = [&] { return Marks(f.menu->weaponUIItems, &UIWeaponItem::weaponSelectBg); };
+    auto cars = [&] { return Marks(f.menu->garage->carUIItems, &UICarItem::carSelectBg); };
+    auto guns = [&] { return Marks(f.menu->garage->weaponUIItems, &UIWeaponItem::weaponSelectBg); };
     EXPECT_EQ(cars(), "#........|#........");
     EXPECT_EQ(guns(), "#...|#...");
 
     // Unlocking car 2 makes it current: the old card loses its highlight and its tag.
     f.CarLevel(2, 0).level_upgrade_cost_ticket = 10.f;
     f.SetChips("002", 10);
-    f.menu->UpdateCarUIItemSelect();
+    f.menu->garage->UpdateCarUIItemSelect();
     f.Car(2).ButtonUpgradeOrUnlock();
     EXPECT_EQ(cars(), ".#.......|.#.......");
 
@@ -305,7 +309,7 @@ TEST(Garage, TappingLockedItemsHighlightsWithoutSelecting) {
     EXPECT_TRUE(f.Car(5).carSelectBg->activeSelf());
     EXPECT_FALSE(f.Car(1).carSelectBg->activeSelf());
     EXPECT_EQ(DataManager::CurrentPlayerId(), "001");
-    EXPECT_EQ(GarageFixture::Shown(f.menu->garageModeCar), "Car_001");
+    EXPECT_EQ(GarageFixture::Shown(f.menu->garage->garageModeCar), "Car_001");
 
     f.Gun(2).ButtonUIWeapon();
     EXPECT_TRUE(f.Gun(2).weaponSelectBg->activeSelf());
@@ -319,20 +323,20 @@ TEST(Garage, TappingLockedItemsHighlightsWithoutSelecting) {
     f.Gun(2).ButtonUIWeapon();
     EXPECT_EQ(DataManager::CurrentPlayerId(), "005");
     EXPECT_EQ(DataManager::CurrentWeaponId(), "002");
-    EXPECT_EQ(GarageFixture::Shown(f.menu->battleModeCar), "Car_005");
-    EXPECT_EQ(GarageFixture::ShownGun(f.menu->battleModeCar), "Gun_002");
-    EXPECT_EQ(f.menu->carModeLabel->text,
+    EXPECT_EQ(GarageFixture::Shown(f.menu->battle->battleModeCar), "Car_005");
+    EXPECT_EQ(GarageFixture::ShownGun(f.menu->battle->battleModeCar), "Gun_002");
+    EXPECT_EQ(f.menu->garage->carModeLabel->text,
               CarTypeDisplayName(f.dm().GetCarData("005")->carType));
     const CarLevelDataConfigItem* level = f.dm().GetCarLevelData("005", 0);
-    EXPECT_FLOAT_EQ(f.menu->powerProgress->value(), level->level_health / DataManager::MaxUICarPower);
-    EXPECT_FLOAT_EQ(f.menu->speedProgress->value(), level->level_speed / DataManager::MaxUICarSpeed);
+    EXPECT_FLOAT_EQ(f.menu->garage->powerProgress->value(), level->level_health / DataManager::MaxUICarPower);
+    EXPECT_FLOAT_EQ(f.menu->garage->speedProgress->value(), level->level_speed / DataManager::MaxUICarSpeed);
 }
 
 TEST(Garage, OpeningABoxRefreshesEveryCarItem) {
     GarageFixture f;
     for (int n = 2; n <= 9; ++n) f.CarLevel(n, 0).level_upgrade_cost_ticket = 10.f;
     for (int n = 2; n <= 9; ++n) f.SetChips("00" + std::to_string(n), n + 3);
-    f.menu->UpdateCarUIItemSelect();
+    f.menu->garage->UpdateCarUIItemSelect();
     for (int n = 2; n <= 9; ++n) {
         EXPECT_EQ(f.Car(n).carChipNumLabel->text, std::to_string(n + 3) + "/10") << n;
         EXPECT_EQ(f.Car(n).buttonBg->spriteName, n + 3 >= 10 ? "button_carupgrade" : "button_carupgrade_gray") << n;
@@ -368,14 +372,14 @@ TEST(Garage, TheWheelBringsTheLastRowOfCarsIntoView) {
 TEST(Garage, TabsSwitchBetweenTheGrids) {
     GarageFixture f;
     auto state = [&] {
-        return std::vector<bool>{f.menu->tabCarSelect->activeSelf(),   f.menu->contentCar->activeSelf(),
-                                 f.menu->tabCarUnSelect->activeSelf(), f.menu->tabWeaponSelect->activeSelf(),
-                                 f.menu->contentWeapon->activeSelf(),  f.menu->tabWeaponUnSelect->activeSelf()};
+        return std::vector<bool>{f.menu->garage->tabCarSelect->activeSelf(),   f.menu->garage->contentCar->activeSelf(),
+                                 f.menu->garage->tabCarUnSelect->activeSelf(), f.menu->garage->tabWeaponSelect->activeSelf(),
+                                 f.menu->garage->contentWeapon->activeSelf(),  f.menu->garage->tabWeaponUnSelect->activeSelf()};
     };
     EXPECT_EQ(state(), (std::vector<bool>{true, true, false, false, false, true}));
-    f.menu->ButtonTabWeapon();
+    f.menu->garage->ButtonTabWeapon();
     EXPECT_EQ(state(), (std::vector<bool>{false, false, true, true, true, false}));
-    f.menu->ButtonTabCar();
+    f.menu->garage->ButtonTabCar();
     EXPECT_EQ(state(), (std::vector<bool>{true, true, false, false, false, true}));
 }
 
@@ -402,28 +406,28 @@ TEST(Garage, ThumbnailsAreDrawnFromTheModelsWithoutGl) {
 TEST(Garage, ShowroomTurnsWhileATurnButtonIsHeldAndDarkensLockedCars) {
     GarageFixture f([](auto& prefs) { prefs.SetString("CurrentCharId", "004"); });
     // A locked current car (left by an old profile) is shown dark; owning it lights it.
-    auto* look = f.menu->garageModeCar->GetCurrentCar()->GetComponent<Character>();
+    auto* look = f.menu->garage->garageModeCar->GetCurrentCar()->GetComponent<Character>();
     ASSERT_TRUE(look);
     ASSERT_FALSE(look->charMeshes.empty());
     EXPECT_TRUE(look->isLock);
     EXPECT_EQ(look->charMeshes[0]->sharedMaterial, look->shaderBlack);
     f.dm().carLevelData["004"] = 1;
-    f.menu->SwitchGarageModeCar();
+    f.menu->garage->SwitchGarageModeCar();
     EXPECT_EQ(look->charMeshes[0]->sharedMaterial, look->shader);
 
     GameObject* left = GameObject::Find("TurnLeft");
     ASSERT_TRUE(left);
     TurnButton* button = left->GetComponent<TurnButton>();
-    const Quaternion before = f.menu->garageModeCar->transform().localRotation();
+    const Quaternion before = f.menu->garage->garageModeCar->transform().localRotation();
     button->OnUIPress(true);
     EXPECT_TRUE(f.gm->isTurnLeft);
     f.hw.StepFrames(30);
-    EXPECT_GT(glm::angle(before * glm::inverse(f.menu->garageModeCar->transform().localRotation())), 0.5f);
+    EXPECT_GT(glm::angle(before * glm::inverse(f.menu->garage->garageModeCar->transform().localRotation())), 0.5f);
     button->OnUIPress(false);
     EXPECT_FALSE(f.gm->isTurnLeft || f.gm->isTurnRight);
-    const Quaternion held = f.menu->garageModeCar->transform().localRotation();
+    const Quaternion held = f.menu->garage->garageModeCar->transform().localRotation();
     f.hw.StepFrames(10);
-    EXPECT_EQ(held, f.menu->garageModeCar->transform().localRotation());
+    EXPECT_EQ(held, f.menu->garage->garageModeCar->transform().localRotation());
 }
 
 TEST(Garage, UpgradePanelCloseAndRewardPath) {
@@ -435,7 +439,7 @@ TEST(Garage, UpgradePanelCloseAndRewardPath) {
     panel.PlayAdsSuccess();
     f.hw.StepSeconds(0.5);
     EXPECT_TRUE(go.activeSelf());
-    panel.purchaseChar = f.menu->garageModeCar->cars[6]->GetComponent<Character>();
+    panel.purchaseChar = f.menu->garage->garageModeCar->cars[6]->GetComponent<Character>();
     panel.purchaseCarId = "007";
     panel.PlayAdsSuccess();
     EXPECT_EQ(DataManager::CurrentPlayerId(), "007");

@@ -24,6 +24,8 @@
 #include "ui/end_panel.h"
 #include "ui/game_panel.h"
 #include "ui/menu_panel.h"
+#include "ui/menu_battle_view.h"
+#include "ui/menu_garage_view.h"
 #include "ui/ui_mode_car.h"
 #include "scene/car_templates.h"
 #include "scene/gun_templates.h"
@@ -363,9 +365,9 @@ TEST(MenuShell, OpensOnTheBattleViewAndPlaysTheCarSoundOnArrival) {
     Menu f;
     EXPECT_EQ(f.m.indexSelect, 2);
     EXPECT_FLOAT_EQ(f.x(), 0.f);
-    EXPECT_EQ(f.m.points.size(), 5u);
-    EXPECT_FLOAT_EQ(f.m.points[0].x, 3000.f);
-    EXPECT_FLOAT_EQ(f.m.points[4].x, -3000.f);
+    EXPECT_EQ(f.m.points().size(), 5u);
+    EXPECT_FLOAT_EQ(f.m.points()[0].x, 3000.f);
+    EXPECT_FLOAT_EQ(f.m.points()[4].x, -3000.f);
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(f.m.panelButtonSprites[i]->gameObject().activeSelf(), i == 2);
     EXPECT_EQ(f.Played("menu_car_out"), 1);
     EXPECT_GE(f.audio.played().back().volume, 0.3f) << "heard beside the other menu sounds";
@@ -380,8 +382,8 @@ TEST(MenuShell, OpensOnTheBattleViewAndPlaysTheCarSoundOnArrival) {
 // each with its own view; the battle car's sound waits for the arrival.
 TEST(MenuShell, TheShowroomCarsStayShownThroughASlideBetweenGarageAndBattle) {
     Menu f(nullptr, false, true);
-    GameObject* battleCar = f.m.battleModeCar->GetCurrentCar();
-    GameObject* garageCar = f.m.garageModeCar->GetCurrentCar();
+    GameObject* battleCar = f.m.battle->battleModeCar->GetCurrentCar();
+    GameObject* garageCar = f.m.garage->garageModeCar->GetCurrentCar();
     ASSERT_NE(battleCar, nullptr);
     ASSERT_NE(garageCar, nullptr);
     for (int to : {MenuPanel::kGarage, MenuPanel::kBattle, MenuPanel::kGarage, MenuPanel::kBattle}) {
@@ -403,7 +405,7 @@ TEST(MenuShell, TheShowroomCarsStayShownThroughASlideBetweenGarageAndBattle) {
 
 TEST(MenuShell, SwipesPastAQuarterMoveOneViewAndStopAtTheEnds) {
     Menu f;
-    EXPECT_FLOAT_EQ(f.m.slideWidth, 320.f);
+    EXPECT_FLOAT_EQ(f.m.slideWidth(), 320.f);
     f.Swipe(-300.f);  // short of the threshold: snaps back, no refresh
     EXPECT_EQ(f.m.indexSelect, 2);
     EXPECT_FLOAT_EQ(f.x(), 0.f);
@@ -452,7 +454,7 @@ TEST(MenuShell, OnlyAHeldPointerSwipes) {
         f.m.pressArea->isPressing = false;
         f.Settle();
         EXPECT_EQ(f.m.indexSelect, c.view) << c.what;
-        EXPECT_FLOAT_EQ(f.x(), f.m.points[size_t(c.view)].x) << c.what;
+        EXPECT_FLOAT_EQ(f.x(), f.m.points()[size_t(c.view)].x) << c.what;
         EXPECT_TRUE(f.m.waitInput) << c.what;
         // And the strip keeps listening: a real swipe still works afterwards.
         f.Swipe(-400.f);
@@ -466,7 +468,7 @@ TEST(MenuShell, PressAreaAndDialogBlockSwipes) {
     f.Swipe(-400.f);
     EXPECT_EQ(f.m.indexSelect, 2);
     f.m.pressArea->isPressing = false;
-    f.m.ShowEditNamePanel();
+    f.m.battle->ShowEditNamePanel();
     f.Swipe(-400.f);
     EXPECT_EQ(f.m.indexSelect, 2);
     EXPECT_FLOAT_EQ(f.x(), 0.f);
@@ -481,7 +483,7 @@ TEST(MenuShell, AButtonDuringASlideWaitsForItAndTheCurrentViewsDoesNothing) {
     EXPECT_EQ(f.m.indexSelect, 1);
     f.Settle();
     EXPECT_EQ(f.m.indexSelect, 3) << "the press made during the slide is taken once it ends";
-    EXPECT_FLOAT_EQ(f.x(), f.m.points[3].x);
+    EXPECT_FLOAT_EQ(f.x(), f.m.points()[3].x);
     // Of two presses during one slide the latest wins; one back to where it goes cancels.
     f.m.ButtonShop();
     f.hw.StepFrame();
@@ -566,7 +568,7 @@ TEST(MenuShell, TheToastDrawsAboveEveryPanelAndButton) {
     for (size_t i = first; i < nodes.size(); ++i)
         EXPECT_TRUE(inToast(nodes[i])) << nodes[i].widget->gameObject().name() << " draws over the toast";
     // Starting a match takes the menu's message with it.
-    f.m.ButtonStartGame();
+    f.m.battle->ButtonStartGame();
     EXPECT_FALSE(f.m.toastObj->activeSelf());
 }
 
@@ -596,7 +598,7 @@ TEST(MenuShell, ThePlayerIsToldOnScreenWhenProgressIsNotSaved) {
         EXPECT_EQ(f.m.profileNoticeLabel->text, c.says);
         if (c.says.empty()) continue;
         // Gone with the menu during a match, back with it afterwards.
-        f.m.ButtonStartGame();
+        f.m.battle->ButtonStartGame();
         EXPECT_FALSE(f.m.profileNoticeObj->activeSelf());
         f.m.Show(true);
         EXPECT_TRUE(f.m.profileNoticeObj->activeInHierarchy());
@@ -620,20 +622,20 @@ TEST(MenuShell, APageTheBrowserLaterFailsToShowIsToldInTheToast) {
 TEST(MenuShell, NamesRefuseOnlySpacesKeepWhatWasTypedAndHoldTheLimit) {
     Menu f;
     DataManager::SetPlayerName("Old");
-    f.m.playerNameLabel->SetText("Old");
+    f.m.battle->playerNameLabel->SetText("Old");
     struct Case { const char* typed; const char* stored; };
     for (Case c : {Case{"   ", "Old"}, Case{"\xE3\x80\x80 \xC2\xA0", "Old"}, Case{" Ace ", " Ace "},
                    Case{"Zoë Ørsted", "Zoë Ørsted"}, Case{"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnop"},
                    Case{"a\tb\x01", "a b"}}) {
-        f.m.ShowEditNamePanel();
-        EXPECT_EQ(f.m.editNameInput->defaultText, DataManager::PlayerName());
-        f.m.editNameInput->Insert(c.typed);
-        f.m.ButtonEditNameClose();
+        f.m.battle->ShowEditNamePanel();
+        EXPECT_EQ(f.m.battle->editNameInput->defaultText, DataManager::PlayerName());
+        f.m.battle->editNameInput->Insert(c.typed);
+        f.m.battle->ButtonEditNameClose();
         EXPECT_EQ(DataManager::PlayerName(), c.stored) << c.typed;
-        EXPECT_EQ(f.m.playerNameLabel->text, DataManager::PlayerName());
-        EXPECT_FALSE(f.m.editNamePanel->activeSelf());
+        EXPECT_EQ(f.m.battle->playerNameLabel->text, DataManager::PlayerName());
+        EXPECT_FALSE(f.m.battle->editNamePanel->activeSelf());
         DataManager::SetPlayerName("Old");
-        f.m.playerNameLabel->SetText("Old");
+        f.m.battle->playerNameLabel->SetText("Old");
     }
 }
 
@@ -654,14 +656,14 @@ TEST(MenuShell, ANameNeverHoldsWhatTheFontCannotDraw) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        f.m.ShowEditNamePanel();
-        EXPECT_FALSE(f.m.editNameMessageLabel->gameObject().activeInHierarchy());
-        f.m.editNameInput->Insert(c.typed);
-        EXPECT_EQ(f.m.editNameMessageLabel->gameObject().activeInHierarchy(), c.told);
+        f.m.battle->ShowEditNamePanel();
+        EXPECT_FALSE(f.m.battle->editNameMessageLabel->gameObject().activeInHierarchy());
+        f.m.battle->editNameInput->Insert(c.typed);
+        EXPECT_EQ(f.m.battle->editNameMessageLabel->gameObject().activeInHierarchy(), c.told);
         if (c.told) {
-            EXPECT_EQ(f.m.editNameMessageLabel->text, MenuPanel::kNameCharacterRefused);
+            EXPECT_EQ(f.m.battle->editNameMessageLabel->text, MenuBattleView::kNameCharacterRefused);
         }
-        f.m.ButtonEditNameClose();
+        f.m.battle->ButtonEditNameClose();
         EXPECT_EQ(DataManager::PlayerName(), c.stored);
         const std::string name = DataManager::PlayerName();
         uint32_t cp = 0;
@@ -674,9 +676,9 @@ TEST(MenuShell, ProgressReadsInPercent) {
     Menu f;
     DataManager::SetPlayerLevel(1);
     DataManager::SetPlayerExp(25);
-    f.m.UpdateBattle();
-    EXPECT_EQ(f.m.playerLevelProgressLabel->text, "50%");
-    EXPECT_EQ(f.m.playerLevelLabel->text, "Amateur");
+    f.m.battle->Refresh(f.m.indexSelect == MenuPanel::kBattle);
+    EXPECT_EQ(f.m.battle->playerLevelProgressLabel->text, "50%");
+    EXPECT_EQ(f.m.battle->playerLevelLabel->text, "Amateur");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -710,10 +712,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The showrooms are scene roots of their own.
         GoneCase{"MenuShowroom", [](Panels& f) { return f.hw.world().Find("BattleShowroom"); },
                  [](Panels& f) {
-                     const int arrivals = f.p.menu->battleArrivals();
+                     const int arrivals = f.p.menu->battle->battleArrivals();
                      f.p.menu->ChangeUIState();
-                     f.p.menu->SwitchGarageModeCar();
-                     return !f.p.menu->battleModeCar && f.p.menu->battleArrivals() == arrivals + 1;
+                     f.p.menu->garage->SwitchGarageModeCar();
+                     return !f.p.menu->battle->battleModeCar && f.p.menu->battle->battleArrivals() == arrivals + 1;
                  }},
         // The toast and the profile notice have a canvas of their own.
         GoneCase{"MenuToastCanvas", [](Panels& f) { return f.hw.world().Find("Toast Root"); },

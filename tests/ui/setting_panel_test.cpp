@@ -20,6 +20,7 @@
 #include "support/fake_browser.h"
 #include "support/headless_world.h"
 #include "ui/menu_panel.h"
+#include "ui/menu_setting_view.h"
 #include "ui/setting_panel.h"
 
 namespace td {
@@ -74,7 +75,7 @@ struct SettingsFixture {
     }
     // What each screen's indicators say: {sound on, vibration on}.
     std::pair<bool, bool> MenuShows() const {
-        return {menu->audioSpriteON->activeSelf(), menu->shakeSpriteON->activeSelf()};
+        return {menu->setting->audioSpriteON->activeSelf(), menu->setting->shakeSpriteON->activeSelf()};
     }
     std::pair<bool, bool> PanelShows() const {
         return {panel->SoundIcon->gameObject().activeSelf(), panel->VibrateIcon->gameObject().activeSelf()};
@@ -103,7 +104,7 @@ TEST(Settings, SoundOffSilencesAtOnceIsStoredAndOnRestoresFullVolume) {
     EXPECT_EQ(f.prefs().GetInt("SoundOff", -1), 1);
     EXPECT_FALSE(f.PanelShows().first);
 
-    f.menu->ButtonAudioSet();
+    f.menu->setting->ButtonAudioSet();
     EXPECT_FALSE(PlayerSettings::SoundOff);
     EXPECT_FLOAT_EQ(float(AudioListener::volume), 1.f);
     EXPECT_TRUE(f.listener->enabled());
@@ -116,8 +117,8 @@ TEST(Settings, BothSwitchesSurviveARestart) {
     std::filesystem::remove_all(dir);
     {
         SettingsFixture f(std::make_unique<platform::FilePreferenceStore>(dir));
-        f.menu->ButtonAudioSet();
-        f.menu->ButtonShakeSet();
+        f.menu->setting->ButtonAudioSet();
+        f.menu->setting->ButtonShakeSet();
     }
     SettingsFixture again(std::make_unique<platform::FilePreferenceStore>(dir));
     EXPECT_TRUE(PlayerSettings::SoundOff);
@@ -130,7 +131,7 @@ TEST(Settings, BothSwitchesSurviveARestart) {
 TEST(Settings, AToggleOnEitherScreenShowsTheSameStateOnTheOther) {
     SettingsFixture f;
     // Vibration off on the menu, then the panel opened from the gear.
-    f.menu->ButtonShakeSet();
+    f.menu->setting->ButtonShakeSet();
     EXPECT_EQ(f.MenuShows(), std::make_pair(true, false));
     f.Click(f.menu->panelViews[MenuPanel::kBattle]->transform(), "ButtonSettingPanel");
     EXPECT_EQ(f.PanelShows(), std::make_pair(true, false));
@@ -150,21 +151,21 @@ TEST(Settings, UsageStatisticsSwitchIsSharedStoredAndReadBack) {
     {
         SettingsFixture f(std::make_unique<platform::FilePreferenceStore>(dir));
         EXPECT_TRUE(SDKManager::UsageStatistics);
-        EXPECT_TRUE(f.menu->statsSpriteON->activeSelf());
+        EXPECT_TRUE(f.menu->setting->statsSpriteON->activeSelf());
         f.panel->Show(false);
         EXPECT_TRUE(f.panel->StatsIcon->gameObject().activeSelf());
         f.panel->ButtonStats();
         EXPECT_FALSE(SDKManager::UsageStatistics);
         EXPECT_FALSE(f.panel->StatsIcon->gameObject().activeSelf());
         EXPECT_EQ(f.prefs().GetInt("UsageStatistics", 1), 0);
-        f.menu->UpdateSettingPanel();
-        EXPECT_FALSE(f.menu->statsSpriteON->activeSelf());
+        f.menu->setting->UpdateSettingPanel();
+        EXPECT_FALSE(f.menu->setting->statsSpriteON->activeSelf());
     }
     {
         SettingsFixture again(std::make_unique<platform::FilePreferenceStore>(dir));
         EXPECT_FALSE(SDKManager::UsageStatistics);
-        EXPECT_FALSE(again.menu->statsSpriteON->activeSelf());
-        again.menu->ButtonStatsSet();
+        EXPECT_FALSE(again.menu->setting->statsSpriteON->activeSelf());
+        again.menu->setting->ButtonStatsSet();
         EXPECT_TRUE(SDKManager::UsageStatistics);
         EXPECT_EQ(again.prefs().GetInt("UsageStatistics", 0), 1);
     }
@@ -174,10 +175,10 @@ TEST(Settings, UsageStatisticsSwitchIsSharedStoredAndReadBack) {
 TEST(Settings, LinksOpenTheConfiguredPagesAndOnlyWebPages) {
     SettingsFixture f;
     const SettingLinks links = SettingLinks::LoadDefault();
-    f.menu->ButtonTermsOfService();
+    f.menu->setting->ButtonTermsOfService();
     f.panel->BtnPrivacyPolicy();
     f.panel->BtnTermsOfService();
-    f.menu->ButtonPrivacyPolicy();
+    f.menu->setting->ButtonPrivacyPolicy();
     EXPECT_EQ(f.browser->opened, (std::vector<std::string>{links.termsOfService, links.privacyPolicy,
                                                             links.termsOfService, links.privacyPolicy}));
 
@@ -197,8 +198,8 @@ TEST(Settings, APageThatCannotBeOpenedSaysSoWithItsAddress) {
         std::function<void(SettingsFixture&)> press;
         std::string SettingLinks::*page;
     } cases[] = {
-        {"menu terms", [](SettingsFixture& f) { f.menu->ButtonTermsOfService(); }, &SettingLinks::termsOfService},
-        {"menu privacy", [](SettingsFixture& f) { f.menu->ButtonPrivacyPolicy(); }, &SettingLinks::privacyPolicy},
+        {"menu terms", [](SettingsFixture& f) { f.menu->setting->ButtonTermsOfService(); }, &SettingLinks::termsOfService},
+        {"menu privacy", [](SettingsFixture& f) { f.menu->setting->ButtonPrivacyPolicy(); }, &SettingLinks::privacyPolicy},
         {"panel terms", [](SettingsFixture& f) { f.panel->BtnTermsOfService(); }, &SettingLinks::termsOfService},
         {"panel privacy", [](SettingsFixture& f) { f.panel->BtnPrivacyPolicy(); }, &SettingLinks::privacyPolicy},
     };
@@ -213,7 +214,7 @@ TEST(Settings, APageThatCannotBeOpenedSaysSoWithItsAddress) {
     }
     // A page that opens says nothing.
     SettingsFixture f;
-    f.menu->ButtonTermsOfService();
+    f.menu->setting->ButtonTermsOfService();
     f.panel->BtnPrivacyPolicy();
     EXPECT_FALSE(f.menu->toastObj->activeSelf());
 }

@@ -1,5 +1,5 @@
-// The menu's garage view: the car and gun grids under two tabs, the showrooms kept on the
-// selection, and the current car's class and stat bars.
+#include "ui/menu_garage_view.h"
+
 #include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_label.h"
 #include "progress/data_manager.h"
@@ -28,39 +28,39 @@ Item* MakeItem(const Prefab* prefab, Transform* anchor, size_t i) {
 
 }  // namespace
 
-void MenuPanel::InitGarage() {
+void MenuGarageView::InitGarage() {
     InitCarScrollView();
     InitWeaponScrollView();
     IsTabCarShow(true);
     SwitchGarageModeCar();
 }
 
-void MenuPanel::InitCarScrollView() {
+void MenuGarageView::InitCarScrollView() {
     // The grids are built once, from the catalogue.
     PrefabManager* pm = PrefabManager::instance;
     if (!pm || !carUIItems.empty()) return;
     for (size_t i = 0; i < pm->playerPrefabs.size(); ++i) {
         UICarItem* item = MakeItem<UICarItem>(carItemTemplate, carScrollAnchor, i);
         if (!item) continue;
-        item->menuPanel = this;
+        item->garage = this;
         item->InitCarItem(pm->playerPrefabs[i].id);
         carUIItems.push_back(item);
     }
 }
 
-void MenuPanel::InitWeaponScrollView() {
+void MenuGarageView::InitWeaponScrollView() {
     PrefabManager* pm = PrefabManager::instance;
     if (!pm || !weaponUIItems.empty()) return;
     for (size_t i = 0; i < pm->weaponPrefabs.size(); ++i) {
         UIWeaponItem* item = MakeItem<UIWeaponItem>(weaponItemTemplate, weaponScrollAnchor, i);
         if (!item) continue;
-        item->menuPanel = this;
+        item->garage = this;
         item->InitWeaponItem(pm->weaponPrefabs[i].id);
         weaponUIItems.push_back(item);
     }
 }
 
-void MenuPanel::IsTabCarShow(bool show) {
+void MenuGarageView::IsTabCarShow(bool show) {
     if (tabCarSelect) tabCarSelect->SetActive(show);
     if (contentCar) contentCar->SetActive(show);
     if (tabCarUnSelect) tabCarUnSelect->SetActive(!show);
@@ -69,27 +69,27 @@ void MenuPanel::IsTabCarShow(bool show) {
     if (tabWeaponUnSelect) tabWeaponUnSelect->SetActive(show);
 }
 
-void MenuPanel::SwitchGarageModeCar() {
+void MenuGarageView::SwitchGarageModeCar() {
     if (garageModeCar) garageModeCar->SwitchModeCar();
     if (battleModeCar) battleModeCar->SwitchModeCar();
     UpdateAttribute(DataManager::CurrentPlayerId());
     UpdateInUseTags();
 }
 
-void MenuPanel::SwitchGarageModeWeapon() {
+void MenuGarageView::SwitchGarageModeWeapon() {
     if (garageModeCar) garageModeCar->SwitchModeCarWeapon();
     if (battleModeCar) battleModeCar->SwitchModeCarWeapon();
     UpdateInUseTags();
 }
 
-void MenuPanel::UpdateInUseTags() {
+void MenuGarageView::UpdateInUseTags() {
     for (UICarItem* item : carUIItems)
         if (item) item->UpdateInUseTag();
     for (UIWeaponItem* item : weaponUIItems)
         if (item) item->UpdateInUseTag();
 }
 
-void MenuPanel::UpdateAttribute(const std::string& carID) {
+void MenuGarageView::UpdateAttribute(const std::string& carID) {
     DataManager* dm = DataManager::Instance;
     if (!dm) return;
     if (const CarDataConfigItem* car = dm->GetCarData(carID))
@@ -100,19 +100,23 @@ void MenuPanel::UpdateAttribute(const std::string& carID) {
     }
 }
 
-void MenuPanel::ResetCarUIItemSelect() {
+void MenuGarageView::ResetCarUIItemSelect() {
     for (UICarItem* item : carUIItems)
         if (item) item->SelectItemUI(false);
 }
 
-void MenuPanel::UpdateCarUIItemSelect() {
+void MenuGarageView::UpdateCarUIItemSelect() {
     for (UICarItem* item : carUIItems)
         if (item) item->UpdateItemUI();
 }
 
-void MenuPanel::ResetWeaponUIItemSelect() {
+void MenuGarageView::ResetWeaponUIItemSelect() {
     for (UIWeaponItem* item : weaponUIItems)
         if (item && item->weaponSelectBg) item->weaponSelectBg->SetActive(false);
+}
+
+void MenuGarageView::Toast(const std::string& text) {
+    if (menu) menu->ShowMenuToast(text);
 }
 
 }  // namespace td
