@@ -36,6 +36,7 @@ void GamePanel::Show(bool direct) {
     if (suddenDeathBanner) suddenDeathBanner->SetActive(false);
     ShowCarsLeft();
     ShowFirstMatchHint();
+    KeepSpareKillLines();
     if (loadingObj) loadingObj->SetActive(true);
     if (JoystickUI) JoystickUI->SetActive(false);
 }
@@ -115,21 +116,55 @@ void GamePanel::Hide(bool direct) {
     BasePanel::Hide(direct);
     if (suddenDeathBanner) suddenDeathBanner->SetActive(false);
     if (JoystickUI) JoystickUI->SetActive(false);
+    const std::vector<Ref<UIKillRecord>> showing = currentKillRecords;
+    for (const Ref<UIKillRecord>& line : showing)
+        if (line) ParkKillLine(*line);
     currentKillRecords.clear();
-    if (topTipAnchor) {
-        std::vector<Transform*> lines = topTipAnchor->children();
-        for (Transform* line : lines) Destroy(line->gameObject());
+}
+
+void GamePanel::KeepSpareKillLines() {
+    if (!killRecordPrefab || !topTipAnchor) return;
+    currentKillRecords.reserve(2 * kKillLinesKept);
+    spareKillRecords.reserve(2 * kKillLinesKept);
+    std::erase_if(spareKillRecords, [](const Ref<UIKillRecord>& r) { return !r; });
+    while (spareKillRecords.size() + currentKillRecords.size() < kKillLinesKept) {
+        GameObject* go = Instantiate(*killRecordPrefab, Vector3(0.f, 55.f, 0.f), kQuatIdentity, topTipAnchor);
+        if (!go) return;
+        UIKillRecord* line = go->GetComponent<UIKillRecord>();
+        if (!line) {
+            Destroy(*go);
+            return;
+        }
+        // Room for long names, so the first time a line shows it copies them in place.
+        for (UILabel* label : {line->killerLabel, line->killedLabel})
+            if (label) label->text.reserve(64);
+        line->Park();
+        spareKillRecords.emplace_back(line);
     }
+}
+
+void GamePanel::ParkKillLine(UIKillRecord& line) {
+    std::erase_if(currentKillRecords, [&line](const Ref<UIKillRecord>& r) { return r.get() == &line; });
+    line.Park();
+    for (const Ref<UIKillRecord>& r : spareKillRecords)
+        if (r.get() == &line) return;
+    spareKillRecords.emplace_back(&line);
 }
 
 void GamePanel::ShowKillLine(const std::string& killerName, const std::string& killedName) {
     if (!killRecordPrefab || !topTipAnchor) return;
-    GameObject* go = Instantiate(*killRecordPrefab, Vector3(0.f, 55.f, 0.f), kQuatIdentity, topTipAnchor);
-    if (!go) return;
-    go->transform().SetLocalScale(Vector3(1.f));
-    go->transform().SetLocalPosition(Vector3(0.f, 55.f, 0.f));
-    UIKillRecord* line = go->GetComponent<UIKillRecord>();
-    if (!line) return;
+    UIKillRecord* line = nullptr;
+    while (!line && !spareKillRecords.empty()) {
+        line = spareKillRecords.back().get();
+        spareKillRecords.pop_back();
+    }
+    if (!line) {
+        GameObject* go = Instantiate(*killRecordPrefab, Vector3(0.f, 55.f, 0.f), kQuatIdentity, topTipAnchor);
+        line = go ? go->GetComponent<UIKillRecord>() : nullptr;
+        if (!line) return;
+    }
+    line->transform().SetLocalScale(Vector3(1.f));
+    line->transform().SetLocalPosition(Vector3(0.f, 55.f, 0.f));
     line->ShowRecordMsg(killerName, killedName, true);
     for (const Ref<UIKillRecord>& older : currentKillRecords)
         if (older) older->MoveDown();

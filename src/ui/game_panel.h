@@ -21,8 +21,12 @@ public:
     UILabel* leftAINumLabel = nullptr;
     const Prefab* killRecordPrefab = nullptr;
     Transform* topTipAnchor = nullptr;
-    // Lines remove themselves when they have slid out.
+    // Lines park themselves when they have slid out.
     std::vector<Ref<UIKillRecord>> currentKillRecords;
+    // Parked lines, switched off under the anchor: a death mid-match takes one instead of making
+    // a line. The match starts with one for each death it can have.
+    std::vector<Ref<UIKillRecord>> spareKillRecords;
+    static constexpr size_t kKillLinesKept = 9;
     // The first-match hint over the countdown (a profile's first few matches): the car drives
     // by itself, how to steer with the device used last, the gun fires by itself, pickups heal.
     GameObject* firstMatchHint = nullptr;
@@ -40,6 +44,8 @@ public:
 
     void UpdateLeftAINum(int num);
     void ShowKillLine(const std::string& killerName, const std::string& killedName);
+    // A line that has slid out goes back to the spares.
+    void ParkKillLine(UIKillRecord& line);
     // The real count: the computer cars alive and the player.
     void ShowCarsLeft();
     // The closing phase's banner and sound.
@@ -54,6 +60,7 @@ public:
 
 private:
     void ShowFirstMatchHint();
+    void KeepSpareKillLines();
     Routine HideSuddenDeathLater();
     void CountStep(const char* text, bool last);
     SignalConnection deaths_ = 0;

@@ -39,11 +39,17 @@ void UIKillRecord::HideRecordMsg() {
 void UIKillRecord::OnHideResult() {
     GamePanel* hud = GetComponentInParent<GamePanel>();
     if (!hud && GameManager::Instance) hud = GameManager::Instance->gamePanel.get();
-    if (hud) {
-        auto& lines = hud->currentKillRecords;
-        lines.erase(std::remove(lines.begin(), lines.end(), this), lines.end());
+    if (hud) hud->ParkKillLine(*this);
+    else Destroy(gameObject(), 0.02f);
+}
+
+void UIKillRecord::Park() {
+    isShowing = false;
+    if (tweenPosition) {
+        tweenPosition->SetEnabled(false);
+        tweenPosition->transform().SetLocalPosition(tweenPosition->from);
     }
-    Destroy(gameObject(), 0.02f);
+    gameObject().SetActive(false);
 }
 
 }  // namespace td

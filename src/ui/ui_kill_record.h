@@ -1,4 +1,5 @@
-// One kill-feed line: pops in, waits its life time, then slides out and removes itself.
+// One kill-feed line: pops in, waits its life time, then slides out and goes back to the HUD's
+// spare lines (switched off, its slide undone).
 #pragma once
 
 #include <string>
@@ -26,6 +27,8 @@ public:
     void HideRecordMsg();
     // Bound to the end of the slide-out tween by the line's template.
     void OnHideResult();
+    // Off and back at the start of its slide, ready to show again.
+    void Park();
 };
 
 }  // namespace td

@@ -75,10 +75,10 @@ void CarHealth::Hurt(float damage, const std::optional<CarId>& hitCar) {
     DestroySelf();
 }
 
-std::pair<std::string, std::string> CarHealth::KillFeedNames(const CarDeath& death) {
+std::pair<const std::string&, const std::string&> CarHealth::KillFeedNames(const CarDeath& death) {
+    static const std::string kNone;
     MatchState* match = MatchState::current;
-    return {death.killer ? RecordName(match, death.killer->gameId) : std::string(),
-            RecordName(match, death.car.carGameId)};
+    return {death.killer ? RecordName(match, death.killer->gameId) : kNone, RecordName(match, death.car.carGameId)};
 }
 
 int CarHealth::CarsLeft() {

@@ -34,8 +34,9 @@ public:
     // (kill credit, analytics, its referee), the kill feed and the wreck explosion listen.
     static inline Signal<const CarDeath&> died;
 
-    // What the kill feed shows for a death: the killer's and the victim's record names.
-    static std::pair<std::string, std::string> KillFeedNames(const CarDeath& death);
+    // What the kill feed shows for a death: the killer's and the victim's record names (the
+    // match's own strings, or an empty one, so a death copies nothing).
+    static std::pair<const std::string&, const std::string&> KillFeedNames(const CarDeath& death);
     // Cars still in the match, the player's included (a car marked dead no longer counts).
     static int CarsLeft();
 

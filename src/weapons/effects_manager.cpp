@@ -8,6 +8,8 @@ namespace td {
 
 void EffectsManager::Awake() {
     parentObject = &transform();
+    // Pooled effects are held here while they show: room for every pool's copies at once.
+    transform().ReserveChildren(256);
     // A wreck's explosion has a pool filled during loading, so a death mid-match makes nothing;
     // without one (a scene without that pool) it is made afresh.
     deaths_ = CarHealth::died.Connect([](const CarDeath& death) {

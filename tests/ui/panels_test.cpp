@@ -243,7 +243,36 @@ TEST(Hud, KillFeedStacksNewestOnTopAndLeavesSlidingLinesAlone) {
     f.p.game->Hide(false);
     EXPECT_TRUE(f.p.game->currentKillRecords.empty());
     f.hw.StepFrame();
-    EXPECT_TRUE(f.p.game->topTipAnchor->children().empty());
+    for (Transform* line : f.p.game->topTipAnchor->children())
+        EXPECT_FALSE(line->gameObject().activeSelf()) << "no line shows once the HUD is hidden";
+}
+
+// A match starts with a parked line for each death it can have; a line that slid out is parked
+// and shown again as new (back at the top, its slide undone, the new names), so the feed makes
+// nothing mid-match.
+TEST(Hud, KillFeedLinesAreParkedAndShownAgain) {
+    Panels f;
+    f.p.game->Show(false);
+    Transform& anchor = *f.p.game->topTipAnchor;
+    const size_t made = anchor.childCount();
+    EXPECT_EQ(made, GamePanel::kKillLinesKept);
+    for (Transform* line : anchor.children()) EXPECT_FALSE(line->gameObject().activeSelf());
+
+    f.p.game->ShowKillLine("A", "B");
+    UIKillRecord* first = f.p.game->currentKillRecords.front().get();
+    f.hw.StepSeconds(6.0);  // shown, slid out, parked
+    EXPECT_TRUE(f.p.game->currentKillRecords.empty());
+    EXPECT_FALSE(first->gameObject().activeSelf());
+    for (int i = 0; i < 12; ++i) f.p.game->ShowKillLine("K" + std::to_string(i), "D");
+    EXPECT_EQ(anchor.childCount(), 12u) << "nine parked lines shown, three more made";
+    f.hw.StepSeconds(6.0);
+    for (int i = 0; i < 3; ++i) f.p.game->ShowKillLine("C", "E");
+    EXPECT_EQ(anchor.childCount(), 12u) << "parked lines shown again";
+    const UIKillRecord* newest = f.p.game->currentKillRecords.back().get();
+    EXPECT_TRUE(newest->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(newest->transform().localPosition().y, 55.f);
+    EXPECT_FLOAT_EQ(newest->tweenPosition->transform().localPosition().x, 0.f) << "its slide undone";
+    EXPECT_EQ(newest->killerLabel->text, "C");
 }
 
 // ---------------------------------------------------------------------------------------------

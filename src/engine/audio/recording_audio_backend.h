@@ -31,7 +31,12 @@ public:
     static constexpr size_t kKeepEverything = size_t(-1);
     // `keepPlayed` bounds the list of starts: past it the older half is dropped, so a long run
     // (headless matches, a window without a sound device) stays flat. Tests keep everything.
-    explicit RecordingAudioBackend(size_t keepPlayed = kKeepEverything) : keepPlayed_(keepPlayed) {}
+    // Room for a busy match's voices and a frame's starts, so playing a sound mid-fight does not
+    // grow the lists.
+    explicit RecordingAudioBackend(size_t keepPlayed = kKeepEverything) : keepPlayed_(keepPlayed) {
+        voices_.reserve(128);
+        played_.reserve(256);
+    }
 
     const char* name() const override { return "recording"; }
     VoiceHandle Start(const AudioClipPtr& clip, float gain, float pitch, bool loop) override;

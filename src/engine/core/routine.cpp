@@ -1,5 +1,7 @@
 #include "engine/core/routine.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -28,11 +30,19 @@ struct FramePool {
     std::mutex mutex;  // routines may start on the loading thread
     std::vector<void*> free[kFrameClasses];
 };
+// Frames made up front per size class (64, 128, 192, 256 bytes): more than a crowded match keeps
+// waiting at once (under 100 of the smallest, a bullet's or an effect's timer, and a dozen of
+// the next), so a match never goes to the heap for a frame, even at its busiest moment.
+constexpr std::size_t kStock[] = {256, 64, 32, 32};
 FramePool& Pool() {
     // Never destroyed: frames may outlive static teardown.
     static FramePool* pool = [] {
         auto* p = new FramePool;
-        for (auto& list : p->free) list.reserve(64);
+        for (std::size_t c = 0; c < kFrameClasses; ++c) {
+            const std::size_t stock = c < std::size(kStock) ? kStock[c] : 0;
+            p->free[c].reserve(std::max<std::size_t>(64, 2 * stock));
+            for (std::size_t i = 0; i < stock; ++i) p->free[c].push_back(::operator new((c + 1) * kFrameGrain));
+        }
         return p;
     }();
     return *pool;

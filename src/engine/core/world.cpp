@@ -45,6 +45,17 @@ void World::SetLocalSlot(size_t id, std::shared_ptr<void> local) {
 World::World() {
     current_.store(this, std::memory_order_release);
     destroys_.reserve(256);
+    // Room for a match's objects and behaviours (pooled bullets and effects fly as roots), so
+    // taking a pooled one mid-fight does not grow the lists.
+    roots_.reserve(1024);
+    for (auto& list : active_) list.reserve(1024);
+    pendingStarts_.reserve(1024);
+    // Routine records for more than a crowded match keeps at once (about a hundred), so starting
+    // one mid-fight never allocates.
+    constexpr size_t kRoutineRoom = 256;
+    tasks_.reserve(2 * kRoutineRoom);
+    freeTasks_.reserve(2 * kRoutineRoom);
+    for (size_t i = 0; i < kRoutineRoom; ++i) freeTasks_.push_back(std::make_unique<RoutineTask>());
     Time::Reset();
 }
 

@@ -77,6 +77,10 @@ PhysicsSystem::PhysicsSystem() {
     events_.reserve(kPairs);
     ended_.reserve(kPairs);
     wheelTally_.reserve(64);
+    // Every pooled bullet and effect registers its collider when it is taken: room for them all.
+    colliders_.reserve(1024);
+    bodies_.reserve(256);
+    wheels_.reserve(64);
 }
 
 PhysicsSystem::~PhysicsSystem() {

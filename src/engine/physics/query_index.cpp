@@ -18,12 +18,12 @@ QueryIndex::QueryIndex() {
     fixed_.reserve(256);
     moving_.reserve(64);
     movingQuads_.reserve(16);
-    triggers_.reserve(256);
+    triggers_.reserve(1024);  // every pooled bullet out at once, the pickups and the cars
     auto reserve = [](Bins& b) {
         b.start.reserve(size_t(kCellsAcross + 2) * size_t(kCellsAcross + 2) + 1);
         b.fill.reserve(b.start.capacity());
         b.items.reserve(1024);
-        b.stamp.reserve(256);
+        b.stamp.reserve(1024);
         b.wide.reserve(32);
     };
     reserve(fixedBins_);

@@ -31,7 +31,9 @@ public:
     Color shadowColor{0.f, 0.f, 0.f, 0.5f};
     float spacingY = 0.f;  // extra units between lines
 
-    void SetText(std::string t) { text = std::move(t); }
+    // A copy goes into the text's own room, so a label that has held a longer text allocates nothing.
+    void SetText(const std::string& t) { text = t; }
+    void SetText(std::string&& t) { text = std::move(t); }
     // Size of the laid-out text in local units, and the font size used after shrinking.
     Vector2 printedSize() const { return printed_; }
     float printedFontSize() const { return usedFontSize_; }

@@ -118,8 +118,16 @@ void UITweener::Update() {
     SetEnabled(false);
     UITweener* previous = current;
     current = this;
-    auto callbacks = onFinished_;  // a callback may replace them or replay the tween
-    for (auto& fn : callbacks) fn();
+    // A callback may replace them or replay the tween, so each runs from a copy. One callback
+    // (the usual case) is copied alone: a small callable copies in place, where a copied list
+    // would go to the heap at every finish.
+    if (onFinished_.size() == 1) {
+        const std::function<void()> fn = onFinished_.front();
+        fn();
+    } else if (!onFinished_.empty()) {
+        const auto callbacks = onFinished_;
+        for (auto& fn : callbacks) fn();
+    }
     current = previous;
 }
 
