@@ -10,6 +10,7 @@
 #include "engine/physics/layer_mask.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_focus.h"
 #include "match/game_manager.h"
 #include "match/game_world.h"
 #include "vehicles/car_ai_manager.h"
@@ -139,7 +140,7 @@ void BuildGameScene(World& world, const GameSceneData& data) {
 
     // The frame-time overlay over everything (F3), and Auto quality's first measurement.
     GameObject& overlayGo = world.CreateGameObject("FrameTimeOverlay");
-    overlayGo.AddComponent<UIRoot>().sortingOrder = 100;
+    overlayGo.AddComponent<UIRoot>().sortingOrder = UIFocusNavigator::kHighlightSortingOrder + 2;
     GameObject& overlayText = world.CreateGameObject("Text", &overlayGo.transform());
     UIBuilder::Pin(overlayText, UIBuilder::kTopLeft, {190.f, -24.f});
     UILabel& overlayLabel = overlayText.AddComponent<UILabel>();

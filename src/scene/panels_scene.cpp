@@ -8,6 +8,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/scenario.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_focus.h"
 #include "match/game_manager.h"
 #include "scene/daily_scene.h"
 #include "scene/game_scene.h"
@@ -37,8 +38,9 @@ namespace td {
 namespace {
 
 const Color kGold = UIBuilder::Gold();
-// Above every other canvas (the settings panel's is 10).
-constexpr int kToastSortingOrder = 100;
+// Above every other canvas (the settings panel's is 10), the keyboard highlight's included: the
+// highlight may ring a button under the toast, and must not draw over its text.
+constexpr int kToastSortingOrder = UIFocusNavigator::kHighlightSortingOrder + 1;
 
 // ---------------------------------------------------------------------------------------------
 // The menu
@@ -297,9 +299,9 @@ GamePanel& BuildHud(UIBuilder& b, Transform& canvas, Vector2 size) {
     hud.loadingObj = &loading;
     hud.loadingNumLabel = &num;
 
-    // The first-match hint, under the count.
-    GameObject& hint = b.Node("FirstMatchHint", loading.transform(), {0.f, -212.f});
-    hint.AddComponent<UIWidget>().depth = 3;
+    // The first-match hint, under the count; not part of the countdown, as it stays into the fight.
+    GameObject& hint = b.Node("FirstMatchHint", root.transform(), {0.f, -212.f});
+    hint.AddComponent<UIWidget>().depth = 11;
     b.Sliced("Bg", hint.transform(), "panel_dark", {0.f, 0.f}, {860.f, 176.f}, 0);
     hud.firstMatchHintSteerLabel = &b.Label("Steer", hint.transform(), "", {0.f, 54.f}, {800.f, 40.f}, 30, kGold, 1);
     b.Label("Drive", hint.transform(), "Your car always drives: you only choose where", {0.f, 14.f},
@@ -361,7 +363,8 @@ PausePanel& BuildPause(UIBuilder& b, Transform& canvas, Vector2 size, GamePanel&
                                .gameObject();
     pause.soundLabel = &b.Label("Label", sound.transform(), "SOUND ON", {36.f, 5.f}, {230.f, 50.f}, 34,
                                 Color::White(), 3);
-    // "Leave the match?" over the panel, drawn above its card.
+    pause.card = &anchor;
+    // "Leave the match?" in the card's place (the card hides while it asks).
     GameObject& ask = b.Node("LeaveQuestion", root.transform());
     ask.AddComponent<UIWidget>().depth = 10;
     b.Fill(b.Blocker(ask.transform(), size, 0.35f, 0).gameObject(), {0.f, 0.f}, UIAnchor::Relative::Canvas);

@@ -20,6 +20,8 @@ void GamePanel::Awake() {
             ShowKillLine(killer, killed);
         }
         UpdateLeftAINum(CarHealth::CarsLeft());
+        // Wrecked, the player has no use for how to drive.
+        if (!death.car.isAI) EndFirstMatchHint();
     });
 }
 
@@ -52,11 +54,34 @@ const char* GamePanel::SteerHintFor(InputDevice device) {
 }
 
 void GamePanel::ShowFirstMatchHint() {
-    const int shown = DataManager::MatchHintsShown();
-    const bool hint = shown < DataManager::FirstMatchHintMatches;
-    if (firstMatchHint) firstMatchHint->SetActive(hint);
-    if (!hint) return;
-    if (firstMatchHintSteerLabel) firstMatchHintSteerLabel->SetText(SteerHintFor(Input::lastDevice()));
+    if (hintTimer_) StopCoroutine(hintTimer_);
+    hintTimer_ = 0;
+    paused_ = false;
+    hintWanted_ = DataManager::MatchHintsShown() < DataManager::FirstMatchHintMatches;
+    if (hintWanted_ && firstMatchHintSteerLabel) firstMatchHintSteerLabel->SetText(SteerHintFor(Input::lastDevice()));
+    RefreshFirstMatchHint();
+}
+
+void GamePanel::RefreshFirstMatchHint() {
+    if (firstMatchHint) firstMatchHint->SetActive(hintWanted_ && !paused_);
+}
+
+void GamePanel::EndFirstMatchHint() {
+    if (hintTimer_) StopCoroutine(hintTimer_);
+    hintTimer_ = 0;
+    hintWanted_ = false;
+    RefreshFirstMatchHint();
+}
+
+Routine GamePanel::EndFirstMatchHintLater() {
+    co_await WaitForSeconds(kFirstMatchHintFightSeconds);
+    hintTimer_ = 0;
+    EndFirstMatchHint();
+}
+
+void GamePanel::SetPaused(bool paused) {
+    paused_ = paused;
+    RefreshFirstMatchHint();
 }
 
 void GamePanel::CountStep(const char* text, bool last) {
@@ -104,6 +129,7 @@ Routine GamePanel::HideSuddenDeathLater() {
 void GamePanel::OnMatchRunning() {
     if (JoystickUI) JoystickUI->SetActive(true);
     ShowCarsLeft();
+    if (hintWanted_ && !hintTimer_) hintTimer_ = StartCoroutine(EndFirstMatchHintLater());
 }
 
 void GamePanel::UpdateLeftAINum(int num) {
@@ -114,6 +140,7 @@ void GamePanel::UpdateLeftAINum(int num) {
 
 void GamePanel::Hide(bool direct) {
     BasePanel::Hide(direct);
+    EndFirstMatchHint();
     if (suddenDeathBanner) suddenDeathBanner->SetActive(false);
     if (JoystickUI) JoystickUI->SetActive(false);
     const std::vector<Ref<UIKillRecord>> showing = currentKillRecords;

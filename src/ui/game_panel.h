@@ -27,10 +27,13 @@ public:
     // a line. The match starts with one for each death it can have.
     std::vector<Ref<UIKillRecord>> spareKillRecords;
     static constexpr size_t kKillLinesKept = 9;
-    // The first-match hint over the countdown (a profile's first few matches): the car drives
-    // by itself, how to steer with the device used last, the gun fires by itself, pickups heal.
+    // The first-match hint (a profile's first few matches): the car drives by itself, how to
+    // steer with the device used last, the gun fires by itself, pickups heal. It shows from the
+    // countdown until a few seconds of the fight have passed (game time: a pause stops the
+    // clock), never while the match is paused, and goes when the player's car is wrecked.
     GameObject* firstMatchHint = nullptr;
     UILabel* firstMatchHintSteerLabel = nullptr;
+    static constexpr float kFirstMatchHintFightSeconds = 5.f;
     // "Sudden death", shown for a few seconds as the closing phase begins.
     GameObject* suddenDeathBanner = nullptr;
     static constexpr float kSuddenDeathBannerSeconds = 4.f;
@@ -52,8 +55,11 @@ public:
     void ShowSuddenDeath();
     // One step of the match's countdown: 3, 2, 1, 0 for "GO", -1 when it is over.
     void ShowCountdown(int step);
-    // The match runs: the joystick on, the real count of cars.
+    // The match runs: the joystick on, the real count of cars, the hint's last seconds.
     void OnMatchRunning();
+    // The pause panel opens over the HUD, or closes: the hint hides under it.
+    void SetPaused(bool paused);
+    bool hintWanted() const { return hintWanted_; }
 
     // How to steer, in the words of the device the player used last.
     static const char* SteerHintFor(InputDevice device);
@@ -61,9 +67,14 @@ public:
 private:
     void ShowFirstMatchHint();
     void KeepSpareKillLines();
+    void EndFirstMatchHint();
+    void RefreshFirstMatchHint();
+    Routine EndFirstMatchHintLater();
     Routine HideSuddenDeathLater();
     void CountStep(const char* text, bool last);
     SignalConnection deaths_ = 0;
+    bool hintWanted_ = false, paused_ = false;
+    RoutineHandle hintTimer_ = 0;
 };
 
 }  // namespace td

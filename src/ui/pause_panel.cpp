@@ -38,8 +38,9 @@ void PausePanel::Pause() {
     GameObject* stick = gamePanel ? gamePanel->JoystickUI : nullptr;
     joystickWasOn_ = stick && stick->activeSelf();
     if (stick) stick->SetActive(false);
+    if (gamePanel) gamePanel->SetPaused(true);
+    AskToLeave(false);
     Show(false);
-    if (leaveQuestion) leaveQuestion->SetActive(false);
     RefreshSound();
     StartCoroutine(HoldSoundsOfThePauseFrame());
 }
@@ -57,21 +58,25 @@ void PausePanel::ButtonResume() {
     if (!paused_) return;
     paused_ = false;
     changedFrame_ = Time::currentFrame();
-    if (leaveQuestion) leaveQuestion->SetActive(false);
+    AskToLeave(false);
     Hide(false);
     Time::timeScale = 1.f;
     AudioEngine::ResumeAll();
     if (joystickWasOn_ && gamePanel && gamePanel->JoystickUI) gamePanel->JoystickUI->SetActive(true);
+    if (gamePanel) gamePanel->SetPaused(false);
 }
 
 void PausePanel::ButtonLeaveMatch() {
     if (!paused_) return;
     if (!leaveQuestion) return ButtonLeaveYes();
-    leaveQuestion->SetActive(true);
+    AskToLeave(true);
 }
 
-void PausePanel::ButtonLeaveNo() {
-    if (leaveQuestion) leaveQuestion->SetActive(false);
+void PausePanel::ButtonLeaveNo() { AskToLeave(false); }
+
+void PausePanel::AskToLeave(bool ask) {
+    if (leaveQuestion) leaveQuestion->SetActive(ask);
+    if (card) card->SetActive(!ask);
 }
 
 void PausePanel::ButtonLeaveYes() {

@@ -30,8 +30,10 @@ public:
     UILabel* soundLabel = nullptr;
     // Its look follows the setting: green while the sound is on, grey while off.
     UIButton* soundButton = nullptr;
-    // The yes/no card over the panel that Leave match opens.
+    // The yes/no card that Leave match opens in place of the panel's card, which hides under
+    // it so the two never show as one card poking out from behind the other.
     GameObject* leaveQuestion = nullptr;
+    GameObject* card = nullptr;
 
     bool isPaused() const { return paused_; }
     // Only while a match counts down or runs (the HUD is up and the match has not ended).
@@ -52,6 +54,7 @@ public:
 
 private:
     void RefreshSound();
+    void AskToLeave(bool ask);
     Routine HoldSoundsOfThePauseFrame();
     bool paused_ = false;
     bool joystickWasOn_ = false;

@@ -372,10 +372,13 @@ TEST(LeaveMatch, AsksFirstAndOnlyYesLeaves) {
             d.press(g.hw);
             ASSERT_EQ(g.Top(), "LeaveQuestion") << d.name;
             EXPECT_EQ(g.Focused(), "ButtonLeaveNo") << "the safe answer comes first: " << d.name;
+            EXPECT_FALSE(pause->card->activeInHierarchy()) << "the question takes the card's place: " << d.name;
         };
         askToLeave();
         d.press(g.hw);  // No
         EXPECT_EQ(g.Top(), "PausePanel") << d.name;
+        EXPECT_TRUE(pause->card->activeInHierarchy()) << d.name;
+        EXPECT_EQ(g.Focused(), "ButtonLeave") << "back where it was: " << d.name;
         EXPECT_TRUE(pause->isPaused()) << d.name;
         d.back(g.hw);  // resumes
         EXPECT_FALSE(pause->isPaused()) << d.name;

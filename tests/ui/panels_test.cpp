@@ -11,6 +11,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_focus.h"
 #include "engine/ui/ui_font.h"
 #include "engine/ui/utf8.h"
 #include "match/game_manager.h"
@@ -93,15 +94,35 @@ TEST(Hud, ShowingTwiceLeavesNothingPolling) {
     EXPECT_FALSE(f.p.game->gameObject().activeSelf());
 }
 
-TEST(Hud, TheFirstThreeMatchesShowTheHintOverTheCountdownAndNoneAfter) {
+// The hint stays from the countdown to 5 s into the fight on game time, and never shows under
+// the pause panel (whose shade it would show through).
+TEST(Hud, TheFirstThreeMatchesShowTheHintIntoTheFightNeverUnderThePauseAndNoneAfter) {
     Panels f;
     GamePanel& hud = *f.p.game;
+    PausePanel& pause = *f.p.pause;
+    auto shows = [&] { return hud.firstMatchHint->activeInHierarchy(); };
     // The hint counts as shown once the match has been settled.
     auto match = [&] {
         f.gm->StartNewGame();
-        const bool shown = hud.firstMatchHint->activeInHierarchy();
-        f.hw.StepSeconds(4.8);
-        EXPECT_FALSE(hud.firstMatchHint->activeInHierarchy()) << "gone with the countdown";
+        const bool shown = shows();
+        f.hw.StepSeconds(1.0);
+        pause.Pause();
+        f.hw.StepFrames(120);  // game time stands still
+        EXPECT_FALSE(shows()) << "hidden while paused in the countdown";
+        pause.ButtonResume();
+        f.hw.StepFrame();
+        EXPECT_EQ(shows(), shown) << "back on resume";
+        f.hw.StepSeconds(3.6 + 4.0);
+        EXPECT_TRUE(f.gm->mGameState == E_GameState::RunGame);
+        EXPECT_EQ(shows(), shown) << "still up 4 s into the fight";
+        pause.Pause();
+        f.hw.StepFrames(180);
+        EXPECT_FALSE(shows()) << "hidden while paused in the fight";
+        pause.ButtonResume();
+        f.hw.StepSeconds(0.5);
+        EXPECT_EQ(shows(), shown) << "the pause stopped its clock";
+        f.hw.StepSeconds(1.0);
+        EXPECT_FALSE(shows()) << "gone 5 s into the fight";
         f.gm->GamePreOver(false);
         f.hw.StepSeconds(1.0);
         f.gm->GameReset();
@@ -573,15 +594,21 @@ TEST(MenuShell, OnlyTheActiveViewsButtonIsHighlighted) {
     EXPECT_EQ(faces(), "....#");
 }
 
-TEST(MenuShell, TheToastDrawsAboveEveryPanelAndButton) {
+TEST(MenuShell, TheToastDrawsAboveEveryPanelButtonAndTheKeyboardHighlight) {
     Menu f;
     // The daily gift is over the menu when its claim shows the toast.
     DailyLoginPanel* daily = f.hw.world().FindObjectOfType<DailyLoginPanel>(true);
     ASSERT_TRUE(daily);
     daily->Show(false);
     f.m.ShowMenuToast("Daily gift: +300 gold");
+    // Played by keys: the highlight shows on the gift's buttons (the game scene makes the panel
+    // a focus scope; these panels alone do not).
+    if (!daily->GetComponent<UIFocusScope>()) daily->gameObject().AddComponent<UIFocusScope>();
+    Input::InjectKey(SDL_SCANCODE_DOWN, true);
+    Input::InjectKey(SDL_SCANCODE_DOWN, false);
     f.hw.StepFrame();
     UISystem& ui = UISystem::Get(f.hw.world());
+    ASSERT_TRUE(ui.navigator().highlightShown());
     ui.Layout();
     const std::vector<UINode>& nodes = ui.nodes();
     auto inToast = [&](const UINode& n) {
@@ -596,6 +623,9 @@ TEST(MenuShell, TheToastDrawsAboveEveryPanelAndButton) {
     // Nodes are laid out in drawing order: nothing but the toast may come after it.
     for (size_t i = first; i < nodes.size(); ++i)
         EXPECT_TRUE(inToast(nodes[i])) << nodes[i].widget->gameObject().name() << " draws over the toast";
+    bool ring = false;
+    for (size_t i = 0; i < first; ++i) ring |= nodes[i].widget->gameObject().name() == "Ring";
+    EXPECT_TRUE(ring) << "the highlight is drawn, under the toast";
     // Starting a match takes the menu's message with it.
     f.m.battle->ButtonStartGame();
     EXPECT_FALSE(f.m.toastObj->activeSelf());

@@ -53,6 +53,7 @@ struct State {
     // The primary pointer's events of this frame (and, between frames, of the next); kept and
     // reused so a steady frame allocates nothing.
     std::vector<PointerEvent> events, eventsNow;
+    std::vector<KeyEvent> keyEvents, keyEventsNow;
 };
 
 State& S() {
@@ -122,6 +123,21 @@ void RecordEvent(PointerEvent::Kind kind, Vector2 pos) {
         return;
     }
     s.events.push_back(PointerEvent{kind, pos, StampFrame()});
+}
+
+void RecordKeyEvent(KeyEvent e) {
+    State& s = S();
+    const int64_t now = Time::currentFrame();
+    std::erase_if(s.keyEvents, [now](const KeyEvent& k) { return k.frame < now; });
+    e.frame = StampFrame();
+    s.keyEvents.push_back(e);
+}
+
+void PadButton(Edge& b, int button, bool down) {
+    if (b.held == down) return;
+    down ? Press(b) : Release(b);
+    RecordKeyEvent(KeyEvent{SDL_SCANCODE_UNKNOWN, button, down, false, 0});
+    if (down) S().lastDevice = InputDevice::Gamepad;
 }
 
 void PointerDown(int64_t id, Vector2 pos, bool touch, bool claimed) {
@@ -298,11 +314,13 @@ void Key(SDL_Scancode key, bool down, bool chord) {
         if (!k.held) {
             S().anyKeyFrame = StampFrame();
             k.chord = chord;
+            Press(k);
+            RecordKeyEvent(KeyEvent{key, -1, true, chord, 0});
         }
-        Press(k);
         S().lastDevice = InputDevice::Keyboard;
-    } else {
+    } else if (k.held) {
         Release(k);
+        RecordKeyEvent(KeyEvent{key, -1, false, false, 0});
     }
 }
 
@@ -384,9 +402,7 @@ void Input::ProcessEvent(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             if (Pad* p = PadByInstance(e.cbutton.which); p && e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
-                Edge& b = p->buttons[e.cbutton.button];
-                e.type == SDL_CONTROLLERBUTTONDOWN ? Press(b) : Release(b);
-                if (e.type == SDL_CONTROLLERBUTTONDOWN) s.lastDevice = InputDevice::Gamepad;
+                PadButton(p->buttons[e.cbutton.button], e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
             }
             break;
         case SDL_WINDOWEVENT:
@@ -485,6 +501,14 @@ bool Input::anyKeyDown() { return ThisFrame(S().anyKeyFrame); }
 
 bool Input::GetKeyDownPlain(SDL_Scancode key) { return GetKeyDown(key) && !S().keys[key].chord; }
 bool Input::GetKeyPlain(SDL_Scancode key) { return GetKey(key) && !S().keys[key].chord; }
+
+const std::vector<KeyEvent>& Input::keyEvents() {
+    State& s = S();
+    s.keyEventsNow.clear();
+    for (const KeyEvent& e : s.keyEvents)
+        if (ThisFrame(e.frame)) s.keyEventsNow.push_back(e);
+    return s.keyEventsNow;
+}
 
 bool Input::modifierHeld() {
     for (SDL_Scancode k : {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT, SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL,
@@ -630,9 +654,7 @@ void Input::InjectGamepadAxis(int pad, SDL_GameControllerAxis axis, float value)
 
 void Input::InjectGamepadButton(int pad, SDL_GameControllerButton button, bool down) {
     if (pad < 0 || button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return;
-    Edge& b = InjectedPad(pad).buttons[button];
-    down ? Press(b) : Release(b);
-    if (down) S().lastDevice = InputDevice::Gamepad;
+    PadButton(InjectedPad(pad).buttons[button], button, down);
 }
 
 void Input::InjectScroll(Vector2 notches) {

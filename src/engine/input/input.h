@@ -47,6 +47,16 @@ struct PointerEvent {
     int64_t frame = -1000;
 };
 
+// A key or pad button pressed or let go. A slow frame may hold several presses of one key (two
+// Downs and a Return in a fifth of a second); the UI plays them in order so each one acts.
+struct KeyEvent {
+    SDL_Scancode key = SDL_SCANCODE_UNKNOWN;  // a key, or UNKNOWN for a pad button
+    int padButton = -1;                       // SDL_GameControllerButton of any pad, or −1
+    bool down = false;
+    bool chord = false;  // pressed while Alt, Ctrl or GUI was held: the window's, not the menu's
+    int64_t frame = -1000;
+};
+
 // What the player touched last: hints name the controls of that device.
 enum class InputDevice { Mouse, Touch, Keyboard, Gamepad };
 
@@ -103,6 +113,9 @@ public:
     static bool GetKeyPlain(SDL_Scancode key);
     static bool modifierHeld();
     static bool anyKeyDown();
+    // This frame's key and pad-button presses and releases, in the order they came (repeats of
+    // a held key are not presses).
+    static const std::vector<KeyEvent>& keyEvents();
 
     // The device of the latest press, key, button or stick push (the mouse until then).
     static InputDevice lastDevice();

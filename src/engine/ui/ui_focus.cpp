@@ -20,10 +20,6 @@ namespace td {
 
 namespace {
 
-// A key of a chord (Super+Right, Ctrl+A) is not a menu key while it stays held either.
-bool Key(SDL_Scancode k) { return Input::GetKeyPlain(k) || Input::GetKeyDownPlain(k); }
-bool Pad(SDL_GameControllerButton b) { return Input::GetGamepadButton(b) || Input::GetGamepadButtonDown(b); }
-
 UIFocusScope* ScopeOf(GameObject& go) {
     for (Transform* t = &go.transform(); t; t = t->parent()) {
         if (auto* s = t->gameObject().GetComponent<UIFocusScope>(); s && s->isActiveAndEnabled()) return s;
@@ -45,7 +41,11 @@ bool Overlaps(const UIRect& a, const UIRect& b) {
 
 }  // namespace
 
-UIFocusNavigator::UIFocusNavigator() { candidates_.reserve(64); }
+UIFocusNavigator::UIFocusNavigator() {
+    candidates_.reserve(64);
+    queue_.reserve(16);
+    commands_.reserve(16);
+}
 UIFocusNavigator::~UIFocusNavigator() = default;
 
 void UIFocusNavigator::SetFocused(GameObject* go) {
@@ -53,15 +53,7 @@ void UIFocusNavigator::SetFocused(GameObject* go) {
     focusIsDefault_ = go == nullptr;
 }
 
-UINavDirection UIFocusNavigator::HeldDirection(bool typing) const {
-    // While a field has the keys, WASD are letters; the arrows and the pads still steer the focus.
-    auto dir = [&](SDL_Scancode letter, SDL_Scancode arrow, SDL_GameControllerButton dpad) {
-        return (!typing && Key(letter)) || Key(arrow) || Pad(dpad);
-    };
-    if (dir(SDL_SCANCODE_W, SDL_SCANCODE_UP, SDL_CONTROLLER_BUTTON_DPAD_UP)) return UINavDirection::Up;
-    if (dir(SDL_SCANCODE_S, SDL_SCANCODE_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) return UINavDirection::Down;
-    if (dir(SDL_SCANCODE_A, SDL_SCANCODE_LEFT, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) return UINavDirection::Left;
-    if (dir(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) return UINavDirection::Right;
+UINavDirection UIFocusNavigator::StickDirection() const {
     Vector2 stick{0.f, 0.f};
     for (int i = 0; i < Input::gamepadCount(); ++i) stick += Input::GetGamepadStick(i);
     if (std::max(std::fabs(stick.x), std::fabs(stick.y)) < kStickThreshold) return UINavDirection::None;
@@ -69,50 +61,97 @@ UINavDirection UIFocusNavigator::HeldDirection(bool typing) const {
     return stick.y > 0.f ? UINavDirection::Up : UINavDirection::Down;
 }
 
-UINavCommand UIFocusNavigator::ReadCommand(bool typing) {
+UINavDirection UIFocusNavigator::HeldDirection(bool typing) const {
+    // While a field has the keys, WASD are letters; the arrows and the pads still steer the focus.
+    auto dir = [&](SDL_Scancode letter, SDL_Scancode arrow, SDL_GameControllerButton dpad) {
+        return (!typing && Input::GetKeyPlain(letter)) || Input::GetKeyPlain(arrow) || Input::GetGamepadButton(dpad);
+    };
+    if (dir(SDL_SCANCODE_W, SDL_SCANCODE_UP, SDL_CONTROLLER_BUTTON_DPAD_UP)) return UINavDirection::Up;
+    if (dir(SDL_SCANCODE_S, SDL_SCANCODE_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) return UINavDirection::Down;
+    if (dir(SDL_SCANCODE_A, SDL_SCANCODE_LEFT, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) return UINavDirection::Left;
+    if (dir(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) return UINavDirection::Right;
+    return StickDirection();
+}
+
+UINavCommand UIFocusNavigator::Interpret(const KeyEvent& e, bool typing) {
     UINavCommand c;
     // A chord (Alt+Enter for fullscreen, Alt+Tab, Ctrl+...) belongs to the window or the
     // system: its keys never press, move or page, even when the modifier is let go (or the
     // window loses the focus) within the same frame.
-    auto down = [](SDL_Scancode k) { return Input::GetKeyDownPlain(k); };
-    auto pad = [](SDL_GameControllerButton b) { return Input::GetGamepadButtonDown(b); };
+    if (!e.down || e.chord) return c;
+    if (e.padButton >= 0) {
+        switch (SDL_GameControllerButton(e.padButton)) {
+            case SDL_CONTROLLER_BUTTON_A: c.submit = true; break;
+            case SDL_CONTROLLER_BUTTON_B: c.back = true; break;
+            case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: c.previous = true; break;
+            case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: c.next = true; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: c.move = UINavDirection::Up; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: c.move = UINavDirection::Down; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: c.move = UINavDirection::Left; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: c.move = UINavDirection::Right; break;
+            default: break;
+        }
+        return c;
+    }
+    switch (e.key) {
+        // A field with the keys takes letters, Space, Return and Backspace as typing.
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+        case SDL_SCANCODE_SPACE: c.submit = !typing; break;
+        case SDL_SCANCODE_ESCAPE: c.back = true; break;
+        case SDL_SCANCODE_BACKSPACE: c.back = !typing; break;
+        case SDL_SCANCODE_Q: c.previous = !typing; break;
+        case SDL_SCANCODE_E: c.next = !typing; break;
+        case SDL_SCANCODE_UP: c.move = UINavDirection::Up; break;
+        case SDL_SCANCODE_DOWN: c.move = UINavDirection::Down; break;
+        case SDL_SCANCODE_LEFT: c.move = UINavDirection::Left; break;
+        case SDL_SCANCODE_RIGHT: c.move = UINavDirection::Right; break;
+        case SDL_SCANCODE_W: if (!typing) c.move = UINavDirection::Up; break;
+        case SDL_SCANCODE_S: if (!typing) c.move = UINavDirection::Down; break;
+        case SDL_SCANCODE_A: if (!typing) c.move = UINavDirection::Left; break;
+        case SDL_SCANCODE_D: if (!typing) c.move = UINavDirection::Right; break;
+        default: break;
+    }
+    return c;
+}
 
-    const bool keySubmit = !typing && (down(SDL_SCANCODE_RETURN) || down(SDL_SCANCODE_KP_ENTER) ||
-                                       down(SDL_SCANCODE_SPACE));
-    const bool keyBack = down(SDL_SCANCODE_ESCAPE) || (!typing && down(SDL_SCANCODE_BACKSPACE));
-    const bool keyPrev = !typing && down(SDL_SCANCODE_Q), keyNext = !typing && down(SDL_SCANCODE_E);
-    c.submit = keySubmit || pad(SDL_CONTROLLER_BUTTON_A);
-    c.back = keyBack || pad(SDL_CONTROLLER_BUTTON_B);
-    c.previous = keyPrev || pad(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
-    c.next = keyNext || pad(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
-    c.fromKeyboard = keySubmit || keyBack || keyPrev || keyNext;
-
-    // A fresh press always moves; a held direction repeats after a pause.
+void UIFocusNavigator::ReadCommands(bool typing) {
+    commands_.clear();
+    for (const KeyEvent& e : Input::keyEvents()) queue_.push_back(e);
+    bool fresh = false;
+    for (size_t i = 0; i < queue_.size(); ++i) {
+        UINavCommand c = Interpret(queue_[i], typing);
+        if (!c.any()) continue;
+        c.consumes = i + 1;
+        fresh |= c.move != UINavDirection::None;
+        commands_.push_back(c);
+    }
+    // The stick has no presses: pushing it past the threshold, or into another direction, is one.
+    const UINavDirection stick = StickDirection();
+    if (stick != stick_) {
+        stick_ = stick;
+        if (stick != UINavDirection::None && !fresh) {
+            UINavCommand c;
+            c.move = stick;
+            commands_.push_back(c);
+            fresh = true;
+        }
+    }
+    // A held direction repeats after a pause; every fresh press starts the pause again.
     const UINavDirection dir = HeldDirection(typing);
-    const bool fresh = (!typing && (down(SDL_SCANCODE_W) || down(SDL_SCANCODE_A) || down(SDL_SCANCODE_S) ||
-                                    down(SDL_SCANCODE_D))) ||
-                       down(SDL_SCANCODE_UP) || down(SDL_SCANCODE_DOWN) || down(SDL_SCANCODE_LEFT) ||
-                       down(SDL_SCANCODE_RIGHT) || pad(SDL_CONTROLLER_BUTTON_DPAD_UP) ||
-                       pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT) ||
-                       pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-    if (dir != held_ || (fresh && dir != UINavDirection::None)) {
+    if (dir != held_ || fresh) {
         held_ = dir;
         heldSuppressed_ = false;
-        if (dir != UINavDirection::None) {
-            c.move = dir;
-            nextRepeat_ = clock_ + kRepeatDelay;
-        }
+        nextRepeat_ = clock_ + kRepeatDelay;
     } else if (dir != UINavDirection::None && clock_ >= nextRepeat_) {
-        c.move = dir;
-        c.repeat = true;
         nextRepeat_ = clock_ + kRepeatPeriod;
+        if (!heldSuppressed_) {
+            UINavCommand c;
+            c.move = dir;
+            c.repeat = true;
+            commands_.push_back(c);
+        }
     }
-    if (heldSuppressed_) c.move = UINavDirection::None;
-    if (c.move != UINavDirection::None && (Key(SDL_SCANCODE_W) || Key(SDL_SCANCODE_A) || Key(SDL_SCANCODE_S) ||
-                                           Key(SDL_SCANCODE_D) || Key(SDL_SCANCODE_UP) || Key(SDL_SCANCODE_DOWN) ||
-                                           Key(SDL_SCANCODE_LEFT) || Key(SDL_SCANCODE_RIGHT)))
-        c.fromKeyboard = true;
-    return c;
 }
 
 bool UIFocusNavigator::PointerActed() {
@@ -309,7 +348,7 @@ void UIFocusNavigator::PlaceHighlight(const Candidate* c) {
         GameObject& go = world->CreateGameObject("FocusHighlight");
         UIRoot& r = go.AddComponent<UIRoot>();
         r.mode = UIRoot::Mode::ScreenPixels;
-        r.sortingOrder = 1 << 20;  // above every panel
+        r.sortingOrder = kHighlightSortingOrder;
         GameObject& ring = world->CreateGameObject("Ring", &go.transform());
         UISprite& s = ring.AddComponent<UISprite>();
         s.spriteName = "focus_ring";
@@ -336,10 +375,10 @@ void UIFocusNavigator::PlaceHighlight(const Candidate* c) {
 void UIFocusNavigator::Update(UISystem& ui) {
     clock_ += double(Time::unscaledDeltaTime);
     const bool typing = ui.focusedInput() != nullptr;
-    UINavCommand cmd = ReadCommand(typing);
+    ReadCommands(typing);
     if (PointerActed()) shown_ = false;
-    const bool any = cmd.move != UINavDirection::None || cmd.submit || cmd.back || cmd.previous || cmd.next;
-    if (!shown_ && !any) {
+    if (!shown_ && commands_.empty()) {
+        queue_.clear();
         PlaceHighlight(nullptr);
         return;
     }
@@ -363,13 +402,17 @@ void UIFocusNavigator::Update(UISystem& ui) {
         focusIsDefault_ = !focus_;
         lastDefault_.reset();
         // A key held into a new panel (driving into the result screen) waits to be let go.
-        if (held_ != UINavDirection::None && (cmd.move == UINavDirection::None || cmd.repeat)) {
+        const bool pressedNow = std::any_of(commands_.begin(), commands_.end(), [](const UINavCommand& c) {
+            return c.move != UINavDirection::None && !c.repeat;
+        });
+        if (held_ != UINavDirection::None && !pressedNow) {
             heldSuppressed_ = true;
-            cmd.move = UINavDirection::None;
+            std::erase_if(commands_, [](const UINavCommand& c) { return c.repeat; });
         }
     }
     if (!top) {
         focus_.reset();
+        queue_.clear();
         PlaceHighlight(nullptr);
         return;
     }
@@ -395,30 +438,43 @@ void UIFocusNavigator::Update(UISystem& ui) {
         }
     }
 
-    const bool wasShown = shown_;
-    if (cmd.move != UINavDirection::None || cmd.submit) shown_ = true;
-    if (cmd.back) {
-        Back(*top);
-    } else if (cmd.previous || cmd.next) {
-        auto& page = cmd.previous ? top->onPrevious : top->onNext;
-        if (page) page();
-    } else if (wasShown && cur) {
-        if (cmd.move != UINavDirection::None) {
-            if (const Candidate* n = Neighbour(*cur, cmd.move)) {
-                if (UIInput* field = ui.focusedInput(); field && &field->gameObject() == cur->go) ui.SetFocus(nullptr);
-                focus_ = Ref<GameObject>(n->go);
-                focusIsDefault_ = false;
-                cur = n;
-                ScrollIntoView(*n, ui);
-            }
-        } else if (cmd.submit) {
+    // The commands in the order they were pressed. Moves stay on this screen; a press, Back or
+    // a page changes it, so what was pressed after one waits for the next frame.
+    for (const UINavCommand& cmd : commands_) {
+        const bool wasShown = shown_;
+        if (cmd.move != UINavDirection::None || cmd.submit) shown_ = true;
+        bool acted = true;
+        if (cmd.back) {
+            Back(*top);
+        } else if (cmd.previous || cmd.next) {
+            auto& page = cmd.previous ? top->onPrevious : top->onNext;
+            if (page) page();
+        } else if (wasShown && cur && cmd.submit) {
             Candidate pressed = *cur;
             focusIsDefault_ = false;
             Press(*pressed.go, ui);
+            queue_.erase(queue_.begin(), queue_.begin() + long(cmd.consumes));
             PlaceHighlight(shown_ ? &pressed : nullptr);
+            return;
+        } else {
+            acted = false;
+            if (wasShown && cur && cmd.move != UINavDirection::None)
+                if (const Candidate* n = Neighbour(*cur, cmd.move)) {
+                    if (UIInput* field = ui.focusedInput(); field && &field->gameObject() == cur->go)
+                        ui.SetFocus(nullptr);
+                    focus_ = Ref<GameObject>(n->go);
+                    focusIsDefault_ = false;
+                    cur = n;
+                    ScrollIntoView(*n, ui);
+                }
+        }
+        if (acted) {
+            queue_.erase(queue_.begin(), queue_.begin() + long(cmd.consumes));
+            PlaceHighlight(shown_ ? cur : nullptr);
             return;
         }
     }
+    queue_.clear();
     PlaceHighlight(shown_ ? cur : nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/input/input.h"
 #include "engine/ui/ui_types.h"
 
 namespace td {
@@ -50,14 +51,16 @@ private:
 
 enum class UINavDirection { None, Up, Down, Left, Right };
 
-// What the keyboard and pads asked of the UI in one frame.
+// One thing the keyboard or a pad asked of the UI: a move, a press, Back or a page.
 struct UINavCommand {
     UINavDirection move = UINavDirection::None;
     bool submit = false, back = false, previous = false, next = false;
-    // Which devices spoke: keys may be typing, pads never are.
-    bool fromKeyboard = false;
     // The move repeats a direction held since an earlier frame.
     bool repeat = false;
+    // How many of the queued key events are used up once this command has run.
+    size_t consumes = 0;
+
+    bool any() const { return move != UINavDirection::None || submit || back || previous || next; }
 };
 
 class UIFocusNavigator {
@@ -66,6 +69,9 @@ public:
     static constexpr float kRepeatDelay = 0.4f;
     static constexpr float kRepeatPeriod = 0.13f;
     static constexpr float kStickThreshold = 0.55f;
+    // The highlight's canvas draws above every panel; a message canvas that must stay readable
+    // (the toast) sorts above this.
+    static constexpr int kHighlightSortingOrder = 1 << 20;
 
     UIFocusNavigator();
     ~UIFocusNavigator();
@@ -92,8 +98,11 @@ private:
         UIRect rect;         // on the screen, pixels
         Vector2 centre{0.f};
     };
-    UINavCommand ReadCommand(bool typing);
+    // This frame's commands in order: one per queued press, then a held direction's repeat.
+    void ReadCommands(bool typing);
+    static UINavCommand Interpret(const KeyEvent& e, bool typing);
     UINavDirection HeldDirection(bool typing) const;
+    UINavDirection StickDirection() const;
     void Collect(const std::vector<UINode>& nodes, UIFocusScope* scope);
     const Candidate* Find(const GameObject* go) const;
     const Candidate* DefaultFor(UIFocusScope& scope) const;
@@ -114,7 +123,13 @@ private:
     bool focusIsDefault_ = true;
     UIRect highlight_;
 
+    // Presses not yet played: a press that acts (opens a panel, goes back) leaves the ones after
+    // it for the next frame, so they meet the screen it made.
+    std::vector<KeyEvent> queue_;
+    std::vector<UINavCommand> commands_;
+
     UINavDirection held_ = UINavDirection::None;
+    UINavDirection stick_ = UINavDirection::None;
     bool heldSuppressed_ = false;  // a direction held while the scope changed waits for release
     double heldSince_ = 0.0, nextRepeat_ = 0.0, clock_ = 0.0;
     Vector2 lastMouse_{-1.f, -1.f};

@@ -46,6 +46,28 @@ TEST_F(InputTest, KeysMakeTheAxesCombinedAndClampedToTheUnitCircle) {
     EXPECT_EQ(Input::GetAxis("Fire1"), 0.f);
 }
 
+// Several presses of one key in a slow frame stay apart, in order, with their chords.
+TEST_F(InputTest, KeyEventsKeepEveryPressAndReleaseOfTheFrameInOrder) {
+    Input::InjectKey(SDL_SCANCODE_DOWN, true);
+    Input::InjectKey(SDL_SCANCODE_DOWN, false);
+    Input::InjectKey(SDL_SCANCODE_DOWN, true);
+    Input::InjectKey(SDL_SCANCODE_DOWN, true);  // a repeat of a held key is no press
+    Input::InjectKey(SDL_SCANCODE_LALT, true);
+    Input::InjectKey(SDL_SCANCODE_RETURN, true);
+    Input::InjectGamepadButton(0, SDL_CONTROLLER_BUTTON_A, true);
+    hw.StepFrame(0.2f);
+    const std::vector<KeyEvent>& e = Input::keyEvents();
+    ASSERT_EQ(e.size(), 6u);
+    EXPECT_TRUE(e[0].key == SDL_SCANCODE_DOWN && e[0].down);
+    EXPECT_TRUE(e[1].key == SDL_SCANCODE_DOWN && !e[1].down);
+    EXPECT_TRUE(e[2].key == SDL_SCANCODE_DOWN && e[2].down && !e[2].chord);
+    EXPECT_TRUE(e[3].key == SDL_SCANCODE_LALT && e[3].down);
+    EXPECT_TRUE(e[4].key == SDL_SCANCODE_RETURN && e[4].chord) << "pressed with Alt held";
+    EXPECT_TRUE(e[5].key == SDL_SCANCODE_UNKNOWN && e[5].padButton == SDL_CONTROLLER_BUTTON_A && e[5].down);
+    hw.StepFrame();
+    EXPECT_TRUE(Input::keyEvents().empty()) << "the next frame starts with none";
+}
+
 TEST_F(InputTest, KeyDownAndUpLastOneFrameHeldLastsUntilRelease) {
     Input::InjectKey(SDL_SCANCODE_SPACE, true);
     hw.StepFrame();

@@ -376,5 +376,57 @@ TEST_F(FocusTest, DirectionsGoByTheButtonsRectangles) {
     }
 }
 
+// At 5 frames a second a quick player's presses fall into one frame: each acts, in order. A
+// press that opens a panel leaves the keys after it to that panel, in the next frame.
+TEST_F(FocusTest, EveryPressOfASlowFrameActsInOrder) {
+    auto key = [](SDL_Scancode k) {
+        Input::InjectKey(k, true);
+        Input::InjectKey(k, false);
+    };
+    auto pad = [](SDL_GameControllerButton b) {
+        Input::InjectGamepadButton(0, b, true);
+        Input::InjectGamepadButton(0, b, false);
+    };
+    GameObject& dialog = Make("Dialog");
+    dialog.AddComponent<UIWidget>().depth = 5;
+    dialog.AddComponent<UIFocusScope>();
+    for (const char* name : {"Left", "Middle", "Right"}) {
+        UIButton& b = Button(name, {name[0] == 'L' ? -250.f : name[0] == 'M' ? 0.f : 250.f, 0.f}, &dialog.transform());
+        b.onClick.push_back([this, name] { clicked += std::string(name) + " "; });
+    }
+    dialog.SetActive(false);
+    GameObject::Find("B02")->GetComponent<UIButton>()->onClick.push_back([&] { dialog.SetActive(true); });
+
+    struct Case {
+        const char* what;
+        std::function<void()> presses;
+        int frames;
+        const char* focus;
+        const char* clicked;
+    };
+    const Case cases[] = {
+        {"Down shows, Down moves, Return presses",
+         [&] { key(SDL_SCANCODE_DOWN), key(SDL_SCANCODE_DOWN), key(SDL_SCANCODE_RETURN); }, 1, "B11", "B11 "},
+        {"d-pad up, left and A", [&] { pad(SDL_CONTROLLER_BUTTON_DPAD_UP), pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+                                       pad(SDL_CONTROLLER_BUTTON_A); }, 1, "B00", "B00 "},
+        {"Right twice, no press", [&] { key(SDL_SCANCODE_RIGHT), key(SDL_SCANCODE_D); }, 1, "B02", ""},
+        {"a key let go and pressed again, still held", [&] {
+             Input::InjectKey(SDL_SCANCODE_LEFT, true);
+             Input::InjectKey(SDL_SCANCODE_LEFT, false);
+             Input::InjectKey(SDL_SCANCODE_LEFT, true);
+         }, 1, "B00", ""},
+        {"Return opens the dialog; Right and Return go to it",
+         [&] { Input::InjectKey(SDL_SCANCODE_LEFT, false), key(SDL_SCANCODE_RIGHT), key(SDL_SCANCODE_RIGHT),
+               key(SDL_SCANCODE_RETURN), key(SDL_SCANCODE_RIGHT), key(SDL_SCANCODE_RETURN); }, 2, "Right", "B02 Right "},
+    };
+    for (const Case& c : cases) {
+        clicked.clear();
+        c.presses();
+        for (int i = 0; i < c.frames; ++i) hw().StepFrame(0.2f);
+        EXPECT_EQ(Focused(), c.focus) << c.what;
+        EXPECT_EQ(clicked, c.clicked) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace td::testing
