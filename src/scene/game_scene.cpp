@@ -47,6 +47,29 @@ GameSceneData GameSceneData::Load(const std::function<void(float)>& progress) {
     return d;
 }
 
+UILabel& BuildGoldCounter(World& world, Transform& canvas) {
+    GameObject& goldGo = world.CreateGameObject("GoldLabel", &canvas);
+    // Low enough to stay clear of the off-screen arrows along the top edge.
+    UIBuilder::Pin(goldGo, UIBuilder::kTopRight, {-150.f, -50.f});
+    UILabel& gold = goldGo.AddComponent<UILabel>();
+    gold.width = 180.f;
+    gold.height = 48.f;
+    gold.fontSize = 40;
+    gold.alignment = UILabel::Alignment::Right;
+    gold.color = Color(1.f, 0.86f, 0.22f, 1.f);
+    gold.outline = true;
+    TweenScale& pulse = goldGo.AddComponent<TweenScale>();
+    pulse.from = Vector3(1.3f, 1.3f, 1.f);
+    pulse.to = Vector3(1.f);
+    pulse.duration = 0.3f;
+    pulse.method = UITweener::Method::EaseOut;
+    pulse.SetEnabled(false);
+    goldGo.AddComponent<GoldCounter>();
+    // The coin beside the number says what it counts; it pulses with it.
+    UIBuilder::Sprite("Coin", goldGo.transform(), "coin", {118.f, 0.f}, {44.f, 44.f}, 1);
+    return gold;
+}
+
 void BuildGameScene(World& world, const GameSceneData& data) {
     world.CreateGameObject("GameRoot");
     // A broken layer table stops start-up here, naming the field, rather than in the first match.
@@ -109,25 +132,7 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     // off-screen arrows, and the world-space canvas of the health bars.
     GameObject& uiGo = world.CreateGameObject("UI Root");
     uiGo.AddComponent<UIRoot>();
-    GameObject& goldGo = world.CreateGameObject("GoldLabel", &uiGo.transform());
-    // Low enough to stay clear of the off-screen arrows along the top edge.
-    UIBuilder::Pin(goldGo, UIBuilder::kTopRight, {-150.f, -50.f});
-    UILabel& gold = goldGo.AddComponent<UILabel>();
-    gold.width = 180.f;
-    gold.height = 48.f;
-    gold.fontSize = 40;
-    gold.alignment = UILabel::Alignment::Right;
-    gold.color = Color(1.f, 0.86f, 0.22f, 1.f);
-    gold.outline = true;
-    TweenScale& pulse = goldGo.AddComponent<TweenScale>();
-    pulse.from = Vector3(1.3f, 1.3f, 1.f);
-    pulse.to = Vector3(1.f);
-    pulse.duration = 0.3f;
-    pulse.method = UITweener::Method::EaseOut;
-    pulse.SetEnabled(false);
-    goldGo.AddComponent<GoldCounter>();
-    // The coin beside the number says what it counts; it pulses with it.
-    UIBuilder::Sprite("Coin", goldGo.transform(), "coin", {118.f, 0.f}, {44.f, 44.f}, 1);
+    BuildGoldCounter(world, uiGo.transform());
 
     GameObject& arrowsGo = world.CreateGameObject("EdgeArrows");
     UIRoot& arrows = arrowsGo.AddComponent<UIRoot>();

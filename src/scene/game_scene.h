@@ -12,6 +12,8 @@ namespace td {
 
 class World;
 class NavMeshData;
+class Transform;
+class UILabel;
 
 // The three arenas read and checked, with their navigation meshes baked (CPU only, so a
 // loading thread may do it). Throws DataError naming file and field.
@@ -26,5 +28,8 @@ struct GameSceneData {
 inline constexpr std::array<const char*, 3> kArenaNames = {"grass", "snow", "desert"};
 
 void BuildGameScene(World& world, const GameSceneData& data);
+
+// The gold counter at the top right of the screen canvas `canvas`, with its coin and pulse.
+UILabel& BuildGoldCounter(World& world, Transform& canvas);
 
 }  // namespace td

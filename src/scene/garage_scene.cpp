@@ -138,9 +138,17 @@ public:
         }
         const float travel = std::max(content.height - port.height, 0.f);
         const int page = travel <= 0.f ? 0 : int(std::lround(std::clamp(scrolled / travel, 0.f, 1.f) * float(dots.size() - 1)));
+        // A list that shows whole has no pages to mark.
+        const bool pages = travel > 1.f;
         for (size_t i = 0; i < dots.size(); ++i)
-            if (dots[i]) dots[i]->ShowDotTag(int(i) == page);
+            if (dots[i]) {
+                if (dots[i]->gameObject().activeSelf() != pages) dots[i]->gameObject().SetActive(pages);
+                dots[i]->ShowDotTag(int(i) == page);
+            }
     }
+
+    // The content was placed anew (the grid laid out for another window): measure from there.
+    void Restart() { started_ = false; }
 
 private:
     bool started_ = false;
@@ -150,7 +158,7 @@ private:
 // A tab: its bright look (shown while chosen) and its dim, tappable look; `pos` is from the
 // right edge of the parent.
 void Tab(Transform& parent, const std::string& name, const std::string& text, const std::string& icon, Vector2 pos,
-         GameObject*& select, GameObject*& unselect, std::function<void()> onClick) {
+         GameObject*& select, GameObject*& unselect, std::function<void()> onClick, UIAnchor** pins) {
     UISprite& on = ui.Sliced(name + "Select", parent, "button_orange", pos, {230, 74}, 2);
     ui.Sprite("Icon", on.transform(), icon, {-68, 3}, {44, 44}, 1);
     ui.Label("Label", on.transform(), text, {22, 3}, {140, 44}, 34, Color::White(), 6);
@@ -160,22 +168,41 @@ void Tab(Transform& parent, const std::string& name, const std::string& text, co
     ui.Label("Label", off.transform(), text, {22, 3}, {140, 44}, 34, Color::Hex("#dfe8ff"), 6);
     select = &on.gameObject();
     unselect = &off.gameObject();
-    ui.Pin(on, UIBuilder::kRight);
-    ui.Pin(off, UIBuilder::kRight);
+    pins[0] = &ui.Pin(on, UIBuilder::kRight);
+    pins[1] = &ui.Pin(off, UIBuilder::kRight);
 }
 
-// A grid's scroll view, `pos` from the right edge of the parent; returns the items' anchor.
-Transform& Grid(Transform& parent, const std::string& name, Vector2 pos, Vector2 size, GameObject*& content,
-                MenuPanel& menu, bool pressArea) {
-    GameObject& root = ui.Group(name, parent, pos, 0, size).gameObject();
-    ui.Pin(root, UIBuilder::kRight);
+// A grid's parts, so the garage can lay it out again for another window shape.
+struct GridParts {
+    UIAnchor* pin = nullptr;
+    UIWidget* box = nullptr;
+    UIWidget* port = nullptr;
+    Transform* anchor = nullptr;
+    UIScrollView* scroll = nullptr;
+    ScrollPages* pages = nullptr;
+    Transform* dots = nullptr;
+};
+
+// Where the first row of items sits in a viewport `height` tall.
+float FirstRowY(float height) { return height * 0.5f - kCellH * 0.5f - 8.f; }
+
+// A grid's scroll view, `pos` from the right edge of the parent.
+GridParts Grid(Transform& parent, const std::string& name, Vector2 pos, Vector2 size, GameObject*& content,
+               MenuPanel& menu, bool pressArea) {
+    GridParts parts;
+    parts.box = &ui.Group(name, parent, pos, 0, size);
+    GameObject& root = parts.box->gameObject();
+    parts.pin = &ui.Pin(root, UIBuilder::kRight);
     content = &root;
     GameObject& viewGo = ui.Node("ScrollView", root.transform());
     UIWidget& port = viewGo.AddComponent<UIWidget>();
     port.SetDimensions(size.x, size.y);
     port.clipChildren = true;
-    GameObject& anchor = ui.Node("Anchor", viewGo.transform(), {0.f, size.y * 0.5f - kCellH * 0.5f - 8.f});
+    parts.port = &port;
+    GameObject& anchor = ui.Node("Anchor", viewGo.transform(), {0.f, FirstRowY(size.y)});
+    parts.anchor = &anchor.transform();
     UIScrollView& scroll = viewGo.AddComponent<UIScrollView>();
+    parts.scroll = &scroll;
     scroll.movement = UIScrollView::Movement::Vertical;
     scroll.content = Ref<Transform>(&anchor.transform());
     // Holding the list keeps the menu from swiping away under the finger.
@@ -191,7 +218,91 @@ Transform& Grid(Transform& parent, const std::string& name, Vector2 pos, Vector2
         d.dotTag = &ui.Sprite("Tag", dot.transform(), "circle", {0, 0}, {18, 18}, 1, kGold).gameObject();
         pages.dots.push_back(&d);
     }
-    return anchor.transform();
+    parts.pages = &pages;
+    parts.dots = &dotsGo.transform();
+    return parts;
+}
+
+// Resizes a grid's viewport to `height`, its first row back at the top.
+void FitGrid(GridParts& g, float height) {
+    if (g.box->height == height) return;
+    g.box->SetDimensions(g.box->width, height);
+    g.port->SetDimensions(g.port->width, height);
+    g.anchor->SetLocalPosition({g.anchor->localPosition().x, FirstRowY(height), 0.f});
+    g.scroll->RestrictWithinBounds();
+    g.pages->Restart();
+}
+
+// The garage's parts that move with the window's shape.
+struct GarageParts {
+    UIWidget* root = nullptr;
+    UIAnchor *spot = nullptr, *turnLeft = nullptr, *turnRight = nullptr, *card = nullptr;
+    UIAnchor* tabs[4] = {};  // cars on, cars off, guns on, guns off
+    GridParts grids[2];
+};
+
+constexpr float kLeftX = 275.f;          // the stage's centre from the left edge
+constexpr float kGridX = -396.f;         // the grids' centre from the right edge
+constexpr float kTabsY = 236.f, kGridY = -20.f;
+constexpr Vector2 kGridSize{700.f, 416.f};
+constexpr float kTurnGap = 210.f;        // the turn buttons either side of the stage
+constexpr float kPortraitWidth = 760.f;  // a standing window's garage column, in its own units
+// Canvas units kept free above (the title, the gold) and below (the navigation bar).
+constexpr float kTopBand = 96.f, kBottomBand = 136.f;
+
+// Side by side on a lying window: the stage and its card to the left, tabs and grid to the
+// right. On a standing one, one column scaled to the window's width: the stage, its card, the
+// tabs, and the grid taking the height that is left, so it shows more rows in bigger print.
+void LayOutGarage(GarageParts& g, Vector2 view) {
+    const int rows = [] {
+        const PrefabManager* pm = PrefabManager::instance;
+        const size_t items = pm ? std::max(pm->playerPrefabs.size(), pm->weaponPrefabs.size()) : 8;
+        return std::max(2, int((items + 3) / 4));
+    }();
+    const float k = view.x / kPortraitWidth;
+    const float height = view.y / std::max(k, 1e-3f);
+    const float top = kTopBand / k, bottom = kBottomBand / k;
+    // The column: stage 330, card 128, tabs 74, the grid's rows, and the gaps between them.
+    const float fixed = 330.f + 128.f + 74.f + 3.f * 24.f;
+    const float room = height - top - bottom - fixed;
+    const bool standing = room >= 2.f * 200.f + 16.f;
+    auto pin = [](UIAnchor* a, Vector2 point, Vector2 offset) {
+        if (!a) return;
+        a->point = point;
+        a->offset = offset;
+    };
+    if (!standing) {
+        g.root->transform().SetLocalScale(Vector3(1.f));
+        pin(g.spot, UIBuilder::kLeft, {kLeftX, 70.f});
+        pin(g.turnLeft, UIBuilder::kLeft, {kLeftX - kTurnGap, 70.f});
+        pin(g.turnRight, UIBuilder::kLeft, {kLeftX + kTurnGap, 70.f});
+        pin(g.card, UIBuilder::kLeft, {kLeftX, -168.f});
+        for (int i = 0; i < 4; ++i) pin(g.tabs[i], UIBuilder::kRight, {kGridX + (i < 2 ? -122.f : 122.f), kTabsY});
+        for (GridParts& grid : g.grids) {
+            pin(grid.pin, UIBuilder::kRight, {kGridX, kGridY});
+            FitGrid(grid, kGridSize.y);
+        }
+        return;
+    }
+    g.root->SetDimensions(kPortraitWidth, height);
+    g.root->transform().SetLocalScale(Vector3(k, k, 1.f));
+    const float gridHeight = std::min(room, float(rows) * 200.f + 16.f);
+    // What the grid does not need is shared above and below the column.
+    float y = -top - (room - gridHeight) * 0.5f;
+    // The car stands above the spot and its stage reaches a little below it.
+    const float stageY = y - 220.f;
+    pin(g.spot, UIBuilder::kTop, {0.f, stageY});
+    pin(g.turnLeft, UIBuilder::kTop, {-kTurnGap - 20.f, stageY});
+    pin(g.turnRight, UIBuilder::kTop, {kTurnGap + 20.f, stageY});
+    y -= 330.f + 24.f;
+    pin(g.card, UIBuilder::kTop, {0.f, y - 64.f});
+    y -= 128.f + 24.f;
+    for (int i = 0; i < 4; ++i) pin(g.tabs[i], UIBuilder::kTop, {i < 2 ? -122.f : 122.f, y - 37.f});
+    y -= 74.f + 24.f;
+    for (GridParts& grid : g.grids) {
+        pin(grid.pin, UIBuilder::kTop, {-10.f, y - gridHeight * 0.5f});
+        FitGrid(grid, gridHeight);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,34 +394,36 @@ void BuildGarageView(World& world, Transform& view, MenuPanel& menu, Vector2 can
     RegisterGarageSprites(world);
     // The stage and its card keep to the left of the view, the tabs and grids to the right; a
     // wider window opens the room between them, up to a block 1440 wide (beyond that the stage
-    // would sit where the camera's perspective stretches it).
-    const float gridX = -396.f;  // from the right edge
-    const float leftX = 275.f;   // from the left edge
-    GameObject& root = ui.Group("GarageView", view, {0.f, 0.f}, 0, canvas).gameObject();
-    ui.Fill(root).maxSize = {1440.f, 0.f};
+    // would sit where the camera's perspective stretches it). A standing window stacks them.
+    auto parts = std::make_shared<GarageParts>();
+    GarageParts& g = *parts;
+    g.root = &ui.Group("GarageView", view, {0.f, 0.f}, 0, canvas);
+    GameObject& root = g.root->gameObject();
+    UIAnchor& fill = ui.Fill(root);
+    fill.maxSize = {1440.f, 0.f};
     Transform& t = root.transform();
     MenuGarageView& garage = view.gameObject().AddComponent<MenuGarageView>();
     garage.menu = &menu;
     menu.garage = &garage;
 
     // The showroom: the car on its stage, turned while a turn button is held.
-    GameObject& spot = ui.Node("GarageModeCar", t, {leftX, 70.f});
-    ui.Pin(spot, UIBuilder::kLeft);
+    GameObject& spot = ui.Node("GarageModeCar", t, {kLeftX, 70.f});
+    g.spot = &ui.Pin(spot, UIBuilder::kLeft);
     garage.garageModeCar = BuildShowroom(world, spot.transform(), "GarageShowroom");
     for (int side = 0; side < 2; ++side) {
         const bool left = side == 0;
         UIButton& b = ui.Button(left ? "TurnLeft" : "TurnRight", t, "button_round", "",
-                                {leftX + (left ? -210.f : 210.f), 70.f}, {84, 84}, 0, nullptr, 3);
+                                {kLeftX + (left ? -kTurnGap : kTurnGap), 70.f}, {84, 84}, 0, nullptr, 3);
         b.GetComponent<UISprite>()->type = UISprite::Type::Simple;
-        ui.Pin(b, UIBuilder::kLeft);
+        (left ? g.turnLeft : g.turnRight) = &ui.Pin(b, UIBuilder::kLeft);
         // Hold to turn the model: a turning arrow, not a previous/next chevron.
         ui.Sprite("Arrow", b.transform(), left ? "icon_turn_left" : "icon_turn_right", {0, 0}, {54, 54}, 1);
         b.gameObject().AddComponent<TurnButton>().isLeft = left;
     }
 
     // The current car's class and stats.
-    UISprite& card = ui.Sliced("Attributes", t, "panel_dark", {leftX, -168.f}, {470, 128}, 1);
-    ui.Pin(card, UIBuilder::kLeft);
+    UISprite& card = ui.Sliced("Attributes", t, "panel_dark", {kLeftX, -168.f}, {470, 128}, 1);
+    g.card = &ui.Pin(card, UIBuilder::kLeft);
     ui.Label("ClassCaption", card.transform(), "CLASS", {-150, 36}, {120, 30}, 24, Color::Hex("#9fb4e0"), 3,
              UILabel::Alignment::Left);
     garage.carModeLabel =
@@ -323,14 +436,17 @@ void BuildGarageView(World& world, Transform& view, MenuPanel& menu, Vector2 can
     garage.speedProgress = &ui.Bar("Speed", card.transform(), "bar_fill_yellow", {60, -38}, {270, 26}, 2);
 
     // Tabs and their grids.
-    const Vector2 gridSize{700.f, 416.f};
-    const float gridY = -20.f;
-    Tab(t, "TabCar", "CARS", "icon_garage", {gridX - 122.f, 236.f}, garage.tabCarSelect, garage.tabCarUnSelect,
-        [&garage] { garage.ButtonTabCar(); });
-    Tab(t, "TabWeapon", "GUNS", "icon_battle", {gridX + 122.f, 236.f}, garage.tabWeaponSelect, garage.tabWeaponUnSelect,
-        [&garage] { garage.ButtonTabWeapon(); });
-    garage.carScrollAnchor = &Grid(t, "ContentCar", {gridX, gridY}, gridSize, garage.contentCar, menu, true);
-    garage.weaponScrollAnchor = &Grid(t, "ContentWeapon", {gridX, gridY}, gridSize, garage.contentWeapon, menu, false);
+    Tab(t, "TabCar", "CARS", "icon_garage", {kGridX - 122.f, kTabsY}, garage.tabCarSelect, garage.tabCarUnSelect,
+        [&garage] { garage.ButtonTabCar(); }, &g.tabs[0]);
+    Tab(t, "TabWeapon", "GUNS", "icon_battle", {kGridX + 122.f, kTabsY}, garage.tabWeaponSelect,
+        garage.tabWeaponUnSelect, [&garage] { garage.ButtonTabWeapon(); }, &g.tabs[2]);
+    g.grids[0] = Grid(t, "ContentCar", {kGridX, kGridY}, kGridSize, garage.contentCar, menu, true);
+    g.grids[1] = Grid(t, "ContentWeapon", {kGridX, kGridY}, kGridSize, garage.contentWeapon, menu, false);
+    garage.carScrollAnchor = g.grids[0].anchor;
+    garage.weaponScrollAnchor = g.grids[1].anchor;
+    // Every time the view takes the window's size: the parts are the view's own children, so
+    // they live as long as the anchor that keeps this.
+    fill.onApplied = [parts](Vector2 size) { LayOutGarage(*parts, size); };
     // An opened box pays chips: every car item shows its new count at once.
     if (menu.giftView) menu.giftView->updateCarUIItemSelect = [&garage] { garage.UpdateCarUIItemSelect(); };
     garage.carItemTemplate = CarItemPrefab();

@@ -65,7 +65,10 @@ MenuPanel& BuildMenu(UIBuilder& b, Transform& canvas, Vector2 size) {
     for (int i = 0; i < 5; ++i) {
         GameObject& view = b.Node(std::string("View_") + titles[i], strip.transform(), {(i - 2) * menu.charGap, 0.f});
         view.AddComponent<UIWidget>().SetDimensions(W, H);
-        b.Pin(b.Label("Title", view.transform(), titles[i], {0.f, -52.f}, {460.f, 76.f}, 58, Color::White(), 4),
+        // The title on a plate of its own: the arena behind the menu never runs into its letters,
+        // whatever stands where on any window. Clear of the garage's tabs below it.
+        b.Pin(b.Sliced("TitlePlate", view.transform(), "panel_dark", {0.f, -46.f}, {320.f, 70.f}, 3), b.kTop);
+        b.Pin(b.Label("Title", view.transform(), titles[i], {0.f, -46.f}, {290.f, 62.f}, 52, Color::White(), 4),
               b.kTop);
         views.push_back(&view);
         if (i == MenuPanel::kBattle || i == MenuPanel::kGift || i == MenuPanel::kShop || i == MenuPanel::kGarage) continue;

@@ -1,7 +1,8 @@
 // Every panel and menu view laid out on the window shapes people have: for each screen a player
-// can see, every button lies wholly inside the window, no two buttons overlap, no label's text
-// overflows its box or the window or lies over a button it is not part of, and no neighbouring
-// menu view shows.
+// can see (the gold counter with its coin on the canvas, as in the game), every button lies
+// wholly inside the window, no two buttons overlap, no label's text overflows its box or the
+// window or lies over a button it is not part of, and no neighbouring menu view shows. The
+// garage reads at every size and uses a standing window's height.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
 #include "progress/data_manager.h"
+#include "scene/car_templates.h"
+#include "scene/game_scene.h"
+#include "scene/gun_templates.h"
 #include "scene/panels_scene.h"
 #include "scene/services_scene.h"
 #include "scene/setting_scene.h"
@@ -32,6 +36,8 @@
 #include "ui/option_rows.h"
 #include "ui/quit_panel.h"
 #include "ui/setting_panel.h"
+#include "ui/ui_car_item.h"
+#include "ui/ui_weapon_item.h"
 
 namespace td {
 namespace {
@@ -89,10 +95,16 @@ struct Screens {
         platform::Services::Current().clock = std::move(clock);
         hw.prefs().SetInt("Gold", 5000);
         hw.prefs().SetString("PlayerTreasures", "1,3,0,2");
+        // Three days of this week's gifts claimed, so the gifts overview ticks them.
+        hw.prefs().SetInt("GetDailyGiftNum", 3);
         hw.BuildScene([&](World& w) {
+            // The catalogue's cars and guns, so the garage's grids hold their items.
+            RegisterWeaponTemplates();
+            RegisterCarTemplates();
             BuildServices(w);
             GameObject& canvas = w.CreateGameObject("UI Root");
             canvas.AddComponent<UIRoot>();
+            BuildGoldCounter(w, canvas.transform());
             p = BuildPanels(w, canvas.transform());
             gm = &w.CreateGameObject("GameManager").AddComponent<GameManager>();
             WirePanels(*gm, p);
@@ -218,6 +230,42 @@ struct Screens {
                 }
             }
     }
+
+    // The garage's print is read at arm's length on every window (no text under 14 pixels), and
+    // a standing window gives the grid its height: every item of the open tab shows whole,
+    // without scrolling.
+    void CheckGarage(const std::string& screenName, bool cars) {
+        SCOPED_TRACE(screenName);
+        ui->Layout();
+        const std::vector<UINode> nodes = ui->nodes();
+        const Transform* garage = p.menu->panelViews[MenuPanel::kGarage]->transform().Find("GarageView");
+        ASSERT_NE(garage, nullptr);
+        int labels = 0;
+        for (const UINode& n : nodes) {
+            auto* label = dynamic_cast<UILabel*>(n.widget);
+            if (!label || label->text.empty() || n.alpha <= 0.01f || !IsAncestor(*garage, label->transform())) continue;
+            const UIRect r = ScreenRect(n, label->localRect());
+            if (Area(r) < 1.f) continue;  // scrolled out of its list
+            ++labels;
+            EXPECT_GE(label->printedFontSize() * n.pixelsPerUnit, 14.f)
+                << "\"" << label->text << "\" at " << PathOf(label->transform()) << " is too small to read";
+        }
+        EXPECT_GT(labels, 10);
+        if (screen.y <= screen.x) return;
+        std::vector<const UIWidget*> items;
+        if (cars)
+            for (const UICarItem* item : p.menu->garage->carUIItems) items.push_back(item->GetComponent<UIWidget>());
+        else
+            for (const UIWeaponItem* item : p.menu->garage->weaponUIItems) items.push_back(item->GetComponent<UIWidget>());
+        ASSERT_FALSE(items.empty());
+        for (const UIWidget* item : items)
+            for (const UINode& n : nodes) {
+                if (n.widget != item) continue;
+                const UIRect whole = ScreenRect(UINode{n.widget, n.root, n.toScreen}, item->localRect());
+                EXPECT_GE(Area(ScreenRect(n, item->localRect())), Area(whole) - 1.f)
+                    << PathOf(item->transform()) << " needs scrolling on a standing window";
+            }
+    }
 };
 
 class Layout : public ::testing::TestWithParam<WindowSize> {};
@@ -229,9 +277,13 @@ TEST_P(Layout, EveryScreenFitsTheWindow) {
     s.Check("battle view");
     s.GoToView(MenuPanel::kGarage);
     s.Check("garage, cars");
+    s.CheckGarage("garage, cars", true);
     menu.garage->ButtonTabWeapon();
     s.hw.StepFrames(2);
     s.Check("garage, guns");
+    s.CheckGarage("garage, guns", false);
+    menu.garage->ButtonTabCar();
+    s.hw.StepFrames(2);
     s.GoToView(MenuPanel::kGift);
     s.Check("gift view");
     menu.giftView->ButtonTreasureBox("Slot2");
@@ -317,6 +369,12 @@ TEST_P(Layout, EveryScreenFitsTheWindow) {
     s.p.pause->Show(false);
     s.hw.StepFrames(30);
     s.Check("pause");
+    s.p.pause->ButtonLeaveMatch();
+    s.hw.StepFrames(30);
+    s.Check("pause, leave the match?");
+    s.p.pause->ButtonLeaveNo();
+    s.hw.StepFrames(30);
+    s.Check("pause after NO");
     s.p.pause->Hide(true);
     s.p.game->Hide(true);
 
