@@ -269,6 +269,16 @@ struct LitInstance {
 };
 static_assert(sizeof(LitInstance) == 112, "the instanced attributes' stride");
 
+// Orders materials by what a lit draw takes of them; 0 when two draw alike.
+int CompareLooks(const Material& a, const Material& b) {
+    const float x[4] = {a.color.r, a.color.g, a.color.b, a.color.a}, y[4] = {b.color.r, b.color.g, b.color.b, b.color.a};
+    for (int i = 0; i < 4; ++i)
+        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+    const int fa = int(a.vertexColors) | int(a.lit) << 1 | int(a.cullBackFaces) << 2 | int(a.softDisc) << 3;
+    const int fb = int(b.vertexColors) | int(b.lit) << 1 | int(b.cullBackFaces) << 2 | int(b.softDisc) << 3;
+    return fa == fb ? 0 : fa < fb ? -1 : 1;
+}
+
 struct DrawItem {
     const Mesh* mesh;
     const Material* material;
@@ -1181,10 +1191,12 @@ void Renderer::Render() {
                                           glm::dot(b.center - cp, cam->transform().forward())});
             }
 
-            // By material, then mesh, so solids alike stand next to each other and draw as one.
+            // By mesh, then what the material draws (cars of one model each hold a material of
+            // their own, alike), so solids alike stand next to each other and draw as one.
             std::sort(im.opaque.begin(), im.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-                if (a.material != b.material) return a.material < b.material;
                 if (a.mesh != b.mesh) return std::less<const Mesh*>()(a.mesh, b.mesh);
+                const int m = CompareLooks(*a.material, *b.material);
+                if (m != 0) return m < 0;
                 if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
                 return a.sortKey < b.sortKey;
             });
@@ -1203,7 +1215,8 @@ void Renderer::Render() {
         glDepthMask(GL_TRUE);
         // Runs of the same mesh, material and shadow flag go as one instanced draw.
         auto sameRun = [](const DrawItem& a, const DrawItem& b) {
-            return a.mesh == b.mesh && a.material == b.material && a.receiveShadows == b.receiveShadows;
+            return a.mesh == b.mesh && a.receiveShadows == b.receiveShadows &&
+                   CompareLooks(*a.material, *b.material) == 0;
         };
         im.litInstances.clear();
         for (size_t i = 0; i < im.opaque.size();) {
