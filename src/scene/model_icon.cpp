@@ -138,8 +138,11 @@ bool RenderModelIcon(const std::vector<IconTriangle>& tris, int width, int heigh
         return Vector3(W * 0.5f + (s.x - cx) * scale, H * 0.5f - (s.y - cy) * scale, s.z);
     };
 
+    // Each sample keeps its depth and which triangle's shade covers it (-1: none).
     std::vector<float> depth(size_t(W) * H, -1e9f);
-    std::vector<Color> color(size_t(W) * H, Color(0.f, 0.f, 0.f, 0.f));
+    std::vector<int32_t> owner(size_t(W) * H, -1);
+    std::vector<Color> shades;
+    shades.reserve(tris.size());
     for (const IconTriangle& t : tris) {
         Vector3 n = glm::cross(t.b - t.a, t.c - t.a);
         if (glm::length(n) < 1e-9f) continue;
@@ -155,19 +158,30 @@ bool RenderModelIcon(const std::vector<IconTriangle>& tris, int width, int heigh
         const int x1 = std::min(W - 1, int(std::ceil(std::max({p0.x, p1.x, p2.x}))));
         const int y0 = std::max(0, int(std::floor(std::min({p0.y, p1.y, p2.y}))));
         const int y1 = std::min(H - 1, int(std::ceil(std::max({p0.y, p1.y, p2.y}))));
-        for (int y = y0; y <= y1; ++y)
+        const int32_t shadeIndex = int32_t(shades.size());
+        shades.push_back(c);
+        // The barycentric weights are affine in x along a row: worked out once per row, they
+        // cost a multiply-add per sample instead of two divisions.
+        const float inv = 1.f / area;
+        const float dw0 = (p1.y - p2.y) * inv, dw1 = (p2.y - p0.y) * inv;
+        // From the row's first sample, so no large terms cancel.
+        for (int y = y0; y <= y1; ++y) {
+            const float px = x0 + 0.5f, py = y + 0.5f;
+            const float r0 = ((p1.x - px) * (p2.y - py) - (p2.x - px) * (p1.y - py)) * inv;
+            const float r1 = ((p2.x - px) * (p0.y - py) - (p0.x - px) * (p2.y - py)) * inv;
+            float* rowDepth = &depth[size_t(y) * W];
+            int32_t* rowOwner = &owner[size_t(y) * W];
             for (int x = x0; x <= x1; ++x) {
-                const float px = x + 0.5f, py = y + 0.5f;
-                const float w0 = ((p1.x - px) * (p2.y - py) - (p2.x - px) * (p1.y - py)) / area;
-                const float w1 = ((p2.x - px) * (p0.y - py) - (p0.x - px) * (p2.y - py)) / area;
+                const float step = float(x - x0);
+                const float w0 = r0 + dw0 * step, w1 = r1 + dw1 * step;
                 const float w2 = 1.f - w0 - w1;
                 if (w0 < -1e-4f || w1 < -1e-4f || w2 < -1e-4f) continue;
                 const float z = w0 * p0.z + w1 * p1.z + w2 * p2.z;
-                const size_t k = size_t(y) * W + x;
-                if (z <= depth[k]) continue;
-                depth[k] = z;
-                color[k] = c;
+                if (z <= rowDepth[x]) continue;
+                rowDepth[x] = z;
+                rowOwner[x] = shadeIndex;
             }
+        }
     }
     // Down-sample, then a dark outline around the silhouette so icons read on any card.
     rgba.assign(size_t(width) * height * 4, 0);
@@ -177,7 +191,9 @@ bool RenderModelIcon(const std::vector<IconTriangle>& tris, int width, int heigh
             float r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < ss; ++sy)
                 for (int sx = 0; sx < ss; ++sx) {
-                    const Color& c = color[size_t(y * ss + sy) * W + x * ss + sx];
+                    const int32_t o = owner[size_t(y * ss + sy) * W + x * ss + sx];
+                    if (o < 0) continue;
+                    const Color& c = shades[size_t(o)];
                     r += c.r * c.a, g += c.g * c.a, b += c.b * c.a, a += c.a;
                 }
             const size_t k = size_t(y) * width + x;
