@@ -3,6 +3,7 @@
 // fresh profile, at a desktop window and at a phone lying down.
 //   make web && (cd web/test && npm ci) && node bench/web_page_bench.mjs [BUILD_FOLDER] [RUNS]
 import { readFileSync, statSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { defineProbes, launch, repo, serve } from '../web/test/browser.mjs';
@@ -48,8 +49,9 @@ try {
       await context.close();
     }
     times.sort((a, b) => a - b);
+    // The machine is shared: the load average says how far a figure can be trusted.
     console.log(`first menu frame, ${shape.name}: median ${times[times.length >> 1].toFixed(2)} s ` +
-                `(${times.map((t) => t.toFixed(2)).join(', ')}; budget 5 s)`);
+                `(${times.map((t) => t.toFixed(2)).join(', ')}; budget 5 s; load average ${loadavg()[0].toFixed(1)})`);
   }
 } finally {
   await browser.close();
