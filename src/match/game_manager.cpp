@@ -1,5 +1,7 @@
 #include "match/game_manager.h"
 
+#include <algorithm>
+
 #include "engine/app/application.h"
 #include "match/game_world.h"
 #include "progress/data_manager.h"
@@ -60,11 +62,14 @@ void GameManager::StartNewGame() {
 }
 
 Routine GameManager::Countdown() {
-    // "3", "2", "1" for 1.2 s each, "GO" for 1 s: 4.6 s in all, ReadyGame throughout.
-    static constexpr float kStepSeconds[] = {1.2f, 1.2f, 1.2f, 1.0f};
+    // "3", "2", "1" for 1.2 s each, "GO" for 1 s: 4.6 s in all, ReadyGame throughout. Each step
+    // ends at its time from the start, not 1.2 s after the frame the last one ended in: at 5
+    // frames a second those frames' overshoots would add up to most of a second.
+    static constexpr double kStepEnds[] = {1.2, 2.4, 3.6, 4.6};
+    const double start = Time::time;
     for (int step = 3; step >= 0; --step) {
         onCountdown.Emit(step);
-        co_await WaitForSeconds(kStepSeconds[3 - step]);
+        co_await WaitForSeconds(float(std::max(0.0, start + kStepEnds[3 - step] - Time::time)));
     }
     countdown_ = 0;
     onCountdown.Emit(-1);

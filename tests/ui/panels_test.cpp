@@ -198,6 +198,22 @@ TEST(Hud, ShowingTheHudStartsNoMatch) {
     EXPECT_FALSE(f.p.game->JoystickUI->activeSelf());
 }
 
+// However slow the frames, the countdown ends 4.6 s after it started (within the one frame that
+// crosses the mark): a step's overshoot past its end is not carried into the next step.
+TEST(Hud, TheCountdownTakesItsWrittenTimeAtAnyFrameRate) {
+    for (const float dt : {1.f / 60.f, 0.1f, 0.23f, 0.45f}) {
+        Panels f;
+        f.gm->StartNewGame();
+        double t = 0.0;
+        while (f.gm->mGameState == E_GameState::ReadyGame && t < 8.0) {
+            f.hw.StepFrame(dt);
+            t += dt;
+        }
+        EXPECT_GE(t, 4.6 - 1e-3) << "frames of " << dt << " s";
+        EXPECT_LT(t, 4.6 + dt + 1e-3) << "frames of " << dt << " s";
+    }
+}
+
 // The cars-left count is the match's own all through the countdown (this scene has no opponents:
 // the player alone), never numbers climbing "as if opponents were joining".
 TEST(Hud, TheMatchCountsDownTheHudShowsItAndTheMatchRunsAfter) {
