@@ -42,7 +42,8 @@ void InstallRenderModes(const td::AppSetup& setup) {
         // Minimising and restoring the window is the game's pause and resume.
         if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                                           e.window.event == SDL_WINDOWEVENT_RESTORED))
-            td::SDKManager::Instance().OnApplicationPause(e.window.event == SDL_WINDOWEVENT_MINIMIZED);
+            if (td::World* world = td::World::Current())
+                td::SDKManager::Of(*world).OnApplicationPause(e.window.event == SDL_WINDOWEVENT_MINIMIZED);
         // Looking away from a running match pauses it, as Escape would (in a browser, switching
         // tabs hides the page).
         if (e.type == SDL_WINDOWEVENT &&

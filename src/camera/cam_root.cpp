@@ -6,7 +6,7 @@
 namespace td {
 
 void CamRoot::Start() {
-    Instance = this;
+    Register(*this);
     if (MatchState::current && MatchState::current->mPlayer) player = MatchState::current->mPlayer;
     currentSize = targetSize = startSize;
     if (Camera* cam = Camera::main()) cam->orthographicSize = currentSize;
@@ -23,7 +23,7 @@ void CamRoot::LateUpdate() {
 }
 
 void CamRoot::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    Unregister(*this);
 }
 
 }  // namespace td

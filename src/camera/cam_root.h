@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/engine.h"
-#include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
@@ -10,7 +10,6 @@ class CarController;
 
 class CamRoot : public Behaviour {
 public:
-    static inline ServiceRef<CamRoot> Instance;
 
     float startSize = 6.25f;
     float runSize = 8.25f;

@@ -12,8 +12,9 @@ Vector3 RandomOnUnitSphere() {
 }
 }  // namespace
 
+void CamShake::Awake() { Register(*this); }
+
 void CamShake::Start() {
-    cs = this;
     myLocalPos = transform().localPosition();
 }
 
@@ -24,7 +25,7 @@ void CamShake::Update() {
 }
 
 void CamShake::OnDestroy() {
-    if (cs == this) cs = nullptr;
+    Unregister(*this);
 }
 
 }  // namespace td

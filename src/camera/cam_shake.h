@@ -3,14 +3,13 @@
 #pragma once
 
 #include "engine/core/engine.h"
-#include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
+// The camera's shaker registers with its world as it wakes (`world.GetService<CamShake>()`).
 class CamShake : public Behaviour {
 public:
-    // The shaker of the current world's camera.
-    static inline ServiceRef<CamShake> cs;
 
     Vector3 myLocalPos{0.f};
     float spread = 1.f;
@@ -23,6 +22,7 @@ public:
         spread = v;
     }
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;

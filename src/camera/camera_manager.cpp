@@ -14,12 +14,12 @@ Vector3 LerpEach(const Vector3& from, const Vector3& to, float t) {
 }  // namespace
 
 void CameraManager::Awake() {
-    instance = this;
+    Register(*this);
     SwitchToMenu(true);
 }
 
 void CameraManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Unregister(*this);
 }
 
 void CameraManager::SwitchToMenu(bool direct) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/engine.h"
-#include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 #include "state/match_state.h"
 
 namespace td {
@@ -13,7 +13,6 @@ class Camera;
 
 class CameraManager : public Behaviour {
 public:
-    static inline ServiceRef<CameraManager> instance;
 
     // The camera and the two view markers are objects of the scene, held weakly.
     Ref<Camera> mCamera;

@@ -28,7 +28,7 @@ void GameManager::Awake() {
         if (death.killer) {
             GameCarAddKillNumByID(death.killer->gameId);
             if (!death.killer->isAI && death.killer->gameId == kPlayerGameId)
-                SDKManager::Instance().ReportGameEvent("Destroy1Car");
+                Require<SDKManager>(*this).ReportGameEvent("Destroy1Car");
         }
         referee.CarDestroyed(death.car);
     });
@@ -100,7 +100,7 @@ void GameManager::ShowArena(size_t style) {
 void GameManager::InitPlayer() {
     if (CarController* old = mPlayer.get()) Destroy(old->gameObject());
     const std::string carId = DataManager::CurrentPlayerId();
-    CarController* car = PrefabManager::instance ? PrefabManager::instance->GetPlayerObj<CarController>(carId) : nullptr;
+    CarController* car = Require<PrefabManager>(*this).GetPlayerObj<CarController>(carId);
     mPlayer = car;
     if (!car) {
         Debug::LogError("GameManager: no player car template for car " + carId);
@@ -124,7 +124,7 @@ void GameManager::InitPlayer() {
 
 void GameManager::StartNewGameRun() {
     mGameState = E_GameState::RunGame;
-    SDKManager::Instance().ReportGameEvent("GameMatchSuccess");
+    Require<SDKManager>(*this).ReportGameEvent("GameMatchSuccess");
     onMatchRunning.Emit();
     StopClosingPhase();
     const SuddenDeathConfig phase = DataManager::Instance && DataManager::Instance->m_config
@@ -190,7 +190,7 @@ void GameManager::Settle(bool success) {
         if (other) outcome.others[k] = {other->gameCarName, other->killNum, false};
     }
 
-    SDKManager& sdk = SDKManager::Instance();
+    SDKManager& sdk = Require<SDKManager>(*this);
     sdk.ReportGameEvent("GameOverTotal");
     if (outcome.rank <= kPodiumPlaces) sdk.ReportGameEvent("GameOverGrade" + std::to_string(outcome.rank));
 

@@ -33,7 +33,7 @@ void GameWorld::StartSpawnHealth() {
 void GameWorld::PlacePickup(SpawnItem& item) {
     // From the pool the loading fills, so a drop makes nothing; without one (pictures, tests
     // that build an arena alone) a fresh copy.
-    ObjectPooler* pooler = ObjectPooler::instance;
+    ObjectPooler* pooler = Find<ObjectPooler>(*this);
     if (pooler && pooler->dictionaryPool.count(healthPrefab->name)) {
         const Vector3 at = item.transform().position();
         if (GameObject* pickup = pooler->GetPooledGameObject(healthPrefab->name, at, kQuatIdentity)) {

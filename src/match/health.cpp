@@ -52,7 +52,7 @@ void Health::OnTriggerEnter(Collider& other) {
 void Health::Update() {
     if (goneAt_ < 0.0 || Time::time < goneAt_ - 1e-6) return;
     goneAt_ = -1.0;
-    ObjectPooler* pooler = ObjectPooler::instance;
+    ObjectPooler* pooler = Find<ObjectPooler>(*this);
     if (pooler && pooler->Owns(gameObject())) pooler->DestroyGameObject(&gameObject());
     else Destroy(&gameObject());
 }

@@ -242,7 +242,7 @@ void DataManager::CheckStoredProfile() const {
     for (const char* flag : {"SoundOff", "Vibrate", "BatterySave", "IsNewPlayer", "UsageStatistics"})
         CheckInt(flag, INT32_MIN, INT32_MAX);
 
-    PrefabManager* catalogue = PrefabManager::instance;
+    PrefabManager* catalogue = Find<PrefabManager>(*this);
     auto isCar = [&](const std::string& id) {
         return catalogue && std::any_of(catalogue->playerPrefabs.begin(), catalogue->playerPrefabs.end(),
                                         [&](const PlayerData& car) { return car.id == id; });
@@ -361,7 +361,7 @@ void DataManager::OnDestroy() {
 }
 
 void DataManager::LoadData() {
-    PrefabManager* catalogue = PrefabManager::instance;
+    PrefabManager* catalogue = Find<PrefabManager>(*this);
     if (!catalogue) Debug::LogError("the template lookup is not awake; car and gun levels come from the profile only");
     CheckStoredProfile();
 

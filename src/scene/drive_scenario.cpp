@@ -58,8 +58,9 @@ class DriveSetup : public Behaviour {
 public:
     void Start() override {
         GameManager* gm = GameManager::Instance;
-        if (!PrefabManager::instance || !gm) return;
-        CarController* player = PrefabManager::instance->GetPlayerObj<CarController>("003");
+        if (!gm) return;
+        PrefabManager& catalogue = Require<PrefabManager>(*this);
+        CarController* player = catalogue.GetPlayerObj<CarController>("003");
         if (!player) return;
         player->carTypeId = "003";
         player->carGameId = kPlayerGameId;
@@ -73,7 +74,7 @@ public:
         for (int i = 1; i <= 9; ++i) {
             const std::string id = CatalogueId(i);
             if (id == "003") continue;
-            auto* parked = PrefabManager::instance->GetPlayerAIObj<CarController>(id);
+            auto* parked = catalogue.GetPlayerAIObj<CarController>(id);
             if (!parked) continue;
             const std::string gameId = CatalogueId(++n);
             parked->carTypeId = id;

@@ -254,8 +254,8 @@ constexpr float kTopBand = 96.f, kBottomBand = 136.f;
 // right. On a standing one, one column scaled to the window's width: the stage, its card, the
 // tabs, and the grid taking the height that is left, so it shows more rows in bigger print.
 void LayOutGarage(GarageParts& g, Vector2 view) {
-    const int rows = [] {
-        const PrefabManager* pm = PrefabManager::instance;
+    const int rows = [&g] {
+        const PrefabManager* pm = g.root ? Find<PrefabManager>(*g.root) : nullptr;
         const size_t items = pm ? std::max(pm->playerPrefabs.size(), pm->weaponPrefabs.size()) : 8;
         return std::max(2, int((items + 3) / 4));
     }();
@@ -315,7 +315,7 @@ struct CatalogueModels {
 CatalogueModels Models(World& world) {
     CatalogueModels out;
     // While the scene is being built nothing has woken yet: the lookup is found by its object.
-    PrefabManager* pm = PrefabManager::instance;
+    PrefabManager* pm = world.GetService<PrefabManager>();
     if (!pm)
         if (GameObject* go = world.Find("PrefabManager")) pm = go->GetComponent<PrefabManager>();
     if (pm) {

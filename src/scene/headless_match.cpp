@@ -178,7 +178,7 @@ MatchRecord PlayOneMatch(World& world, GameManager& gm, uint64_t seed, const Mat
     r.recoveries = stats.recoveries;
     r.recoveryRescues = stats.recoveryRescues;
     // Recoveries still running when the match ended count as far as they got.
-    if (CarAIManager* manager = CarAIManager::Instance)
+    if (CarAIManager* manager = world.GetService<CarAIManager>())
         for (const Ref<CarAIControl>& ref : manager->playerAIs)
             if (const CarAIControl* ai = ref.get(); ai && ai->RecoveringFor() > 0.0) {
                 r.recoveryLongest = std::max(r.recoveryLongest, ai->RecoveringFor());

@@ -36,12 +36,12 @@ class ParkBehindTree : public Behaviour {
 public:
     void Start() override {
         GameManager* gm = GameManager::Instance;
-        CameraManager* director = CameraManager::instance;
-        if (!gm || !director || !PrefabManager::instance || gm->gameWorlds.empty() || !gm->gameWorlds[0]) return;
+        CameraManager* director = Find<CameraManager>(*this);
+        if (!gm || !director || gm->gameWorlds.empty() || !gm->gameWorlds[0]) return;
         Transform* tree = LargestTree(gm->gameWorlds[0]->transform());
         if (!tree) return;
         const std::string carId = DataManager::CurrentPlayerId();
-        CarController* car = PrefabManager::instance->GetPlayerObj<CarController>(carId);
+        CarController* car = Require<PrefabManager>(*this).GetPlayerObj<CarController>(carId);
         if (!car) return;
         if (gm->menuPanel) gm->menuPanel->Hide(true);
         // Away from the camera, on the ground.

@@ -63,6 +63,8 @@ void BuildServices(World& world) {
     GameConfig config = GameConfig::LoadFile();
     DataNode pools = DataFiles::Load("pools.json");
     SDKManager::LoadSettings();
+    // The hub outlives scene loads: a second game scene finds the first one's.
+    SDKManager::Of(world);
 
     GameObject& templates = world.CreateGameObject("PrefabManager");
     templates.AddComponent<PrefabManager>().LoadCatalogue(catalogue);

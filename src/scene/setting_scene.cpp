@@ -109,10 +109,13 @@ struct Builder : UIBuilder {
         auto effects = [sampler] {
             if (sampler) PlayEffectsSample(*sampler);
         };
+        auto click = [sampler] {
+            if (sampler) PlayInterfaceSample(*sampler);
+        };
         pages.sliders.emplace_back(&SliderRow(
             "Master", sound, kRowY[0], "Master", [] { return Options::current().masterVolume; },
             [](int v) { Options::PreviewVolume(Options::Volume::Master, v); }, [](int v) { Options::SetMasterVolume(v); },
-            PlayInterfaceSample));
+            click));
         pages.sliders.emplace_back(&SliderRow(
             "Effects", sound, kRowY[1], "Effects", [] { return Options::current().effectsVolume; },
             [](int v) { Options::PreviewVolume(Options::Volume::Effects, v); },
@@ -120,7 +123,7 @@ struct Builder : UIBuilder {
         pages.sliders.emplace_back(&SliderRow(
             "Interface", sound, kRowY[2], "Interface", [] { return Options::current().interfaceVolume; },
             [](int v) { Options::PreviewVolume(Options::Volume::Interface, v); },
-            [](int v) { Options::SetInterfaceVolume(v); }, PlayInterfaceSample));
+            [](int v) { Options::SetInterfaceVolume(v); }, click));
 
         GameObject& full = SwitchRow("Fullscreen", display, kRowY[0], "icon_screen", "Fullscreen",
                                      [] { Options::SetFullscreen(!Options::current().fullscreen); })

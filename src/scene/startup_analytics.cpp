@@ -8,7 +8,7 @@ namespace td {
 
 void StartupAnalytics::Awake() {
     Debug::Log("--------StartLoadingGame---------");
-    SDKManager::Instance().InitSDK();
+    SDKManager::Of(gameObject().world()).InitSDK();
 }
 
 void StartupAnalytics::Start() {
@@ -16,7 +16,7 @@ void StartupAnalytics::Start() {
 }
 
 void StartupAnalytics::SendLaunchEvents() {
-    SDKManager& sdk = SDKManager::Instance();
+    SDKManager& sdk = Require<SDKManager>(*this);
     sdk.ReportGameEvent("af_open");
     auto* prefs = platform::Services::Current().preferences.get();
     if (!prefs || prefs->GetInt("IsNewPlayer", 0) <= 0) {

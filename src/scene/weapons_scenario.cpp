@@ -39,8 +39,8 @@ public:
         // The picture shows each gun once, so the gun is picked here instead of at random; the
         // profile store is awake by now, so the guns get their level-1 values.
         for (auto& [car, gunId] : gunners) {
-            if (!car || !PrefabManager::instance) continue;
-            auto* gun = PrefabManager::instance->GetWeaponObj<GunControl>(gunId);
+            if (!car) continue;
+            auto* gun = Require<PrefabManager>(*this).GetWeaponObj<GunControl>(gunId);
             if (!gun) continue;
             gun->InitLevelData(1);
             Transform* mount = car->transform().Find(kCarGunMountName);

@@ -3,15 +3,13 @@
 namespace td {
 
 void ObjectPooler::Awake() {
-    instance = this;
+    Register(*this);
     dictionaryPool.clear();
 }
 
 void ObjectPooler::Start() { StartCoroutine(LoadPoolsAsync()); }
 
-void ObjectPooler::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void ObjectPooler::OnDestroy() { Unregister(*this); }
 
 Routine ObjectPooler::LoadPoolsAsync() {
     for (size_t i = 0; i < PooledObjects.size(); ++i) {
@@ -104,6 +102,11 @@ void ObjectPooler::DestroyGameObject(GameObject* go) {
     go->transform().SetParent(&transform());
     go->transform().SetPosition(Vector3(0.f));
     go->transform().SetRotation(Quaternion(1.f, 0.f, 0.f, 0.f));
+}
+
+void ObjectPooler::ReturnOrSwitchOff(Component& who) {
+    if (ObjectPooler* pool = Find<ObjectPooler>(who)) pool->DestroyGameObject(&who.gameObject());
+    else who.gameObject().SetActive(false);
 }
 
 void ObjectPooler::DestroyGameObjectByPoolName(const std::string& poolKey) {

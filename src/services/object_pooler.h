@@ -10,6 +10,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
@@ -27,7 +28,6 @@ public:
         std::vector<Ref<GameObject>> listGameObjects;
     };
 
-    static inline ServiceRef<ObjectPooler> instance;
     // Called once the pools are filled; set per world.
     struct LoadedKey;
     static inline WorldValue<std::function<void()>, LoadedKey> PoolsLoadedCallback;
@@ -56,6 +56,10 @@ public:
     // The list from pools.json: at least one pool, names unique and not empty. A name without a
     // template is left for the pool's own error at creation (the scene checks its own list).
     static std::vector<PoolTemplate> LoadPoolList(const DataNode& root);
+
+    // Gives `who`'s object back to its world's pools; with no pooler (a test's own copy) the
+    // object is switched off instead, which is what a pool does with a free object.
+    static void ReturnOrSwitchOff(Component& who);
 
 private:
     GameObject* Take(const std::string& poolKey, const Vector3* position, const Quaternion* rotation);

@@ -10,11 +10,9 @@ std::string CatalogueId(int n) {
     return buf;
 }
 
-void PrefabManager::Awake() { instance = this; }
+void PrefabManager::Awake() { Register(*this); }
 
-void PrefabManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void PrefabManager::OnDestroy() { Unregister(*this); }
 
 GameObject* PrefabManager::MakeNamed(const std::string& templateName) {
     const Prefab* prefab = Prefabs::Find(templateName);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
@@ -32,8 +32,6 @@ struct GunData {
 
 class PrefabManager : public Behaviour {
 public:
-    static inline ServiceRef<PrefabManager> instance;
-
     std::vector<PlayerData> playerPrefabs;
     std::vector<PlayerAIData> playerAIPrefabs;
     std::vector<GunData> weaponPrefabs;

@@ -34,16 +34,13 @@ SdkSettings SdkSettings::Load(const DataNode& root) {
 
 void SDKManager::LoadSettings() { settings = SdkSettings::Load(DataFiles::Load("settings.json")); }
 
-SDKManager& SDKManager::Instance() {
-    if (SDKManager* found = m_Instance) return *found;
-    GameObject& go = GameObject::Create("SDKManager");
-    SDKManager& made = go.AddComponent<SDKManager>();
-    m_Instance = &made;
-    return made;
+SDKManager& SDKManager::Of(World& world) {
+    if (SDKManager* found = world.GetService<SDKManager>()) return *found;
+    return world.CreateGameObject("SDKManager").AddComponent<SDKManager>();
 }
 
 void SDKManager::Awake() {
-    if (!m_Instance) m_Instance = this;
+    if (!gameObject().world().GetService<SDKManager>()) Register(*this);
 }
 
 void SDKManager::Start() {
@@ -55,13 +52,12 @@ void SDKManager::Start() {
 }
 
 void SDKManager::Update() {
+    if (UsageStatistics && !Inited) InitSDK();
     // Service answers arrive off the main thread; they are acted on here, between frames' work.
     if (auto* analytics = platform::Services::Current().analytics.get()) analytics->DispatchCompletions();
 }
 
-void SDKManager::OnDestroy() {
-    if (m_Instance == this) m_Instance = nullptr;
-}
+void SDKManager::OnDestroy() { Unregister(*this); }
 
 void SDKManager::ActivateSocial() {
     auto* social = platform::Services::Current().social.get();
@@ -88,9 +84,10 @@ void SDKManager::InitSDK() {
     InitAttribution();
 
     if (auto* analytics = services.analytics.get()) {
-        analytics->CheckAndFixDependenciesAsync([](platform::DependencyStatus status) {
+        // Answered in a later frame's Update, by whichever hub is then alive.
+        analytics->CheckAndFixDependenciesAsync([self = Ref<SDKManager>(this)](platform::DependencyStatus status) {
             if (status == platform::DependencyStatus::Available) {
-                if (m_Instance) m_Instance->InitializeAnalytics(settings.storeName);
+                if (self) self->InitializeAnalytics(settings.storeName);
             } else {
                 Debug::LogError(Concat("Could not resolve all analytics dependencies: ",
                                        platform::DependencyStatusName(status)));
@@ -146,9 +143,9 @@ void SDKManager::ReportGameEvent(const std::string& eventKey) {
 }
 
 void SDKManager::SetUsageStatistics(bool on) {
+    // Switched on for the first time this run: the hub starts the services on its next frame,
+    // as it would have at start-up.
     UsageStatistics = on;
-    // Switched on for the first time this run: the services start now, as they would have.
-    if (on && !Inited && m_Instance) m_Instance->InitSDK();
 }
 
 void SDKManager::OnApplicationPause(bool pause) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 #include "services/attribution_callbacks.h"
 
 namespace td {
@@ -34,8 +34,9 @@ public:
 
     Ref<AttributionCallbacks> attributionCallbacks;
 
-    // The hub, made on first use on an object of its own that survives scene loads.
-    static SDKManager& Instance();
+    // The world's hub, made on first use on an object of its own that survives scene loads (the
+    // services scene makes it, so the parts that report events `Require` it).
+    static SDKManager& Of(World& world);
     // Reads the settings (the scene does this while it is built, so a bad file stops start-up).
     static void LoadSettings();
     static bool analyticsReady() { return analyticsInitialized; }
@@ -50,14 +51,14 @@ public:
     void InitializeAnalytics(const std::string& storeName);
     void ReportGameEvent(const std::string& eventKey);
     bool CanPlayVideoAd() const { return true; }
-    // The "Usage statistics" switch: off stops every outside call and the journal.
+    // The "Usage statistics" switch: off stops every outside call and the journal; switched on
+    // for the first time this run, the hub starts the services on its next frame.
     static void SetUsageStatistics(bool on);
     // The app went to the background (true) or came back (false).
     void OnApplicationPause(bool pause);
 
 private:
     friend struct SdkManagerReset;
-    static inline ServiceRef<SDKManager> m_Instance;
     static inline bool analyticsInitialized = false;
 
     static void ActivateSocial();

@@ -6,15 +6,15 @@
 namespace td {
 
 void SoundManager::Awake() {
-    Instance = this;
+    Register(*this);
     audioSource_ = GetComponent<AudioSource>();
     if (!audioSource_) Debug::LogError("SoundManager on " + gameObject().name() + " has no audio source");
     UIButton::clickSound = [this] { PlaySoundByType(buttonClickSound, 1.f); };
 }
 
 void SoundManager::OnDestroy() {
-    if (Instance != this) return;
-    Instance = nullptr;
+    if (gameObject().world().GetService<SoundManager>() != this) return;
+    Unregister(*this);
     UIButton::clickSound = nullptr;
 }
 

@@ -6,14 +6,12 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
-#include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
 class SoundManager : public Behaviour {
 public:
-    static inline ServiceRef<SoundManager> Instance;
-
     AudioClipPtr menuCarOutSound;
     AudioClipPtr screenWinSound;
     AudioClipPtr screenFailSound;
@@ -41,6 +39,8 @@ public:
     // Also makes every UI button click with `buttonClickSound` while this player lives.
     // `clip` once at `volume` (0 … 1), over whatever is already playing.
     void PlaySoundByType(const AudioClipPtr& clip, float volume);
+    // One of the clips above, by member.
+    void Play(AudioClipPtr SoundManager::*clip, float volume = 1.f) { PlaySoundByType(this->*clip, volume); }
 
     // Takes every clip above from the synthesized sound library (data/sounds.json).
     void AssignClipsFromLibrary();

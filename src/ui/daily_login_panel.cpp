@@ -55,7 +55,7 @@ void DailyLoginPanel::GetDailyGift(int doubleGet) {
         DailyRewards::RecordDailyGiftClaim();
     }
     getGiftNums += 1;
-    if (SoundManager::Instance) SoundManager::Instance->PlaySoundByType(SoundManager::Instance->giftClaimSound, 1.f);
+    Require<SoundManager>(*this).Play(&SoundManager::giftClaimSound);
     if (menuPanel) menuPanel->ShowMenuToast("Daily gift: +" + std::to_string(gold) + " gold");
     UpdateDailyIcon();
     Hide(false);

@@ -46,14 +46,14 @@ const char* BoxSprite(TreasureBoxType type) {
 void EndPanel::Show(const MatchSettlement& result) {
     BasePanel::Show(false);
 
-    SoundManager* sound = SoundManager::Instance;
+    SoundManager& sound = Require<SoundManager>(*this);
     if (result.success) {
         SetText(titleLabel, "Success!");
         if (rewardSuccessEffect) rewardSuccessEffect->Play();
-        if (sound) sound->PlaySoundByType(sound->screenWinSound, 1.f);
+        sound.Play(&SoundManager::screenWinSound);
     } else {
         SetText(titleLabel, "Fail!");
-        if (sound) sound->PlaySoundByType(sound->screenFailSound, 1.f);
+        sound.Play(&SoundManager::screenFailSound);
     }
 
     if (rewardSuccessAnchor) rewardSuccessAnchor->SetActive(result.podium);
@@ -80,7 +80,7 @@ void EndPanel::Show(const MatchSettlement& result) {
 void EndPanel::Hide(bool /*direct*/) { BasePanel::Hide(false); }
 
 void EndPanel::ButtonReset() {
-    SDKManager::Instance().ReportGameEvent("ClickTryAgain");
+    Require<SDKManager>(*this).ReportGameEvent("ClickTryAgain");
     if (GameManager::Instance) GameManager::Instance->GameReset();
 }
 

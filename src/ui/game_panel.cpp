@@ -92,8 +92,7 @@ void GamePanel::CountStep(const char* text, bool last) {
             pop->ResetToBeginning();
         }
     }
-    if (SoundManager* sound = SoundManager::Instance)
-        sound->PlaySoundByType(last ? sound->countDownEndSound : sound->countDownSound, 1.f);
+    Require<SoundManager>(*this).Play(last ? &SoundManager::countDownEndSound : &SoundManager::countDownSound);
 }
 
 void GamePanel::ShowCountdown(int step) {
@@ -117,7 +116,7 @@ void GamePanel::ShowSuddenDeath() {
             pop->ResetToBeginning();
         }
     }
-    if (SoundManager* sound = SoundManager::Instance) sound->PlaySoundByType(sound->suddenDeathSound, 1.f);
+    Require<SoundManager>(*this).Play(&SoundManager::suddenDeathSound);
     StartCoroutine(HideSuddenDeathLater());
 }
 

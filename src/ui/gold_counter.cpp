@@ -60,7 +60,7 @@ Routine GoldCounter::CountUp(int from, int add) {
         }
         Show(count);
         if (tick)
-            if (SoundManager* sound = SoundManager::Instance) sound->PlaySoundByType(sound->coinCountSound, 1.f);
+            if (SoundManager* sound = Find<SoundManager>(*this)) sound->Play(&SoundManager::coinCountSound);
         co_await WaitForSeconds(0.02f);
     }
     Show(DataManager::Gold());

@@ -92,13 +92,12 @@ void LuckyWheelPanel::TickPastSegments() {
     }
     const int segment = int(roller->WheelAngle() / 45.f) % 8;
     if (tickSegment_ >= 0 && segment != tickSegment_)
-        if (SoundManager* sm = SoundManager::Instance) sm->PlaySoundByType(sm->spinTickSound, 1.f);
+        Require<SoundManager>(*this).Play(&SoundManager::spinTickSound);
     tickSegment_ = segment;
 }
 
 void LuckyWheelPanel::PlayClip(bool wrong) {
-    SoundManager* sm = SoundManager::Instance;
-    if (sm) sm->PlaySoundByType(wrong ? sm->buttonWrongSound : sm->gachaRewardSound, 1.f);
+    Require<SoundManager>(*this).Play(wrong ? &SoundManager::buttonWrongSound : &SoundManager::gachaRewardSound);
 }
 
 void LuckyWheelPanel::ButtonSpin() {

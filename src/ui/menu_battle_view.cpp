@@ -91,8 +91,7 @@ void MenuBattleView::Refresh(bool onView) {
     if (onView) {
         if (car) car->SetActive(true);
         ++battleArrivals_;
-        if (SoundManager* sound = SoundManager::Instance)
-            sound->PlaySoundByType(sound->menuCarOutSound, kMenuCarOutVolume);
+        Require<SoundManager>(*this).Play(&SoundManager::menuCarOutSound, kMenuCarOutVolume);
     } else if (car) {
         car->SetActive(false);
     }
@@ -105,7 +104,7 @@ void MenuBattleView::ShowCar() {
 void MenuBattleView::ButtonStartGame() {
     if (menu) menu->Hide(false);
     if (GameManager::Instance) GameManager::Instance->StartNewGame();
-    SDKManager::Instance().ReportGameEvent("GameStart");
+    Require<SDKManager>(*this).ReportGameEvent("GameStart");
 }
 
 bool MenuBattleView::nameDialogOpen() const { return editNamePanel && editNamePanel->activeInHierarchy(); }

@@ -37,8 +37,8 @@ void MenuGarageView::InitGarage() {
 
 void MenuGarageView::InitCarScrollView() {
     // The grids are built once, from the catalogue.
-    PrefabManager* pm = PrefabManager::instance;
-    if (!pm || !carUIItems.empty()) return;
+    PrefabManager* pm = &Require<PrefabManager>(*this);
+    if (!carUIItems.empty()) return;
     for (size_t i = 0; i < pm->playerPrefabs.size(); ++i) {
         UICarItem* item = MakeItem<UICarItem>(carItemTemplate, carScrollAnchor, i);
         if (!item) continue;
@@ -49,8 +49,8 @@ void MenuGarageView::InitCarScrollView() {
 }
 
 void MenuGarageView::InitWeaponScrollView() {
-    PrefabManager* pm = PrefabManager::instance;
-    if (!pm || !weaponUIItems.empty()) return;
+    PrefabManager* pm = &Require<PrefabManager>(*this);
+    if (!weaponUIItems.empty()) return;
     for (size_t i = 0; i < pm->weaponPrefabs.size(); ++i) {
         UIWeaponItem* item = MakeItem<UIWeaponItem>(weaponItemTemplate, weaponScrollAnchor, i);
         if (!item) continue;

@@ -17,9 +17,7 @@ TD_STATIC_RESET([] { MenuGiftView::currentTreasure = -1; });
 
 namespace {
 
-void Play(AudioClipPtr SoundManager::*clip) {
-    if (SoundManager* sounds = SoundManager::Instance) sounds->PlaySoundByType(sounds->*clip, 1.f);
-}
+void Play(const Component& who, AudioClipPtr SoundManager::*clip) { Require<SoundManager>(who).Play(clip); }
 
 void SetActive(GameObject* go, bool on) {
     if (go) go->SetActive(on);
@@ -112,17 +110,17 @@ void MenuGiftView::Toast(const std::string& text) {
 void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey) {
     if (DataManager::Gold() < price) {
         Toast("Not enough gold");
-        Play(&SoundManager::buttonWrongSound);
+        Play(*this, &SoundManager::buttonWrongSound);
         return;
     }
     if (!IsBoxLocationEnough()) {
         Toast("No free box slot: open a box first");
-        Play(&SoundManager::buttonWrongSound);
+        Play(*this, &SoundManager::buttonWrongSound);
         return;
     }
     if (!DataManager::Instance) {
         Debug::LogError("a box cannot be bought without the profile store");
-        Play(&SoundManager::buttonWrongSound);
+        Play(*this, &SoundManager::buttonWrongSound);
         return;
     }
     {
@@ -130,10 +128,10 @@ void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey)
         DataManager::AddGold(-price);
         DataManager::Instance->AddPlayerTreasure(type);
     }
-    Play(&SoundManager::newBoxSound);
+    Play(*this, &SoundManager::newBoxSound);
     // Bought from the shop the box lands out of sight, in the gift view's slots: say so.
     Toast("Box bought: open it in the Gift view");
-    SDKManager::Instance().ReportGameEvent(eventKey);
+    Require<SDKManager>(*this).ReportGameEvent(eventKey);
     // The player must see the box land in its slot, or the next refusal makes no sense.
     UpdateGiftPanel();
 }
@@ -145,13 +143,13 @@ void MenuGiftView::ButtonTreasureBox(const std::string& index) {
         UpdateGiftPanel();
         return;
     }
-    Play(&SoundManager::buttonWrongSound);
+    Play(*this, &SoundManager::buttonWrongSound);
 }
 
 void MenuGiftView::ButtonOpenTreasureBox() {
     // One reveal at a time: until it has emptied the slot the same box could be opened again.
     if (currentTreasure < 0 || currentTreasure >= kSlots || revealing_) {
-        Play(&SoundManager::buttonWrongSound);
+        Play(*this, &SoundManager::buttonWrongSound);
         return;
     }
     if (selectTreasureSprite) selectTreasureSprite->gameObject().SetActive(false);
@@ -163,7 +161,7 @@ Routine MenuGiftView::ShowRewardResult() {
     const int t = treasureData[size_t(currentTreasure)];
     SetActive(rewardResultPanel, true);
     SetActive(closeResultButton, false);
-    Play(&SoundManager::gachaRewardSound);
+    Play(*this, &SoundManager::gachaRewardSound);
 
     if (rewardCarAnchor) {
         std::vector<Transform*> old = rewardCarAnchor->children();
@@ -179,7 +177,7 @@ Routine MenuGiftView::ShowRewardResult() {
     }
 
     co_await WaitForSeconds(kLidOff);
-    Play(&SoundManager::boxOpenSound);
+    Play(*this, &SoundManager::boxOpenSound);
     co_await WaitForSeconds(kOpenWait - kLidOff);
 
     DataManager* data = DataManager::Instance;
@@ -191,7 +189,7 @@ Routine MenuGiftView::ShowRewardResult() {
             for (const TreasureResultData& card : cards) data->UpdateCarChip(card.carChipId, card.carChipNum);
         }
         if (updateCarUIItemSelect) updateCarUIItemSelect();
-        if (const char* key = OpenEventOf(t)) SDKManager::Instance().ReportGameEvent(key);
+        if (const char* key = OpenEventOf(t)) Require<SDKManager>(*this).ReportGameEvent(key);
 
         // Empty the opened slot before any card shows, so quitting now loses nothing.
         treasureData[size_t(currentTreasure)] = 0;
@@ -218,7 +216,7 @@ Routine MenuGiftView::ShowRewardResult() {
                     reward->InitTreasureReward(cards[i].carChipId, cards[i].carChipNum);
             }
         }
-        Play(&SoundManager::cardRevealSound);
+        Play(*this, &SoundManager::cardRevealSound);
         co_await WaitForSeconds(kCardGap);
     }
     SetActive(closeResultButton, true);

@@ -110,8 +110,8 @@ void PlayEffectsSample(GameObject& from) {
     source->PlayOneShot(SoundLibrary::Get("shot_cannon"), 0.8f);
 }
 
-void PlayInterfaceSample() {
-    if (SoundManager* sounds = SoundManager::Instance.get()) sounds->PlaySoundByType(sounds->buttonClickSound, 1.f);
+void PlayInterfaceSample(GameObject& from) {
+    if (SoundManager* sounds = from.world().GetService<SoundManager>()) sounds->Play(&SoundManager::buttonClickSound);
 }
 
 }  // namespace td

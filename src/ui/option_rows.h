@@ -83,6 +83,6 @@ private:
 // The sample each slider plays on release: an effect for the effects slider, an interface
 // click for the other two.
 void PlayEffectsSample(GameObject& from);
-void PlayInterfaceSample();
+void PlayInterfaceSample(GameObject& from);
 
 }  // namespace td

@@ -23,9 +23,7 @@ float CostOf(const DataManager& dm, const std::string& id) {
     const CarLevelDataConfigItem* entry = dm.GetCarLevelData(id, 0);
     return entry ? entry->level_upgrade_cost_ticket : 0.f;
 }
-void Play(AudioClipPtr SoundManager::*clip) {
-    if (SoundManager* sound = SoundManager::Instance) sound->PlaySoundByType(sound->*clip, 1.f);
-}
+void Play(const Component& who, AudioClipPtr SoundManager::*clip) { Require<SoundManager>(who).Play(clip); }
 }  // namespace
 
 void UICarItem::InitCarItem(const std::string& id) {
@@ -88,15 +86,15 @@ void UICarItem::ButtonUpgradeOrUnlock() {
     const int chips = dm->GetCarChip(carId);
     const float cost = CostOf(*dm, carId);
     if (cost > float(chips)) {
-        Play(&SoundManager::buttonWrongSound);
+        Play(*this, &SoundManager::buttonWrongSound);
         if (garage) garage->Toast("Not enough chips for this car");
         return;
     }
     if (dm->GetCarLevelById(carId) < DataManager::MaxCarLevel) {
         dm->UpdateCarChip(carId, -int(cost));
         dm->AddCarLevelById(carId);
-        Play(&SoundManager::unlockOrUpgradeSound);
-        SDKManager::Instance().ReportGameEvent(carLevel <= 0 ? "GetNewCar" : "UpgradeCar");
+        Play(*this, &SoundManager::unlockOrUpgradeSound);
+        Require<SDKManager>(*this).ReportGameEvent(carLevel <= 0 ? "GetNewCar" : "UpgradeCar");
     }
     // The grid is single-choice: the item that is now current takes the only highlight.
     ButtonUICar();

@@ -10,9 +10,7 @@
 namespace td {
 
 namespace {
-void Play(AudioClipPtr SoundManager::*clip) {
-    if (SoundManager* sound = SoundManager::Instance) sound->PlaySoundByType(sound->*clip, 1.f);
-}
+void Play(const Component& who, AudioClipPtr SoundManager::*clip) { Require<SoundManager>(who).Play(clip); }
 }  // namespace
 
 void UIWeaponItem::InitWeaponItem(const std::string& id) {
@@ -56,7 +54,7 @@ void UIWeaponItem::ButtonUpOrUnlockWeapon() {
     // The gold, the level and the selection are one save.
     ProfileChange change;
     if (DataManager::Gold() < upgradeGold) {
-        Play(&SoundManager::buttonWrongSound);
+        Play(*this, &SoundManager::buttonWrongSound);
         if (garage) garage->Toast("Not enough gold for this gun");
         return;
     }
@@ -64,13 +62,13 @@ void UIWeaponItem::ButtonUpOrUnlockWeapon() {
         const bool wasLocked = weaponLevel <= 0;
         DataManager::AddGold(-upgradeGold);
         dm->AddGunLevelById(weaponId);
-        Play(&SoundManager::unlockOrUpgradeSound);
+        Play(*this, &SoundManager::unlockOrUpgradeSound);
         DataManager::SetCurrentWeaponId(weaponId);
         // The bought gun is now current, so it takes the grid's only highlight.
         if (garage) garage->ResetWeaponUIItemSelect();
         if (weaponSelectBg) weaponSelectBg->SetActive(true);
         if (garage) garage->SwitchGarageModeWeapon();
-        SDKManager::Instance().ReportGameEvent(wasLocked ? "GetNewWeapon" : "UpgradeWeapon");
+        Require<SDKManager>(*this).ReportGameEvent(wasLocked ? "GetNewWeapon" : "UpgradeWeapon");
     }
     UpdateItem();
 }

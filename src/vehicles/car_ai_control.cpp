@@ -114,7 +114,7 @@ void CarAIControl::Targeting() {
         if (MatchState::current && carController) MatchState::current->stats.AddRetarget(carController->carGameId);
     }
     CarController* player = PlayerCar();
-    CarAIManager* manager = CarAIManager::Instance;
+    CarAIManager* manager = Find<CarAIManager>(*this);
     if (player && manager && manager->NavigatePlayerNum() == 0 && IsNearPlayer() && carHealth &&
         carHealth->health >= 0.1f * carHealth->healthMax)
         waypointsContainer = &player->transform();
@@ -150,14 +150,14 @@ Transform* CarAIControl::NearestCar() {
         }
     };
     consider(PlayerCar());
-    if (CarAIManager* manager = CarAIManager::Instance)
+    if (CarAIManager* manager = Find<CarAIManager>(*this))
         for (const Ref<CarAIControl>& ref : manager->playerAIs)
             if (CarAIControl* other = ref.get()) consider(other->carController);
     return answer;
 }
 
 bool CarAIControl::LongestWaiting() const {
-    CarAIManager* manager = CarAIManager::Instance;
+    CarAIManager* manager = Find<CarAIManager>(*this);
     if (!manager) return true;
     bool before = true;  // the other car comes before this one in the opponents' order
     for (const Ref<CarAIControl>& ref : manager->playerAIs) {
@@ -176,7 +176,7 @@ bool CarAIControl::LongestWaiting() const {
 Transform* CarAIControl::GetNearCarNow() {
     Transform* answer = GetTheSafeWayPoint();
     float best = 999.f;
-    CarAIManager* manager = CarAIManager::Instance;
+    CarAIManager* manager = Find<CarAIManager>(*this);
     if (!manager) return answer;
     const Vector3 here = transform().position();
     const float myHealth = carHealth ? carHealth->health : 0.f;
@@ -195,7 +195,7 @@ Transform* CarAIControl::GetNearCarNow() {
 
 bool CarAIControl::IsNearPlayer() {
     CarController* player = PlayerCar();
-    CarAIManager* manager = CarAIManager::Instance;
+    CarAIManager* manager = Find<CarAIManager>(*this);
     if (!player) return false;
     const Vector3 target = player->transform().position();
     const float mine = Vec3::Distance(target, transform().position());

@@ -13,14 +13,14 @@
 namespace td {
 
 void CarAIManager::Awake() {
-    Instance = this;
+    Register(*this);
     OpponentRoster::current = this;
     playerAIs.clear();
     gameCarRankId.clear();
 }
 
 void CarAIManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    Unregister(*this);
     if (OpponentRoster::current == this) OpponentRoster::current = nullptr;
 }
 
@@ -36,7 +36,7 @@ void CarAIManager::InitAICar() {
         const std::string name = names[size_t((start + i) % nameCount)];
         const std::string id = models[size_t(Random::Range(0, int(models.size())))];
 
-        GameObject* go = PrefabManager::instance ? PrefabManager::instance->GetPlayerAIObj(id) : nullptr;
+        GameObject* go = Require<PrefabManager>(*this).GetPlayerAIObj(id);
         CarAIControl* ai = go ? go->GetComponent<CarAIControl>() : nullptr;
         CarController* car = go ? go->GetComponent<CarController>() : nullptr;
         if (!ai || !car) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 #include "vehicles/car_death_links.h"
 
 namespace td {
@@ -18,7 +19,6 @@ class CarController;
 
 class CarAIManager : public Behaviour, public OpponentRoster {
 public:
-    static inline ServiceRef<CarAIManager> Instance;
 
     // Opponents per match; no more than the palette has colours.
     static constexpr int kDefaultMaxNums = 9;

@@ -17,7 +17,7 @@ void CarEngineSound::Update() {
         if (wrecked_) return;
         wrecked_ = true;
         source_->Stop();
-        if (SoundManager* sound = SoundManager::Instance) sound->PlaySoundByType(sound->carDeathSound, 1.f);
+        Require<SoundManager>(*this).Play(&SoundManager::carDeathSound);
         return;
     }
     source_->pitch = Mathf::Lerp(lowPitch, highPitch, car_->Revs);

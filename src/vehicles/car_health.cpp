@@ -28,7 +28,7 @@ void CarHealth::Awake() {
 }
 
 void CarHealth::InitUI() {
-    HealthBar* bar = PrefabManager::instance ? PrefabManager::instance->GetHealthBarObject<HealthBar>() : nullptr;
+    HealthBar* bar = Require<PrefabManager>(*this).GetHealthBarObject<HealthBar>();
     healthBar = bar;
     if (bar) {
         Transform* container = MatchState::current ? MatchState::current->healthBarTransform.get() : nullptr;

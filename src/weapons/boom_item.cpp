@@ -7,10 +7,11 @@ namespace td {
 void BoomItem::OnEnable() { StartCoroutine(ReturnLater()); }
 
 // Switching the effect off ends this routine, so a reused effect only hears its latest timer.
+// The return is a plain call so the routine's frame stays in the smallest size the routine frame
+// pool recycles, the one the bullets' timers use: hits and bullets then reuse each other's frames.
 Routine BoomItem::ReturnLater() {
     co_await WaitForSeconds(kReturnDelay);
-    if (ObjectPooler::instance) ObjectPooler::instance->DestroyGameObject(&gameObject());
-    else gameObject().SetActive(false);
+    ObjectPooler::ReturnOrSwitchOff(*this);
 }
 
 }  // namespace td

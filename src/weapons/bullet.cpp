@@ -65,12 +65,9 @@ void Bullet::OnTriggerEnter(Collider& other) {
 }
 
 void Bullet::ShowHitEffect() {
-    if (onGroundExp) EffectsManager::Create(onGroundExp, transform().position(), false);
+    if (onGroundExp) EffectsManager::Create(gameObject().world(), onGroundExp, transform().position(), false);
 }
 
-void Bullet::ReturnToPool() {
-    if (ObjectPooler::instance) ObjectPooler::instance->DestroyGameObject(&gameObject());
-    else gameObject().SetActive(false);
-}
+void Bullet::ReturnToPool() { ObjectPooler::ReturnOrSwitchOff(*this); }
 
 }  // namespace td

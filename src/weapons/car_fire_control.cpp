@@ -25,7 +25,7 @@ void CarFireControl::InitPlayerWeapon() {
         id = DataManager::CurrentWeaponId();
         level = 0;
     }
-    GunControl* gun = PrefabManager::instance ? PrefabManager::instance->GetWeaponObj<GunControl>(id) : nullptr;
+    GunControl* gun = Require<PrefabManager>(*this).GetWeaponObj<GunControl>(id);
     gunControl = gun;
     if (!gun) return;
     gun->InitLevelData(level);

@@ -21,8 +21,7 @@ Routine CrashBoom::PlaySoundLater() {
 
 Routine CrashBoom::ReturnLater() {
     co_await WaitForSeconds(kReturnDelay);
-    if (ObjectPooler::instance) ObjectPooler::instance->DestroyGameObject(&gameObject());
-    else gameObject().SetActive(false);
+    ObjectPooler::ReturnOrSwitchOff(*this);
 }
 
 }  // namespace td

@@ -26,7 +26,7 @@ void CrashItem::OnTriggerEnter(Collider& other) {
     if (sp.z <= 0.f) return;
     if (sp.x < 0.f || sp.x > float(Screen::width) || sp.y < 0.f || sp.y > float(Screen::height)) return;
     meshRenderer->SetEnabled(false);
-    GameObject* boom = ObjectPooler::instance ? ObjectPooler::instance->GetPooledGameObject("CrashBoom") : nullptr;
+    GameObject* boom = Require<ObjectPooler>(*this).GetPooledGameObject("CrashBoom");
     if (!boom) return;
     boom->transform().SetLocalRotation(Quat::Euler(-90.f, 0.f, 0.f));
     boom->transform().SetPosition(at);

@@ -32,10 +32,10 @@ void DestroyOnParticlesDone::Update() {
         if (ps && (ps->IsAlive() || ps->particleCount() > 0)) return;
     removalScheduled_ = true;
     // A copy from a pool goes back to it; a fresh one is removed.
-    ObjectPooler* pooler = ObjectPooler::instance;
+    ObjectPooler* pooler = Find<ObjectPooler>(*this);
     if (pooler && pooler->Owns(gameObject()))
         DelayAction(kRemoveDelay, [this] {
-            if (ObjectPooler* p = ObjectPooler::instance) p->DestroyGameObject(&gameObject());
+            if (ObjectPooler* p = Find<ObjectPooler>(*this)) p->DestroyGameObject(&gameObject());
         });
     else
         Destroy(&gameObject(), kRemoveDelay);

@@ -3,19 +3,16 @@
 #pragma once
 
 #include "engine/core/engine.h"
-#include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
 class EffectsManager : public Behaviour {
 public:
-    // The effects root: the manager's own object, set when it wakes, for its world only.
-    struct RootKey;
-    static inline ServiceRef<Transform, RootKey> parentObject;
-
-    // autoDestroy true: a fresh copy of `obj`; false: one from the pool named after `obj`.
-    // nullptr when there is no template or the pool yields nothing.
-    static GameObject* Create(const Prefab* obj, const Vector3& aPosition, bool autoDestroy);
+    // autoDestroy true: a fresh copy of `obj`; false: one from `world`'s pool named after `obj`.
+    // nullptr when there is no template or no pool yields one. Filed under the world's effects
+    // root (its EffectsManager's object) when it has one.
+    static GameObject* Create(World& world, const Prefab* obj, const Vector3& aPosition, bool autoDestroy);
 
     void Awake() override;
     void OnDestroy() override;

@@ -131,7 +131,7 @@ void GunControl::Fire() {
     if (rateOfFire > 0.f) return;
     rateOfFire = sourceRateOfFire;
 
-    ObjectPooler* pooler = ObjectPooler::instance;
+    ObjectPooler* pooler = &Require<ObjectPooler>(*this);
     GameObject* aim = target.get();
     for (size_t i = 0; i < mFirePoint.size(); ++i) {
         Transform* muzzle = mFirePoint[i];

@@ -130,7 +130,7 @@ TEST(CamShake, ASecondShakeRestartsTheCurveWithTheNewAmplitude) {
     cam.transform().SetLocalPosition({1, 2, 3});
     auto& shake = cam.AddComponent<CamShake>();
     hw.StepFrame();
-    EXPECT_EQ(CamShake::cs, &shake);
+    EXPECT_EQ(hw.world().GetService<CamShake>(), &shake);
     shake.Shake(0.5f);
     hw.StepFrames(30);
     EXPECT_LT(shake.myTime, 0.6f);

@@ -120,7 +120,7 @@ TEST(GameScene, EverySingletonIsReachableAndOneArenaStandsBehindTheMenu) {
     hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
     hw.StepFrame();
     ASSERT_NE(GameManager::Instance, nullptr);
-    EXPECT_NE(PrefabManager::instance, nullptr);
+    EXPECT_NE(World::Current()->GetService<PrefabManager>(), nullptr);
     EXPECT_NE(DataManager::Instance, nullptr);
     GameManager& gm = *GameManager::Instance;
     ASSERT_EQ(gm.gameWorlds.size(), 3u);

@@ -22,15 +22,21 @@ INSTANTIATE_TEST_SUITE_P(
     WorldServices, GameClassWide,
     ::testing::Values(
         WorldScopedCase{"CameraShaker",
-                        [](World& w) { CamShake::cs = &w.CreateGameObject("Camera").AddComponent<CamShake>(); },
-                        [] { return CamShake::cs != nullptr; }},
+                        [](World& w) { w.CreateGameObject("Camera").AddComponent<CamShake>(); },
+                        [] {
+                            World* w = World::Current();
+                            return w && w->GetService<CamShake>() != nullptr;
+                        }},
         // Set by the manager as it wakes.
         WorldScopedCase{"EffectsRoot", [](World& w) { w.CreateGameObject("Effects").AddComponent<EffectsManager>(); },
-                        [] { return EffectsManager::parentObject != nullptr; }},
+                        [] {
+                            World* w = World::Current();
+                            return w && w->GetService<EffectsManager>() != nullptr;
+                        }},
         WorldScopedCase{"PoolsLoadedHook", [](World&) { ObjectPooler::PoolsLoadedCallback = [] {}; },
                         [] { return static_cast<bool>(ObjectPooler::PoolsLoadedCallback); }},
         // Made on first use.
-        WorldScopedCase{"SdkManager", [](World&) { SDKManager::Instance(); },
+        WorldScopedCase{"SdkManager", [](World&) { SDKManager::Of(*World::Current()); },
                         [] {
                             World* w = World::Current();
                             return w && w->GetService<SDKManager>() != nullptr;

@@ -132,7 +132,7 @@ TEST(ClosingPhase, SuddenDeathComesTwoMinutesAfterGo) {
 
     holdOn(10.0);
     EXPECT_FALSE(gm.currentGameWorld->isSpawningHealth()) << "no more pickups";
-    for (const Ref<CarAIControl>& ref : CarAIManager::Instance->playerAIs) {
+    for (const Ref<CarAIControl>& ref : hw.world().GetService<CarAIManager>()->playerAIs) {
         if (CarAIControl* ai = ref.get()) {
             EXPECT_EQ(ai->GetNavigationTarget(), ai->NearestCar());
         }

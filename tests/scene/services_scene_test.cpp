@@ -24,15 +24,15 @@ namespace {
 TEST(ServicesScene, BuildsFromTheShippedDataInWakeOrder) {
     testing::HeadlessWorld hw;
     hw.BuildScene([](World& w) { BuildServices(w); });
-    ASSERT_NE(PrefabManager::instance, nullptr);
+    ASSERT_NE(World::Current()->GetService<PrefabManager>(), nullptr);
     ASSERT_NE(DataManager::Instance, nullptr);
-    ASSERT_NE(ObjectPooler::instance, nullptr);
-    ASSERT_NE(SoundManager::Instance, nullptr);
+    ASSERT_NE(World::Current()->GetService<ObjectPooler>(), nullptr);
+    ASSERT_NE(World::Current()->GetService<SoundManager>(), nullptr);
     // The profile saw the catalogue when it woke.
     EXPECT_EQ(DataManager::Instance->GetCarLevelById("001"), 1);
     EXPECT_EQ(DataManager::Instance->carLevelData.size(), 9u);
     ASSERT_NE(DataManager::Instance->GetGunLevelData("004", 0), nullptr);
-    EXPECT_EQ(ObjectPooler::instance->PooledObjects.size(), 11u);
+    EXPECT_EQ(World::Current()->GetService<ObjectPooler>()->PooledObjects.size(), 11u);
 }
 
 struct GameRun {

@@ -46,7 +46,7 @@ struct PoolFixture {
 
 TEST(ObjectPooler, LoadsOnePoolPerStepAndThenCallsBack) {
     PoolFixture f;
-    EXPECT_EQ(ObjectPooler::instance, f.pooler);
+    EXPECT_EQ(World::Current()->GetService<ObjectPooler>(), f.pooler);
     const Prefab* a = RegisterShot("A");
     const Prefab* b = RegisterShot("B");
     f.pooler->PooledObjects = {{"A", 3, a}, {"Missing", 2, nullptr}, {"B", 0, b}};

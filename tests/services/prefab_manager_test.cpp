@@ -24,7 +24,7 @@ TEST(PrefabManager, FirstMatchingIdWinsAndUnknownIdsFallBackToTheFirstEntry) {
     for (const char* n : {"GunA", "GunB", "GunC", "CarA", "AIA", "Health"}) RegisterNamed(n);
     PrefabManager* pm = nullptr;
     hw.BuildScene([&](World& w) { pm = &w.CreateGameObject("Templates").AddComponent<PrefabManager>(); });
-    EXPECT_EQ(PrefabManager::instance, pm);
+    EXPECT_EQ(World::Current()->GetService<PrefabManager>(), pm);
     pm->weaponPrefabs = {{"001", "", true, "GunA"}, {"002", "", false, "GunB"}, {"002", "", false, "GunC"}};
     pm->playerPrefabs = {{"001", "", true, "CarA"}};
     pm->playerAIPrefabs = {{"001", "AIA"}};

@@ -33,8 +33,8 @@ struct HubFixture {
 
 TEST(SDKManager, StartsEveryServiceOnceThenSendsToBothWhenAnalyticsIsReady) {
     HubFixture f;
-    SDKManager& hub = SDKManager::Instance();
-    EXPECT_EQ(&SDKManager::Instance(), &hub);
+    SDKManager& hub = SDKManager::Of(*World::Current());
+    EXPECT_EQ(&SDKManager::Of(*World::Current()), &hub);
     EXPECT_EQ(hub.gameObject().name(), "SDKManager");
     f.hw.StepFrame();
     EXPECT_TRUE(f.log.Contains("AndroidSdkManager Start()"));
@@ -72,7 +72,7 @@ TEST(SDKManager, StartsEveryServiceOnceThenSendsToBothWhenAnalyticsIsReady) {
 
 TEST(SDKManager, SecondInitReRunsServicesButMakesOneCallbackObjectAndOneAnalyticsSetup) {
     HubFixture f;
-    SDKManager& hub = SDKManager::Instance();
+    SDKManager& hub = SDKManager::Of(*World::Current());
     f.hw.StepFrame();
     f.Ready();
     AttributionCallbacks* callbacks = hub.attributionCallbacks.get();
@@ -91,7 +91,7 @@ TEST(SDKManager, SecondInitReRunsServicesButMakesOneCallbackObjectAndOneAnalytic
 
 TEST(SDKManager, EmptyDeviceIdIsReadAgainWhenAnalyticsBecomesReady) {
     HubFixture f("");
-    SDKManager::Instance();
+    SDKManager::Of(*World::Current());
     f.hw.StepFrame();
     EXPECT_EQ(SDKManager::deviceUniqueId, "");
     f.fakes.device->id = "late-id";
@@ -103,7 +103,7 @@ TEST(SDKManager, EmptyDeviceIdIsReadAgainWhenAnalyticsBecomesReady) {
 
 TEST(SDKManager, FailedCheckIsLoggedAndAnalyticsGetsNothing) {
     HubFixture f;
-    SDKManager& hub = SDKManager::Instance();
+    SDKManager& hub = SDKManager::Of(*World::Current());
     f.hw.StepFrame();
     f.Ready(DependencyStatus::UnavailableMissing);
     EXPECT_TRUE(f.log.Contains("Could not resolve all analytics dependencies: UnavailableMissing", LogLevel::Error));
@@ -114,7 +114,7 @@ TEST(SDKManager, FailedCheckIsLoggedAndAnalyticsGetsNothing) {
 
 TEST(SDKManager, PauseDoesNothingAndResumeActivatesTheSocialSdk) {
     HubFixture f;
-    SDKManager& hub = SDKManager::Instance();
+    SDKManager& hub = SDKManager::Of(*World::Current());
     f.hw.StepFrame();
     f.Take();
     hub.OnApplicationPause(true);
@@ -130,7 +130,7 @@ TEST(SDKManager, DeveloperKeyNeverReachesTheLog) {
     HubFixture f;
     const std::string key = SDKManager::settings.developerKey;
     ASSERT_EQ(key.size(), 22u);
-    SDKManager& hub = SDKManager::Instance();
+    SDKManager& hub = SDKManager::Of(*World::Current());
     f.hw.StepFrame();
     f.Ready();
     hub.ReportGameEvent("af_Login");
@@ -159,7 +159,7 @@ TEST(SDKManager, DeveloperKeyNeverReachesTheLog) {
 TEST(SDKManager, UsageStatisticsOffSilencesEveryService) {
     HubFixture f;
     SDKManager::UsageStatistics = false;
-    SDKManager& hub = SDKManager::Instance();
+    SDKManager& hub = SDKManager::Of(*World::Current());
     f.hw.StepFrame();
     hub.ReportGameEvent("GameStart");
     hub.OnApplicationPause(false);
@@ -167,6 +167,7 @@ TEST(SDKManager, UsageStatisticsOffSilencesEveryService) {
     EXPECT_FALSE(SDKManager::Inited);
 
     SDKManager::SetUsageStatistics(true);
+    f.hw.StepFrame();  // the hub starts them on its next frame
     EXPECT_TRUE(SDKManager::Inited);
     EXPECT_EQ(f.Take().size(), 6u) << "social, attribution and the analytics check";
     hub.ReportGameEvent("GameStart");

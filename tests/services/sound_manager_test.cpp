@@ -21,7 +21,7 @@ TEST(SoundManager, EveryClipIsSynthesizedAndSoundsOverlap) {
         go.AddComponent<AudioSource>();
         sounds = &go.AddComponent<SoundManager>();
     });
-    EXPECT_EQ(SoundManager::Instance, sounds);
+    EXPECT_EQ(World::Current()->GetService<SoundManager>(), sounds);
     sounds->AssignClipsFromLibrary();
     for (const AudioClipPtr* clip :
          {&sounds->menuCarOutSound, &sounds->screenWinSound, &sounds->screenFailSound, &sounds->countDownSound,

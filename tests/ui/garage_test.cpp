@@ -83,7 +83,7 @@ struct GarageFixture {
         return config.gunDataConfig.bundles.at(size_t(n - 1)).gunLevelData.at(size_t(level));
     }
     void SetChips(const std::string& id, int chips) { dm().UpdateCarChip(id, chips - dm().GetCarChip(id)); }
-    int Played(AudioClipPtr SoundManager::*clip) { return audio.CountPlayed((SoundManager::Instance->*clip)->name()); }
+    int Played(AudioClipPtr SoundManager::*clip) { return audio.CountPlayed((World::Current()->GetService<SoundManager>()->*clip)->name()); }
     bool Sent(const std::string& key) {
         for (const std::string& call : fakes.log->calls)
             if (call.find("(" + key + ",") != std::string::npos || call.find("(" + key + ")") != std::string::npos)

@@ -57,7 +57,7 @@ struct GiftFixture {
     }
     std::string Slots() { return hw.prefs().GetString("PlayerTreasures", "<absent>"); }
     std::string Toast() { return toast->gameObject().activeSelf() ? toast->text : ""; }
-    int Played(AudioClipPtr SoundManager::*clip) { return audio.CountPlayed((SoundManager::Instance->*clip)->name()); }
+    int Played(AudioClipPtr SoundManager::*clip) { return audio.CountPlayed((World::Current()->GetService<SoundManager>()->*clip)->name()); }
     bool Sent(const std::string& key) {
         for (const std::string& call : fakes.log->calls)
             if (call.find("(" + key + ",") != std::string::npos || call.find("(" + key + ")") != std::string::npos)

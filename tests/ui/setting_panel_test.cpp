@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/json_data.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui.h"
@@ -17,6 +18,7 @@
 #include "scene/setting_scene.h"
 #include "services/prefab_manager.h"
 #include "services/sdk_manager.h"
+#include "services/sound_manager.h"
 #include "support/fake_browser.h"
 #include "support/headless_world.h"
 #include "ui/menu_panel.h"
@@ -52,6 +54,9 @@ struct SettingsFixture {
             templates.LoadCatalogue(DataFiles::Load("catalogue.json"));
             DataManager& data = w.CreateGameObject("Data").AddComponent<DataManager>();
             data.m_config = &config;
+            GameObject& sounds = w.CreateGameObject("Sounds");
+            sounds.AddComponent<AudioSource>();
+            sounds.AddComponent<SoundManager>();
             GameObject& canvas = w.CreateGameObject("UI Root");
             canvas.AddComponent<UIRoot>();
             GameObject& menuGo = w.CreateGameObject("MenuPanel", &canvas.transform());

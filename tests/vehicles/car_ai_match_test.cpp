@@ -55,7 +55,7 @@ ArenaRun RunArena(const GameSceneData& data, int style, double seconds, uint64_t
 
     ArenaRun run;
     run.arena = style;
-    CarAIManager& manager = *CarAIManager::Instance;
+    CarAIManager& manager = *World::Current()->GetService<CarAIManager>();
     std::vector<Ref<CarAIControl>> cars = manager.playerAIs;
     run.opponentsStarted = int(cars.size());
     struct Track {
@@ -147,7 +147,7 @@ TEST(CarAIMatch, AHeavyCarWedgedInACornerGetsFreeByItselfInEveryArena) {
         hw.StepSeconds(0.5);
         if (CarController* player = gm.mPlayer.get()) player->GetComponent<CarHealth>()->health = 1e7f;
         gm.StartNewGameRun();
-        CarAIManager& manager = *CarAIManager::Instance;
+        CarAIManager& manager = *hw.world().GetService<CarAIManager>();
         ASSERT_FALSE(manager.playerAIs.empty());
         CarAIControl* ai = manager.playerAIs[0].get();
         // The rest of the field stays out of the way.

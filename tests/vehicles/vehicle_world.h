@@ -31,7 +31,7 @@ protected:
     // A fresh car from the catalogue, placed and identified the way the match does it.
     CarController* MakeCar(const std::string& typeId, bool ai, const Vector3& at = {0.f, 0.2f, 0.f},
                            float yaw = 0.f, const std::string& gameId = "000") {
-        GameObject* go = ai ? PrefabManager::instance->GetPlayerAIObj(typeId) : PrefabManager::instance->GetPlayerObj(typeId);
+        GameObject* go = ai ? World::Current()->GetService<PrefabManager>()->GetPlayerAIObj(typeId) : World::Current()->GetService<PrefabManager>()->GetPlayerObj(typeId);
         if (!go) return nullptr;
         go->transform().SetPositionAndRotation(at, Quat::Euler(0.f, yaw, 0.f));
         auto* car = go->GetComponent<CarController>();

@@ -114,7 +114,7 @@ TEST(EffectsManager, PooledCopiesComeFromTheirPoolAndFreshOnesNever) {
         bool fromPool;
     };
     for (Case c : {Case{false, true}, Case{true, false}}) {
-        GameObject* fx = EffectsManager::Create(f.hit, {3.f, 1.f, 2.f}, c.autoDestroy);
+        GameObject* fx = EffectsManager::Create(f.hw.world(), f.hit, {3.f, 1.f, 2.f}, c.autoDestroy);
         ASSERT_NE(fx, nullptr);
         EXPECT_EQ(fx->transform().parent(), &f.effects->transform());
         EXPECT_EQ(fx->transform().position(), Vector3(3.f, 1.f, 2.f));
@@ -132,8 +132,8 @@ TEST(EffectsManager, NoPoolMeansNoEffectAndNoShotIsLost) {
     orphan.build = [](GameObject&) {};
     const Prefab* p = Prefabs::Register(std::move(orphan));
     Debug::Capture log;
-    EXPECT_EQ(EffectsManager::Create(p, kVec3Zero, false), nullptr);
-    EXPECT_EQ(EffectsManager::Create(nullptr, kVec3Zero, true), nullptr);
+    EXPECT_EQ(EffectsManager::Create(f.hw.world(), p, kVec3Zero, false), nullptr);
+    EXPECT_EQ(EffectsManager::Create(f.hw.world(), nullptr, kVec3Zero, true), nullptr);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST(ImpactSound, HitsSoundOncePerImpactByDistance) {
         f.pooler->InitPoolTemplate(c.effect, Prefabs::Find(c.effect), 2);
         f.hw.StepFrame();
         EXPECT_EQ(f.audio->CountPlayed(c.clip), 0) << "filling the pool";
-        EffectsManager::Create(Prefabs::Find(c.effect), kVec3Zero, false);
+        EffectsManager::Create(f.hw.world(), Prefabs::Find(c.effect), kVec3Zero, false);
         f.hw.StepFrame();
         if (c.volume < 0.f) {
             EXPECT_EQ(f.audio->CountPlayed(c.clip), 0);
@@ -201,7 +201,7 @@ TEST(DestroyOnParticlesDone, WreckVolumeAndRemovalOnceParticlesAreSpent) {
     for (Case c : {Case{10.f, 0.72f}, Case{55.f, 0.f}, Case{-1.f, 0.9f}}) {
         CrashFixture f;
         if (c.distance >= 0.f) f.gm->mPlayer = f.MakeCar("000", {0.f, 0.f, c.distance}, false).controller;
-        GameObject* wreck = EffectsManager::Create(CarExplosionPrefab(), kVec3Zero, true);
+        GameObject* wreck = EffectsManager::Create(f.hw.world(), CarExplosionPrefab(), kVec3Zero, true);
         ASSERT_NE(wreck, nullptr);
         Ref<GameObject> alive = wreck;
         auto* done = wreck->GetComponent<DestroyOnParticlesDone>();

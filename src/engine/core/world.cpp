@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <atomic>
+#include <cstdlib>
+#include <cxxabi.h>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
@@ -28,6 +30,19 @@ void ForEachBehaviour(GameObject& go, Fn&& fn) {
 }  // namespace
 
 std::atomic<World*> World::current_{nullptr};
+
+std::string TypeName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && readable ? readable.get() : type.name();
+    for (std::string_view noise : {"td::", "(anonymous namespace)::"})
+        for (size_t at; (at = name.find(noise)) != std::string::npos;) name.erase(at, noise.size());
+    return name;
+}
+
+void detail::MissingService(std::string_view who, const std::type_info& what) {
+    throw WiringError(std::string(who) + " needs a " + TypeName(what) + " in its world, and there is none");
+}
 
 void World::SetServiceSlot(size_t id, void* service) {
     if (id >= services_.size()) {

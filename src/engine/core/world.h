@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -32,7 +33,18 @@ TypeId ServiceId() {
 }
 template <class T>
 struct LocalKey {};
+// Throws WiringError: "<who> needs a <what> in its world, and there is none".
+[[noreturn]] void MissingService(std::string_view who, const std::type_info& what);
 }  // namespace detail
+
+// A scene was put together without a service one of its parts needs: the message names both.
+class WiringError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// The readable name of a type ("td::SoundManager" reads "SoundManager").
+std::string TypeName(const std::type_info& type);
 
 // Engine services that take part in the frame (physics, renderer, input, audio).
 class WorldSystem {
@@ -71,6 +83,13 @@ public:
     template <class T, class Key = T>
     void SetService(T* service) {
         SetServiceSlot(size_t(detail::ServiceId<Key>()), static_cast<void*>(service));
+    }
+    // What `who` cannot work without: the registered service, or a WiringError naming both, so a
+    // scene that forgot a manager stops where it is put together instead of doing nothing later.
+    template <class T, class Key = T>
+    T& Require(std::string_view who) const {
+        if (T* service = GetService<T, Key>()) return *service;
+        detail::MissingService(who, typeid(Key));
     }
     // Only if `service` is still the registered one, so a late leaver does not unseat its successor.
     template <class T, class Key = T>

@@ -14,6 +14,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
@@ -33,6 +34,37 @@ struct Manager : Behaviour {
 };
 
 Manager& MakeManager(World& world) { return world.CreateGameObject("Manager").AddComponent<Manager>(); }
+
+// Registers with its own world, as the game's managers do; a part that needs it asks its own world.
+struct Registered : Behaviour {
+    void Awake() override { Register(*this); }
+    void OnDestroy() override { Unregister(*this); }
+};
+struct NeedsRegistered : Behaviour {
+    Registered* wired = nullptr;
+    void Awake() override { wired = &Require<Registered>(*this); }
+};
+
+TEST(WorldWiring, APartGetsItsManagerFromItsOwnWorldAndAMissingOneStopsTheBuildWithBothNames) {
+    World first;
+    Registered& manager = first.CreateGameObject("Manager").AddComponent<Registered>();
+    EXPECT_EQ(first.CreateGameObject("User").AddComponent<NeedsRegistered>().wired, &manager);
+    EXPECT_EQ(Find<Registered>(manager), &manager);
+
+    World second;  // current now, but the first world's parts still answer from their own
+    EXPECT_EQ(Find<Registered>(manager), &manager);
+    GameObject& lonely = second.CreateGameObject("User");
+    try {
+        lonely.AddComponent<NeedsRegistered>();
+        ADD_FAILURE() << "no WiringError";
+    } catch (const WiringError& e) {
+        EXPECT_STREQ(e.what(), "NeedsRegistered needs a Registered in its world, and there is none");
+    }
+    EXPECT_EQ(Find<Registered>(lonely.transform()), nullptr);
+
+    first.DestroyImmediate(&manager.gameObject());
+    EXPECT_EQ(first.GetService<Registered>(), nullptr);
+}
 
 TEST(WorldServices, AnswerNothingWithoutAWorld) {
     { World passing; }
