@@ -619,6 +619,8 @@ void RegisterPanelScenarios() {
                                  .At(22, [] { Input::InjectKey(SDL_SCANCODE_DOWN, false); });
                          },
                          40});
+    Scenarios::Register({"name", "EDIT on the battle view: the name dialog, the name in use selected",
+                         [](World& w) { BuildScenarioGame(w).TapAt(kStartTap, "EditName"); }, kStartTap + 40});
     Scenarios::Register({"pause", "a running match paused with P: the pause panel over the frozen match",
                          [](World& w) {
                              const int at = kStartTap + kCountdownFrames + 240;
