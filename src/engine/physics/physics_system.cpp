@@ -53,6 +53,20 @@ Vector3 ColliderWorldPosition(const Collider& c) {
     return t.position() + t.rotation() * (c.center() * t.lossyScale());
 }
 
+// Bullet's step refreshes the box of every active object; a collider's own object (a trigger
+// riding on a body, a moved static) only ever moves when we place it, and each placing refreshes
+// its box then, so the step leaves those alone and refreshes only the bodies it moves itself.
+class StepWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); i++) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY && o->isActive()) updateSingleAabb(o);
+        }
+    }
+};
+
 }  // namespace
 
 PhysicsSystem::PhysicsSystem() {
@@ -60,8 +74,7 @@ PhysicsSystem::PhysicsSystem() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
+    world_ = std::make_unique<StepWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(ToBt(gravity_));
     world_->setForceUpdateAllAabbs(false);
     filter_ = std::make_unique<Filter>(this);

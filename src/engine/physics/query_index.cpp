@@ -18,6 +18,8 @@ QueryIndex::QueryIndex() {
     fixed_.reserve(256);
     moving_.reserve(64);
     movingQuads_.reserve(16);
+    rowSpans_.x0.reserve(size_t(kCellsAcross) + 2);
+    rowSpans_.x1.reserve(size_t(kCellsAcross) + 2);
     triggers_.reserve(1024);  // every pooled bullet out at once, the pickups and the cars
     auto reserve = [](Bins& b) {
         b.start.reserve(size_t(kCellsAcross + 2) * size_t(kCellsAcross + 2) + 1);
@@ -38,6 +40,38 @@ QueryIndex::Ray::Ray(const btVector3& a, const btVector3& b) : from(a), to(b) {
     for (int i = 0; i < 3; ++i) inverse[i] = dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
     for (int i = 0; i < 3; ++i) signs[i] = inverse[i] < 0.0;
     length = dir.dot(b - a);
+}
+
+void QueryIndex::SpanRows(const Ray& ray, const Cells& cells, RowSpans& rows) const {
+    const size_t n = size_t(cells.z1 - cells.z0 + 1);
+    rows.x0.resize(n);
+    rows.x1.resize(n);
+    const btScalar fx = ray.from.x(), fz = ray.from.z();
+    const btScalar dx = ray.to.x() - fx, dz = ray.to.z() - fz;
+    const btScalar invDz = std::fabs(dz) > btScalar(1e-12) ? btScalar(1) / dz : btScalar(0);
+    // A margin for rounding: a span may take a column more, never one less.
+    const btScalar eps = cell_ * btScalar(1e-3) + btScalar(1e-4);
+    for (size_t r = 0; r < n; ++r) {
+        const int z = cells.z0 + int(r);
+        btScalar t0 = 0.f, t1 = 1.f;
+        if (invDz != btScalar(0)) {
+            // The rows at the grid's edges reach on without end, as CellOf clamps.
+            const btScalar lo = z == 0 ? -BT_LARGE_FLOAT : z0_ + btScalar(z) * cell_ - eps;
+            const btScalar hi = z == nz_ - 1 ? BT_LARGE_FLOAT : z0_ + btScalar(z + 1) * cell_ + eps;
+            btScalar a = (lo - fz) * invDz, b = (hi - fz) * invDz;
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+        }
+        if (!(t0 <= t1)) {  // rounding left the row empty: take it whole
+            rows.x0[r] = cells.x0;
+            rows.x1[r] = cells.x1;
+            continue;
+        }
+        const btScalar xa = fx + dx * t0, xb = fx + dx * t1;
+        rows.x0[r] = std::max(cells.x0, CellOf(std::min(xa, xb) - eps, x0_, nx_));
+        rows.x1[r] = std::min(cells.x1, CellOf(std::max(xa, xb) + eps, x0_, nx_));
+    }
 }
 
 void QueryIndex::Renumber(List& list, size_t from) {

@@ -163,9 +163,20 @@ private:
         if (c >= btScalar(n - 1)) return n - 1;
         return int(c);
     }
-    // Visits each entry of `list` binned in `cells` (and the wide ones) once; false when a visit stopped the walk.
+    // Per row of a rectangle of cells, the columns a ray's segment passes over (a little wider,
+    // never narrower): an entry whose box the ray crosses is binned in the cell of the crossing,
+    // and that cell is one of these.
+    struct RowSpans {
+        std::vector<int> x0, x1;
+    };
+    void SpanRows(const Ray& ray, const Cells& cells, RowSpans& rows) const;
+    static constexpr int kWholeRectangle = 9;
+    RowSpans rowSpans_;
+    // Visits each entry of `list` binned in `cells` (only the spans of `rows` when given, and the
+    // wide ones) once, cell by cell; false when a visit stopped the walk.
     template <typename Meets, typename Visit>
-    bool Walk(const List& list, Bins& bins, const Cells& cells, Meets&& meets, Visit&& visit);
+    bool Walk(const List& list, Bins& bins, const Cells& cells, Meets&& meets, Visit&& visit,
+              const RowSpans* rows = nullptr);
 
     btScalar x0_ = 0.f, z0_ = 0.f, cell_ = 1.f;
     int nx_ = 1, nz_ = 1;
@@ -179,12 +190,15 @@ private:
 };
 
 template <typename Meets, typename Visit>
-bool QueryIndex::Walk(const List& list, Bins& bins, const Cells& cells, Meets&& meets, Visit&& visit) {
+bool QueryIndex::Walk(const List& list, Bins& bins, const Cells& cells, Meets&& meets, Visit&& visit,
+                      const RowSpans* rows) {
     for (uint32_t i : bins.wide)
         if (meets(list[i]) && !visit(list[i].object)) return false;
     const uint32_t stamp = bins.NextStamp();
-    for (int z = cells.z0; z <= cells.z1; ++z)
-        for (int x = cells.x0; x <= cells.x1; ++x) {
+    for (int z = cells.z0; z <= cells.z1; ++z) {
+        const int xFrom = rows ? rows->x0[size_t(z - cells.z0)] : cells.x0;
+        const int xTo = rows ? rows->x1[size_t(z - cells.z0)] : cells.x1;
+        for (int x = xFrom; x <= xTo; ++x) {
             const size_t c = size_t(z) * size_t(nx_) + size_t(x);
             for (uint32_t k = bins.start[c]; k < bins.start[c + 1]; ++k) {
                 const uint32_t i = bins.items[k];
@@ -193,6 +207,7 @@ bool QueryIndex::Walk(const List& list, Bins& bins, const Cells& cells, Meets&& 
                 if (meets(list[i]) && !visit(list[i].object)) return false;
             }
         }
+    }
     return true;
 }
 
@@ -202,7 +217,13 @@ void QueryIndex::ForRay(const Ray& ray, int layerMask, bool triggers, Visit&& vi
     const Cells cells = CellsOf(std::min(ray.from.x(), ray.to.x()), std::min(ray.from.z(), ray.to.z()),
                                 std::max(ray.from.x(), ray.to.x()), std::max(ray.from.z(), ray.to.z()));
     auto crosses = [&ray](const Entry& e) { return Crosses(ray, e.box); };
-    if (!Walk(fixed_, fixedBins_, cells, crosses, visit)) return;
+    // A long slanting ray walks only the cells it passes over, row by row in the same order as
+    // the whole rectangle; a short one (most: wheels, sensing) walks its few cells whole, which
+    // is cheaper than working its spans out.
+    const bool spanned = (cells.x1 - cells.x0 + 1) * (cells.z1 - cells.z0 + 1) > kWholeRectangle;
+    if (spanned) SpanRows(ray, cells, rowSpans_);
+    const RowSpans* rows = spanned ? &rowSpans_ : nullptr;
+    if (!Walk(fixed_, fixedBins_, cells, crosses, visit, rows)) return;
     const std::vector<Quad>& quads = MovingQuads();
     for (size_t q = 0; q < quads.size(); ++q) {
         const size_t base = q * 4;
@@ -212,7 +233,7 @@ void QueryIndex::ForRay(const Ray& ray, int layerMask, bool triggers, Visit&& vi
     }
     if (triggers)
         Walk(triggers_, TriggersFor(layerMask), cells,
-             [&](const Entry& e) { return Crosses(ray, e.box) && e.In(layerMask); }, visit);
+             [&](const Entry& e) { return Crosses(ray, e.box) && e.In(layerMask); }, visit, rows);
 }
 
 inline unsigned QueryIndex::CrossesFour(const Ray& r, const Quad& q, int count) {
