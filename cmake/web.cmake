@@ -121,7 +121,10 @@ function(td_web_page target)
     "SHELL:--preload-file ${fonts}@/fonts"
     -sENVIRONMENT=web,worker
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    # Growth with threads slows the script side's heap access a little (emcc warns of it); a
+    # fixed size would have to be the most a session can need, reserved on every phone.
     -sINITIAL_MEMORY=268435456 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2147483648
+    -Wno-pthreads-mem-growth
     -sPTHREAD_POOL_SIZE=4
     -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,ccall,UTF8ToString
     # The browser test's probes live in a library: naming them pulls them in.
