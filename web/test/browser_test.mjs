@@ -147,8 +147,11 @@ async function main() {
     const strongest = Math.max(...steering.map((v) => Math.hypot(v.x, v.y)));
     check(strongest > 0.5 && steering.some((v) => v.x > 0.3) && steering.some((v) => v.x < -0.3),
           `the finger steered the car (strongest ${strongest.toFixed(2)}, ${steering.length} samples)`);
-    await page.waitForTimeout(500);
-    const idle = await page.evaluate(() => window.tdProbe.steer());
+    // A few frames after the finger lifts (a loaded machine draws a match at a few frames a second).
+    const idle = await waitFor(page, 'the steering to let go', () => {
+      const v = window.tdProbe.steer();
+      return v && Math.hypot(v.x, v.y) < 0.05 ? v : null;
+    }, null, 10);
     check(Math.hypot(idle.x, idle.y) < 0.05, 'the steering let go with the finger');
     const matchShot = await page.screenshot({ path: join(out, 'match.png') });
     const matchStats = await pictureStats(page, matchShot);
