@@ -9,6 +9,8 @@
 #include <chrono>
 #include <string>
 
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/recording_audio_backend.h"
 #include "engine/core/frame_cpu.h"
 #include "engine/core/library_time.h"
 #include "engine/core/time.h"
@@ -114,10 +116,10 @@ void Report(benchmark::State& state, const char* prefix, const FrameCost& c) {
 // With `worst`, every frame from the press of start on (the countdown, the first shots and
 // crashes: anything met for the first time) is drawn finished and the slowest kept.
 void StartMatch(td::testing::HeadlessWorld& hw, FrameCost* worst = nullptr, FrameCost* sum = nullptr,
-                int* frames = nullptr) {
+                int* frames = nullptr, int seed = 5) {
     hw.Create("Autopilot").AddComponent<CarAutopilot>();
     hw.StepSeconds(1.0);
-    Random::InitState(5);
+    Random::InitState(seed);
     GameManager::Instance->menuPanel->battle->ButtonStartGame();
     // Countdown, then the pools grow in the first seconds of the fight.
     if (!worst) {
@@ -137,10 +139,15 @@ void BM_MatchFrame(benchmark::State& state) {
     td::testing::HeadlessWorld hw;
     const GameSceneData data = GameSceneData::Load();
     hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
-    StartMatch(hw);
+    // The allocation test's fight: cars die and leave wrecks in these frames while the player
+    // drives on (on seed 5 the player's own death ends the match, and the result screen that
+    // follows is no match frame).
+    StartMatch(hw, nullptr, nullptr, nullptr, 13);
     size_t allocations = 0;
     int frames = 0, allocatingFrames = 0;
     for (auto _ : state) {
+        // The bench's sound backend lists every sound it is asked to play; only the game counts.
+        if (RecordingAudioBackend* sounds = AudioEngine::recording()) sounds->ClearPlayed();
         td::testing::AllocationCounter counter;
         hw.StepFrame();
         allocations += counter.count();
@@ -148,7 +155,7 @@ void BM_MatchFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocs_per_frame"] = frames ? double(allocations) / frames : 0.0;  // budget: 0
-    state.counters["allocating_frames"] = allocatingFrames;  // budget: 0 (pickup drops included)
+    state.counters["allocating_frames"] = allocatingFrames;  // budget: 0 (pickup drops and wrecks included)
 }
 BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
