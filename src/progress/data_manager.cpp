@@ -128,13 +128,6 @@ int LevelIn(const std::map<std::string, int>& levels, const std::string& id) {
     return it == levels.end() ? 0 : it->second;
 }
 
-template <typename Entry>
-const Entry* LevelEntry(const std::vector<Entry>& list, int level) {
-    if (list.empty()) return nullptr;
-    level = std::clamp(level, 0, int(list.size()) - 1);
-    return &list[size_t(level)];
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -413,37 +406,22 @@ void DataManager::AddGunLevelById(const std::string& id) {
     SaveData();
 }
 
-int DataManager::PositionOf(const std::string& id) {
-    int n = 0;
-    return ParseInt(id, n) ? n - 1 : -1;
-}
-
 const CarDataConfigItem* DataManager::GetCarData(const std::string& id) const {
-    if (!m_config) return nullptr;
-    int at = PositionOf(id);
-    const auto& list = m_config->carDataConfig.bundles;
-    return at >= 0 && at < int(list.size()) ? &list[size_t(at)] : nullptr;
+    return m_config ? m_config->carDataConfig.Find(id) : nullptr;
 }
 
 const CarLevelDataConfigItem* DataManager::GetCarLevelData(const std::string& id, int level) const {
     const CarDataConfigItem* car = GetCarData(id);
-    if (!car) return nullptr;
-    if (level == 0) level = GetCarLevelById(id);
-    return LevelEntry(car->carLevelData, level);
+    return car ? car->At(level == 0 ? GetCarLevelById(id) : level) : nullptr;
 }
 
 const GunDataConfigItem* DataManager::GetGunData(const std::string& id) const {
-    if (!m_config) return nullptr;
-    int at = PositionOf(id);
-    const auto& list = m_config->gunDataConfig.bundles;
-    return at >= 0 && at < int(list.size()) ? &list[size_t(at)] : nullptr;
+    return m_config ? m_config->gunDataConfig.Find(id) : nullptr;
 }
 
 const GunLevelDataConfigItem* DataManager::GetGunLevelData(const std::string& id, int level) const {
     const GunDataConfigItem* gun = GetGunData(id);
-    if (!gun) return nullptr;
-    if (level == 0) level = GetGunLevelById(id);
-    return LevelEntry(gun->gunLevelData, level);
+    return gun ? gun->At(level == 0 ? GetGunLevelById(id) : level) : nullptr;
 }
 
 std::array<float, 3> DataManager::GetTreasureRandRateByLevel(int level) {

@@ -162,7 +162,6 @@ private:
     // Every stored value against its type and range; a bad one is reset to its default with one
     // log line naming key and value, the others are kept.
     void CheckStoredProfile() const;
-    static int PositionOf(const std::string& id);
 };
 
 }  // namespace td

@@ -1,5 +1,8 @@
 #include "progress/game_config.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "engine/core/log.h"
 
 namespace td {
@@ -58,56 +61,66 @@ Enum EnumOf(const DataNode& node, std::initializer_list<const char*> names) {
     node.Fail("is \"" + s + "\", expected one of " + all);
 }
 
+// One kind's level tables from `list`: ids "001" … without gaps, a kind from `kinds`, and
+// exactly kLevelEntries levels, each read by `readLevel`.
+template <typename Item, typename ReadLevel>
+void LoadTables(const DataNode& list, const char* what, const char* idKey, const char* typeKey,
+                std::initializer_list<const char*> kinds, const char* levelsKey, ReadLevel readLevel,
+                LevelTables<Item>& out) {
+    if (list.Size() == 0) list.Fail(Concat("must list at least one ", what));
+    using Kind = decltype(Item::type);
+    using Level = typename decltype(Item::levels)::value_type;
+    for (size_t i = 0; i < list.Size(); ++i) {
+        DataNode entry = list[i];
+        Item item;
+        CheckId(entry[idKey], i);
+        item.id = entry[idKey].String();
+        item.type = EnumOf<Kind>(entry[typeKey], kinds);
+        DataNode levels = entry[levelsKey];
+        CheckLevels(levels);
+        for (size_t l = 0; l < levels.Size(); ++l) {
+            DataNode e = levels[l];
+            Level row;
+            row.levelId = e["levelId"].Int(int(l));
+            readLevel(e, row);
+            item.levels.push_back(row);
+        }
+        out.items.push_back(std::move(item));
+    }
+}
+
 }  // namespace
+
+int CatalogueIndexOf(const std::string& id) {
+    std::string_view s = id;
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    int n = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size() ? n - 1 : -1;
+}
 
 GameConfig GameConfig::Load(const DataNode& root) {
     GameConfig config;
-    DataNode cars = root["cars"];
-    if (cars.Size() == 0) cars.Fail("must list at least one car");
-    for (size_t i = 0; i < cars.Size(); ++i) {
-        DataNode car = cars[i];
-        CarDataConfigItem item;
-        CheckId(car["carId"], i);
-        item.carId = car["carId"].String();
-        item.carType = EnumOf<CarType>(car["carType"], {"Moderate", "Agile", "Meat"});
-        DataNode levels = car["carLevelData"];
-        CheckLevels(levels);
-        for (size_t l = 0; l < levels.Size(); ++l) {
-            DataNode e = levels[l];
-            CarLevelDataConfigItem row;
-            row.levelId = e["levelId"].Int(int(l));
-            row.level_health = Positive(e["level_health"]);
-            row.level_weight = Positive(e["level_weight"]);
-            row.level_speed = Positive(e["level_speed"]);
-            row.level_upgrade_cost_ticket = NotNegative(e["level_upgrade_cost_ticket"]);
-            item.carLevelData.push_back(row);
-        }
-        config.carDataConfig.bundles.push_back(std::move(item));
-    }
-    DataNode guns = root["guns"];
-    if (guns.Size() == 0) guns.Fail("must list at least one gun");
-    for (size_t i = 0; i < guns.Size(); ++i) {
-        DataNode gun = guns[i];
-        GunDataConfigItem item;
-        CheckId(gun["gunId"], i);
-        item.gunId = gun["gunId"].String();
-        item.gunType = EnumOf<GunType>(gun["gunType"], {"MachineGun", "Gatlin", "Rocket", "Cannon"});
-        DataNode levels = gun["gunLevelData"];
-        CheckLevels(levels);
-        for (size_t l = 0; l < levels.Size(); ++l) {
-            DataNode e = levels[l];
-            GunLevelDataConfigItem row;
-            row.levelId = e["levelId"].Int(int(l));
-            row.level_attack_power = NotNegative(e["level_attack_power"]);
-            row.level_attack_speed = Positive(e["level_attack_speed"]);
-            row.level_bullet_speed = Positive(e["level_bullet_speed"]);
-            row.level_bullet_range = Positive(e["level_bullet_range"]);
-            row.level_upgrade_coincost = e["level_upgrade_coincost"].Int();
-            if (row.level_upgrade_coincost < 0) e["level_upgrade_coincost"].Fail("must not be negative");
-            item.gunLevelData.push_back(row);
-        }
-        config.gunDataConfig.bundles.push_back(std::move(item));
-    }
+    LoadTables(root["cars"], "car", "carId", "carType", {"Moderate", "Agile", "Meat"}, "carLevelData",
+               [](const DataNode& e, CarLevelDataConfigItem& row) {
+                   row.level_health = Positive(e["level_health"]);
+                   row.level_weight = Positive(e["level_weight"]);
+                   row.level_speed = Positive(e["level_speed"]);
+                   row.level_upgrade_cost_ticket = NotNegative(e["level_upgrade_cost_ticket"]);
+               },
+               config.carDataConfig);
+    LoadTables(root["guns"], "gun", "gunId", "gunType", {"MachineGun", "Gatlin", "Rocket", "Cannon"}, "gunLevelData",
+               [](const DataNode& e, GunLevelDataConfigItem& row) {
+                   row.level_attack_power = NotNegative(e["level_attack_power"]);
+                   row.level_attack_speed = Positive(e["level_attack_speed"]);
+                   row.level_bullet_speed = Positive(e["level_bullet_speed"]);
+                   row.level_bullet_range = Positive(e["level_bullet_range"]);
+                   row.level_upgrade_coincost = e["level_upgrade_coincost"].Int();
+                   if (row.level_upgrade_coincost < 0) e["level_upgrade_coincost"].Fail("must not be negative");
+               },
+               config.gunDataConfig);
     if (DataNode phase = root["suddenDeath"]; phase.Exists()) {
         DataNode start = phase["startSeconds"], doubling = phase["damageDoublingSeconds"];
         config.suddenDeath.startSeconds = start.Float(config.suddenDeath.startSeconds);

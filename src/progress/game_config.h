@@ -2,6 +2,7 @@
 // enumerations the profile and the screens share.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ inline constexpr float kBulletSpeedPerLevelSpeed = 10.f;
 // What the garage and the reward cards call a car class.
 const char* CarTypeDisplayName(CarType type);
 
+// One level of a car: its stats and the chips the next level costs.
 struct CarLevelDataConfigItem {
     int levelId = 0;
     float level_health = 0.f;
@@ -33,16 +35,7 @@ struct CarLevelDataConfigItem {
     float level_upgrade_cost_ticket = 0.f;
 };
 
-struct CarDataConfigItem {
-    std::string carId;
-    CarType carType = CarType::Moderate;
-    std::vector<CarLevelDataConfigItem> carLevelData;
-};
-
-struct CarDataConfig {
-    std::vector<CarDataConfigItem> bundles;
-};
-
+// One level of a gun: its stats and the gold the next level costs.
 struct GunLevelDataConfigItem {
     int levelId = 0;
     float level_attack_power = 0.f;
@@ -52,15 +45,43 @@ struct GunLevelDataConfigItem {
     int level_upgrade_coincost = 0;
 };
 
-struct GunDataConfigItem {
-    std::string gunId;
-    GunType gunType = GunType::MachineGun;
-    std::vector<GunLevelDataConfigItem> gunLevelData;
+// One catalogue item's level table, a car's or a gun's: its id ("001" …), its kind and one
+// entry per level (0 … 10).
+template <typename Kind, typename Level>
+struct LevelTable {
+    std::string id;
+    Kind type{};
+    std::vector<Level> levels;
+
+    // The entry of `level`; a level past the end uses the last entry, one below 0 the first.
+    // nullptr when the table is empty.
+    const Level* At(int level) const {
+        if (levels.empty()) return nullptr;
+        return &levels[size_t(std::clamp(level, 0, int(levels.size()) - 1))];
+    }
 };
 
-struct GunDataConfig {
-    std::vector<GunDataConfigItem> bundles;
+using CarDataConfigItem = LevelTable<CarType, CarLevelDataConfigItem>;
+using GunDataConfigItem = LevelTable<GunType, GunLevelDataConfigItem>;
+
+// The position an id names ("003" is the third, whatever the entry's own id says); -1 for text
+// that is no whole number.
+int CatalogueIndexOf(const std::string& id);
+
+// Every item's level table of one kind, found by position.
+template <typename Item>
+struct LevelTables {
+    std::vector<Item> items;
+
+    // nullptr when the id is outside the list.
+    const Item* Find(const std::string& id) const {
+        const int at = CatalogueIndexOf(id);
+        return at >= 0 && at < int(items.size()) ? &items[size_t(at)] : nullptr;
+    }
 };
+
+using CarDataConfig = LevelTables<CarDataConfigItem>;
+using GunDataConfig = LevelTables<GunDataConfigItem>;
 
 // The closing phase: a match still running this long after "GO" turns to sudden death, in which
 // no more pickups come and damage doubles every `damageDoublingSeconds`.

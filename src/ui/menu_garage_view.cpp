@@ -93,7 +93,7 @@ void MenuGarageView::UpdateAttribute(const std::string& carID) {
     DataManager* dm = DataManager::Instance;
     if (!dm) return;
     if (const CarDataConfigItem* car = dm->GetCarData(carID))
-        if (carModeLabel) carModeLabel->SetText(CarTypeDisplayName(car->carType));
+        if (carModeLabel) carModeLabel->SetText(CarTypeDisplayName(car->type));
     if (const CarLevelDataConfigItem* level = dm->GetCarLevelData(carID, 0)) {
         if (powerProgress) powerProgress->SetValue(level->level_health / DataManager::MaxUICarPower);
         if (speedProgress) speedProgress->SetValue(level->level_speed / DataManager::MaxUICarSpeed);

@@ -11,7 +11,7 @@ void UITreasureReward::InitTreasureReward(const std::string& id, int count) {
     if (treasureLabel) treasureLabel->SetText("x" + std::to_string(count));
     if (treasureCarLevel) {
         const CarDataConfigItem* car = DataManager::Instance ? DataManager::Instance->GetCarData(id) : nullptr;
-        treasureCarLevel->SetText(car ? CarTypeDisplayName(car->carType) : "");
+        treasureCarLevel->SetText(car ? CarTypeDisplayName(car->type) : "");
     }
 }
 

@@ -295,10 +295,10 @@ TEST(DataManager, CurrenciesSaturate) {
 
 TEST(DataManager, LookupsGoByPositionAndLevelZeroMeansCurrent) {
     ProfileFixture f(Prefs{{"CarLevelData", "005,4"}, {"WeaponLevelData", "003,7"}});
-    const auto& cars = f.config.carDataConfig.bundles;
+    const auto& cars = f.config.carDataConfig.items;
     EXPECT_EQ(f.data->GetCarData("003"), &cars[2]);
     // Position, not the entry's own id field.
-    f.config.carDataConfig.bundles[2].carId = "somethingelse";
+    f.config.carDataConfig.items[2].id = "somethingelse";
     EXPECT_EQ(f.data->GetCarData("003"), &cars[2]);
 
     struct Case {
@@ -308,11 +308,11 @@ TEST(DataManager, LookupsGoByPositionAndLevelZeroMeansCurrent) {
     };
     for (const Case& c : {Case{"005", 0, 4}, Case{"005", 4, 4}, Case{"002", 0, 0}, Case{"001", 0, 1},
                           Case{"001", 10, 10}, Case{"001", 11, 10}}) {
-        EXPECT_EQ(f.data->GetCarLevelData(c.id, c.level), &f.data->GetCarData(c.id)->carLevelData[size_t(c.entry)])
+        EXPECT_EQ(f.data->GetCarLevelData(c.id, c.level), &f.data->GetCarData(c.id)->levels[size_t(c.entry)])
             << c.id << " " << c.level;
     }
-    EXPECT_EQ(f.data->GetGunLevelData("003", 0), &f.config.gunDataConfig.bundles[2].gunLevelData[7]);
-    EXPECT_EQ(f.data->GetGunLevelData("002", 0), &f.config.gunDataConfig.bundles[1].gunLevelData[0]);
+    EXPECT_EQ(f.data->GetGunLevelData("003", 0), &f.config.gunDataConfig.items[2].levels[7]);
+    EXPECT_EQ(f.data->GetGunLevelData("002", 0), &f.config.gunDataConfig.items[1].levels[0]);
     for (const char* outside : {"000", "010", "abc", ""}) EXPECT_EQ(f.data->GetCarData(outside), nullptr) << outside;
     EXPECT_EQ(f.data->GetGunData("005"), nullptr);
 }

@@ -13,18 +13,18 @@ namespace {
 TEST(GameConfig, ShippedTablesCoverTheCatalogueWithinTheBarRanges) {
     testing::HeadlessWorld hw;
     GameConfig config = GameConfig::LoadFile();
-    ASSERT_EQ(config.carDataConfig.bundles.size(), 9u);
-    ASSERT_EQ(config.gunDataConfig.bundles.size(), 4u);
+    ASSERT_EQ(config.carDataConfig.items.size(), 9u);
+    ASSERT_EQ(config.gunDataConfig.items.size(), 4u);
     std::set<CarType> classes;
-    for (const auto& car : config.carDataConfig.bundles) {
-        classes.insert(car.carType);
+    for (const auto& car : config.carDataConfig.items) {
+        classes.insert(car.type);
         float lastHealth = 0;
-        for (const auto& row : car.carLevelData) {
-            EXPECT_GE(row.level_health, 300.f) << car.carId;
-            EXPECT_LE(row.level_health, 1500.f) << car.carId;
-            EXPECT_GE(row.level_speed, 0.8f) << car.carId;
-            EXPECT_LE(row.level_speed, 1.5f) << car.carId;
-            EXPECT_GE(row.level_health, lastHealth) << car.carId;
+        for (const auto& row : car.levels) {
+            EXPECT_GE(row.level_health, 300.f) << car.id;
+            EXPECT_LE(row.level_health, 1500.f) << car.id;
+            EXPECT_GE(row.level_speed, 0.8f) << car.id;
+            EXPECT_LE(row.level_speed, 1.5f) << car.id;
+            EXPECT_GE(row.level_health, lastHealth) << car.id;
             lastHealth = row.level_health;
         }
     }

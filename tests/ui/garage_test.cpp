@@ -77,10 +77,10 @@ struct GarageFixture {
     UICarItem& Car(int n) { return *menu->garage->carUIItems.at(size_t(n - 1)); }
     UIWeaponItem& Gun(int n) { return *menu->garage->weaponUIItems.at(size_t(n - 1)); }
     CarLevelDataConfigItem& CarLevel(int n, int level) {
-        return config.carDataConfig.bundles.at(size_t(n - 1)).carLevelData.at(size_t(level));
+        return config.carDataConfig.items.at(size_t(n - 1)).levels.at(size_t(level));
     }
     GunLevelDataConfigItem& GunLevel(int n, int level) {
-        return config.gunDataConfig.bundles.at(size_t(n - 1)).gunLevelData.at(size_t(level));
+        return config.gunDataConfig.items.at(size_t(n - 1)).levels.at(size_t(level));
     }
     void SetChips(const std::string& id, int chips) { dm().UpdateCarChip(id, chips - dm().GetCarChip(id)); }
     int Played(AudioClipPtr SoundManager::*clip) { return audio.CountPlayed((World::Current()->GetService<SoundManager>()->*clip)->name()); }
@@ -326,7 +326,7 @@ TEST(Garage, TappingLockedItemsHighlightsWithoutSelecting) {
     EXPECT_EQ(GarageFixture::Shown(f.menu->battle->battleModeCar), "Car_005");
     EXPECT_EQ(GarageFixture::ShownGun(f.menu->battle->battleModeCar), "Gun_002");
     EXPECT_EQ(f.menu->garage->carModeLabel->text,
-              CarTypeDisplayName(f.dm().GetCarData("005")->carType));
+              CarTypeDisplayName(f.dm().GetCarData("005")->type));
     const CarLevelDataConfigItem* level = f.dm().GetCarLevelData("005", 0);
     EXPECT_FLOAT_EQ(f.menu->garage->powerProgress->value(), level->level_health / DataManager::MaxUICarPower);
     EXPECT_FLOAT_EQ(f.menu->garage->speedProgress->value(), level->level_speed / DataManager::MaxUICarSpeed);

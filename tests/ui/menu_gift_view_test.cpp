@@ -279,7 +279,7 @@ TEST(MenuGiftView, TheRevealCreditsChipsAndEmptiesTheSlotBeforeAnyCard) {
         EXPECT_EQ(reward->treasureLabel->text[0], 'x');
         EXPECT_EQ(DataManager::Instance->GetCarChip(id), count) << id;
         EXPECT_EQ(reward->treasureCarLevel->text,
-                  CarTypeDisplayName(DataManager::Instance->GetCarData(id)->carType));
+                  CarTypeDisplayName(DataManager::Instance->GetCarData(id)->type));
         EXPECT_NEAR(glm::distance(card->localPosition(), at[i]), 0.f, 1e-4f);
         paid += count;
     }
