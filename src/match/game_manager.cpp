@@ -4,6 +4,7 @@
 
 #include "engine/app/application.h"
 #include "match/game_world.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "progress/player_settings.h"
 #include "progress/player_options.h"
@@ -127,9 +128,8 @@ void GameManager::StartNewGameRun() {
     Require<SDKManager>(*this).ReportGameEvent("GameMatchSuccess");
     onMatchRunning.Emit();
     StopClosingPhase();
-    const SuddenDeathConfig phase = DataManager::Instance && DataManager::Instance->m_config
-                                        ? DataManager::Instance->m_config->suddenDeath
-                                        : SuddenDeathConfig{};
+    const Catalogue* catalogue = Find<Catalogue>(*this);
+    const SuddenDeathConfig phase = catalogue ? catalogue->suddenDeath() : SuddenDeathConfig{};
     damageDoublingSeconds = phase.damageDoublingSeconds;
     closingPhase_ = StartCoroutine(ClosingPhase(phase.startSeconds));
 }

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_font.h"
 #include "engine/ui/utf8.h"
 #include "progress/calendar.h"
+#include "progress/catalogue.h"
 #include "progress/player_settings.h"
 #include "platform/memory_preference_store.h"
 #include "platform/services.h"
@@ -229,7 +230,7 @@ int DataManager::AddSaturating(int value, long long delta) {
 
 void DataManager::CheckStoredProfile() const {
     CheckInt("Gold", 0, MaxCurrency);
-    CheckInt("PlayerLevel", 1, PlayerLevelMax);
+    CheckInt("PlayerLevel", 1, Catalogue::PlayerLevelMax);
     CheckInt("PlayerExp", 0, MaxCurrency);
     CheckInt("GetDailyGiftNum", 0, MaxCurrency);
     for (const char* flag : {"SoundOff", "Vibrate", "BatterySave", "IsNewPlayer", "UsageStatistics"})
@@ -249,7 +250,7 @@ void DataManager::CheckStoredProfile() const {
         CheckString("CurrentWeaponId", isGun, "not a gun of the catalogue");
         for (const PlayerData& car : catalogue->playerPrefabs) CheckInt("CarChipData_" + car.id, 0, MaxCurrency);
     }
-    for (const char* id : CarAIPrefabID) CheckInt(std::string("CarChipData_") + id, 0, MaxCurrency);
+    for (const char* id : Catalogue::CarAIPrefabID) CheckInt(std::string("CarChipData_") + id, 0, MaxCurrency);
 
     CheckIsText("CarLevelData");
     CheckIsText("WeaponLevelData");
@@ -285,14 +286,6 @@ void DataManager::CheckStoredProfile() const {
         for (size_t i = 0; i < slots.size(); ++i) normal += (i ? "," : "") + std::to_string(slots[i]);
         if (normal != stored) Prefs().SetString("PlayerTreasures", normal);
     }
-}
-
-int DataManager::PlayerLevelExpFor(int level) {
-    return PlayerLevelExp[size_t(std::clamp(level, 1, int(PlayerLevelExp.size()) - 1))];
-}
-
-const char* DataManager::PlayerLevelNameFor(int level) {
-    return PlayerLevelName[size_t(std::clamp(level, 1, int(PlayerLevelName.size())) - 1)];
 }
 
 std::string DataManager::StoredString(const std::string& key, const std::string& fallback) {
@@ -361,12 +354,12 @@ void DataManager::LoadData() {
     carLevelData.clear();
     if (catalogue)
         for (const PlayerData& car : catalogue->playerPrefabs) carLevelData[car.id] = car.unlocked ? 1 : 0;
-    ReadLevelPairs("CarLevelData", carLevelData, MaxCarLevel);
+    ReadLevelPairs("CarLevelData", carLevelData, Catalogue::MaxCarLevel);
 
     gunLevelData.clear();
     if (catalogue)
         for (const GunData& gun : catalogue->weaponPrefabs) gunLevelData[gun.id] = gun.unlocked ? 1 : 0;
-    ReadLevelPairs("WeaponLevelData", gunLevelData, MaxGunLevel);
+    ReadLevelPairs("WeaponLevelData", gunLevelData, Catalogue::MaxGunLevel);
 
     PlayerSettings::Load();
     SDKManager::UsageStatistics = Prefs().GetInt("UsageStatistics", 1) > 0;
@@ -404,28 +397,6 @@ int DataManager::GetGunLevelById(const std::string& id) const { return LevelIn(g
 void DataManager::AddGunLevelById(const std::string& id) {
     gunLevelData[id] = GetGunLevelById(id) + 1;
     SaveData();
-}
-
-const CarDataConfigItem* DataManager::GetCarData(const std::string& id) const {
-    return m_config ? m_config->carDataConfig.Find(id) : nullptr;
-}
-
-const CarLevelDataConfigItem* DataManager::GetCarLevelData(const std::string& id, int level) const {
-    const CarDataConfigItem* car = GetCarData(id);
-    return car ? car->At(level == 0 ? GetCarLevelById(id) : level) : nullptr;
-}
-
-const GunDataConfigItem* DataManager::GetGunData(const std::string& id) const {
-    return m_config ? m_config->gunDataConfig.Find(id) : nullptr;
-}
-
-const GunLevelDataConfigItem* DataManager::GetGunLevelData(const std::string& id, int level) const {
-    const GunDataConfigItem* gun = GetGunData(id);
-    return gun ? gun->At(level == 0 ? GetGunLevelById(id) : level) : nullptr;
-}
-
-std::array<float, 3> DataManager::GetTreasureRandRateByLevel(int level) {
-    return TreasureRandRate[size_t(std::clamp(level, 1, int(TreasureRandRate.size())) - 1)];
 }
 
 std::array<int, 4> DataManager::GetPlayerTreasures() {
@@ -473,37 +444,6 @@ int DataManager::GetCarChip(const std::string& id) { return Prefs().GetInt("CarC
 
 void DataManager::UpdateCarChip(const std::string& id, int delta) {
     SetInt("CarChipData_" + id, AddSaturating(GetCarChip(id), delta));
-}
-
-std::vector<TreasureResultData> DataManager::RandTreasuresBox(TreasureBoxType type) const {
-    int cards = 0, ceiling = 0;
-    switch (type) {
-        case TypeGreen: cards = 2, ceiling = Random::Range(2, 6); break;
-        case TypePurple: cards = 3, ceiling = Random::Range(6, 11); break;
-        case TypeOrange: cards = 5, ceiling = Random::Range(10, 25); break;
-        default: return {};
-    }
-    std::vector<std::string> ids = RandomCarsFromPool(cards);
-    std::vector<TreasureResultData> result;
-    for (size_t i = 0; i < ids.size(); ++i) result.push_back({ids[i], Random::Range(cards, ceiling)});
-    return result;
-}
-
-std::vector<std::string> DataManager::RandomCarsFromPool(int count) const {
-    const int poolSize = int(CarAIPrefabID.size());
-    std::vector<std::string> result;
-    if (poolSize < count || count <= 0) return result;
-    int k = Random::Range(0, poolSize);
-    int step = 1;
-    // A random walk over the pool that turns sequential after one lap, so it always ends.
-    while (int(result.size()) < count) {
-        std::string id = CarAIPrefabID[size_t(k)];
-        if (std::find(result.begin(), result.end(), id) == result.end()) result.push_back(id);
-        k += step > poolSize ? 1 : Random::Range(1, 5);
-        k %= poolSize;
-        ++step;
-    }
-    return result;
 }
 
 void DataManager::ApplySoundState(bool soundOff) {

@@ -1,6 +1,7 @@
-// The player's progress and the catalogue lookups. Profile values live in the preference store
-// (every write is saved at once); car and gun levels are mirrored in two maps that are written
-// back as "id,level;id,level" strings.
+// The profile: the player's stored values over the preference store (each player action's writes
+// saved together, see ProfileChange); car and gun levels are mirrored in two maps that are
+// written back as "id,level;id,level" strings. The game's read-only data is the catalogue's
+// (catalogue.h).
 #pragma once
 
 #include <array>
@@ -31,46 +32,17 @@ public:
     static void Written();
 };
 
-// One card of an opened box: chips for one car.
-struct TreasureResultData {
-    std::string carChipId = "001";
-    int carChipNum = 0;
-};
-
 class DataManager : public Behaviour {
 public:
     static inline ServiceRef<DataManager> Instance;
 
-    // The level tables, assigned by the scene.
-    const GameConfig* m_config = nullptr;
-
     std::map<std::string, int> carLevelData;
     std::map<std::string, int> gunLevelData;
 
-    static constexpr int MaxCarLevel = 10;
-    static constexpr int MaxGunLevel = 10;
-    static constexpr float MaxUICarPower = 1500.f;
-    static constexpr float MaxUICarSpeed = 1.5f;
-    static constexpr int PlayerLevelMax = 16;
     // Gold, chips and experience stay within 0 … this; they change only through AddSaturating.
     static constexpr int MaxCurrency = 999'999'999;
     // A player name, as typed or as stored: at most this many characters, no control characters.
     static constexpr int MaxNameLength = 16;
-    static constexpr std::array<int, 15> PlayerLevelExp = {0,   50,  100, 150,  250,  350,  450, 550,
-                                                           650, 750, 1000, 1200, 1400, 1600, 1800};
-    static constexpr std::array<const char*, 8> PlayerLevelName = {"Amateur", "Challenger", "Rookie", "Pro",
-                                                                   "Elite",   "Star",       "Master", "G.O.A.T"};
-    // Green, purple and orange box odds by player level (level 1 first).
-    static constexpr std::array<std::array<float, 3>, 16> TreasureRandRate = {{
-        {0.9f, 0.1f, 0.f},    {0.85f, 0.15f, 0.f},  {0.8f, 0.2f, 0.f},    {0.75f, 0.2f, 0.05f},
-        {0.7f, 0.2f, 0.1f},   {0.65f, 0.25f, 0.1f}, {0.6f, 0.3f, 0.1f},   {0.55f, 0.3f, 0.15f},
-        {0.5f, 0.35f, 0.15f}, {0.5f, 0.35f, 0.15f}, {0.45f, 0.4f, 0.15f}, {0.45f, 0.4f, 0.15f},
-        {0.35f, 0.5f, 0.15f}, {0.3f, 0.5f, 0.2f},   {0.3f, 0.5f, 0.2f},   {0.2f, 0.6f, 0.2f}}};
-    static constexpr std::array<const char*, 9> CarAIPrefabID = {"001", "002", "003", "004", "005",
-                                                                 "006", "007", "008", "009"};
-    static constexpr std::array<const char*, 15> CarAIRandomNames = {
-        "Muriel",  "Castro", "Murdock", "Glmlaoda", "Wesley",   "Yolanda",  "Sweety", "Jerome",
-        "Magical", "Annabelle", "Melissa", "Vampire", "Princess", "Chistian", "Ironman"};
 
     // Other stored values, for the classes that keep them (the daily gift, the free spin, the
     // settings): each write is part of the open ProfileChange, or saved at once.
@@ -83,10 +55,6 @@ public:
     static int AddSaturating(int value, long long delta);
     // A name through the typed-name rules; empty when nothing showable is left.
     static std::string CleanName(std::string_view name);
-
-    // Tables read with the index kept inside them: a level past the end uses the last entry.
-    static int PlayerLevelExpFor(int level);         // experience level `level` needs to rise
-    static const char* PlayerLevelNameFor(int level);  // title and badge sprite of `level`
 
     // Profile properties: each read goes to the store, each write is saved at once.
     static int Gold();
@@ -130,17 +98,6 @@ public:
     int GetGunLevelById(const std::string& id) const;
     void AddGunLevelById(const std::string& id);
 
-    // Position lookups: "003" is the third entry whatever its own id field says. nullptr when
-    // the id is outside the tables. Level 0 means the item's current level; a level past the
-    // end of the list uses its last entry.
-    const CarDataConfigItem* GetCarData(const std::string& id) const;
-    const CarLevelDataConfigItem* GetCarLevelData(const std::string& id, int level) const;
-    const GunDataConfigItem* GetGunData(const std::string& id) const;
-    const GunLevelDataConfigItem* GetGunLevelData(const std::string& id, int level) const;
-
-    // Green, purple and orange odds of a player level.
-    static std::array<float, 3> GetTreasureRandRateByLevel(int level);
-
     static std::array<int, 4> GetPlayerTreasures();
     static void SetPlayerTreasures(const std::array<int, 4>& slots);
     // Into the first empty slot; with all four full the box is lost.
@@ -148,12 +105,6 @@ public:
 
     static int GetCarChip(const std::string& id);
     static void UpdateCarChip(const std::string& id, int delta);
-
-    // The cards of a box: 2, 3 or 5 distinct cars, chips under a ceiling drawn once per box.
-    // Empty for any other type.
-    std::vector<TreasureResultData> RandTreasuresBox(TreasureBoxType type) const;
-    // `count` distinct ids from CarAIPrefabID in the order drawn; empty when the pool is smaller.
-    std::vector<std::string> RandomCarsFromPool(int count) const;
 
     // Sound off silences the whole game at the listener; the settings switch uses this too.
     static void ApplySoundState(bool soundOff);

@@ -1,5 +1,6 @@
 #include "progress/match_settlement.h"
 
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 
 namespace td {
@@ -24,8 +25,8 @@ MatchSettlement SettleMatch(const MatchOutcome& outcome, const ProfileBefore& be
 
     s.expGained = DataManager::AddSaturating(before.exp, (long long)kExpPerKill * outcome.kills) - before.exp;
     s.exp = before.exp + s.expGained;
-    if (s.level < DataManager::PlayerLevelMax && s.exp >= DataManager::PlayerLevelExpFor(s.level)) {
-        s.exp -= DataManager::PlayerLevelExpFor(s.level);
+    if (s.level < Catalogue::PlayerLevelMax && s.exp >= Catalogue::PlayerLevelExpFor(s.level)) {
+        s.exp -= Catalogue::PlayerLevelExpFor(s.level);
         s.level += 1;
         s.levelUp = true;
     }
@@ -42,7 +43,7 @@ MatchSettlement SettleMatch(const MatchOutcome& outcome, const ProfileBefore& be
     for (size_t slot = kPodiumPlaces; slot-- > 0;)
         if (slot != mine) s.places[slot] = outcome.others[k++];
 
-    s.box = BoxForDraw(DataManager::GetTreasureRandRateByLevel(s.level), boxDraw ? boxDraw() : 0.f);
+    s.box = BoxForDraw(Catalogue::GetTreasureRandRateByLevel(s.level), boxDraw ? boxDraw() : 0.f);
     for (int slot : before.boxSlots) s.boxStored = s.boxStored || slot <= 0;
     return s;
 }

@@ -11,6 +11,7 @@
 #include "engine/render/scenario.h"
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "scene/car_templates.h"
 #include "scene/game_scene.h"
@@ -475,8 +476,10 @@ void RegisterGarageScenarios() {
                                  DataManager* dm = DataManager::Instance;
                                  MenuPanel* menu = GameManager::Instance ? GameManager::Instance->menuPanel.get() : nullptr;
                                  MenuGarageView* garage = menu ? menu->garage.get() : nullptr;
-                                 if (!dm || !garage || garage->carUIItems.size() < 2) return;
-                                 const CarLevelDataConfigItem* entry = dm->GetCarLevelData("002", 0);
+                                 const Catalogue* catalogue = dm ? Find<Catalogue>(*dm) : nullptr;
+                                 if (!catalogue || !garage || garage->carUIItems.size() < 2) return;
+                                 const CarLevelDataConfigItem* entry =
+                                     catalogue->GetCarLevelData("002", dm->GetCarLevelById("002"));
                                  dm->UpdateCarChip("002", entry ? int(std::ceil(entry->level_upgrade_cost_ticket)) : 0);
                                  garage->UpdateCarUIItemSelect();
                                  garage->carUIItems[1]->ButtonUpgradeOrUnlock();

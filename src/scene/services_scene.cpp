@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "progress/game_config.h"
 #include "services/object_pooler.h"
@@ -17,7 +18,7 @@ namespace td {
 
 namespace {
 // The level tables live as long as the process, like a configuration asset.
-GameConfig& LevelTables() {
+GameConfig& ProcessTables() {
     static GameConfig config;
     return config;
 }
@@ -72,9 +73,11 @@ void BuildServices(World& world) {
     GameObject& pooler = world.CreateGameObject("ObjectPooler");
     pooler.AddComponent<ObjectPooler>().PooledObjects = ObjectPooler::LoadPoolList(pools);
 
-    LevelTables() = std::move(config);
+    ProcessTables() = std::move(config);
+    GameObject& catalogueGo = world.CreateGameObject("Catalogue");
+    catalogueGo.AddComponent<Catalogue>().tables = &ProcessTables();
     GameObject& data = world.CreateGameObject("DataManager");
-    data.AddComponent<DataManager>().m_config = &LevelTables();
+    data.AddComponent<DataManager>();
 
     GameObject& sounds = world.CreateGameObject("SoundManager");
     sounds.AddComponent<AudioSource>().group = SoundGroup::Interface;  // the interface slider

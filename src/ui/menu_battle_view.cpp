@@ -9,6 +9,7 @@
 #include "engine/ui/ui_sprite.h"
 #include "engine/ui/ui_tweener.h"
 #include "match/game_manager.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
@@ -76,10 +77,10 @@ void MenuBattleView::Init() {
 
 void MenuBattleView::ShowLevel() {
     const int level = DataManager::PlayerLevel();
-    const std::string title = DataManager::PlayerLevelNameFor(level);
+    const std::string title = Catalogue::PlayerLevelNameFor(level);
     if (playerLevelSprite) playerLevelSprite->SetSprite(title);
     if (playerLevelLabel) playerLevelLabel->SetText(title);
-    const float progress = float(DataManager::PlayerExp()) / float(DataManager::PlayerLevelExpFor(level));
+    const float progress = float(DataManager::PlayerExp()) / float(Catalogue::PlayerLevelExpFor(level));
     if (playerLevelProgress) playerLevelProgress->SetValue(progress);
     if (playerLevelProgressLabel)
         playerLevelProgressLabel->SetText(std::to_string(int(std::clamp(progress * 100.f, 0.f, 1e9f))) + "%");

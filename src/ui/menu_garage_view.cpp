@@ -2,6 +2,7 @@
 
 #include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_label.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "services/prefab_manager.h"
 #include "ui/menu_panel.h"
@@ -91,12 +92,13 @@ void MenuGarageView::UpdateInUseTags() {
 
 void MenuGarageView::UpdateAttribute(const std::string& carID) {
     DataManager* dm = DataManager::Instance;
-    if (!dm) return;
-    if (const CarDataConfigItem* car = dm->GetCarData(carID))
+    const Catalogue* catalogue = Find<Catalogue>(*this);
+    if (!dm || !catalogue) return;
+    if (const CarDataConfigItem* car = catalogue->GetCarData(carID))
         if (carModeLabel) carModeLabel->SetText(CarTypeDisplayName(car->type));
-    if (const CarLevelDataConfigItem* level = dm->GetCarLevelData(carID, 0)) {
-        if (powerProgress) powerProgress->SetValue(level->level_health / DataManager::MaxUICarPower);
-        if (speedProgress) speedProgress->SetValue(level->level_speed / DataManager::MaxUICarSpeed);
+    if (const CarLevelDataConfigItem* level = catalogue->GetCarLevelData(carID, dm->GetCarLevelById(carID))) {
+        if (powerProgress) powerProgress->SetValue(level->level_health / Catalogue::MaxUICarPower);
+        if (speedProgress) speedProgress->SetValue(level->level_speed / Catalogue::MaxUICarSpeed);
     }
 }
 

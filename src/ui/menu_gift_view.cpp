@@ -5,6 +5,7 @@
 #include "engine/core/animator.h"
 #include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_sprite.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
@@ -185,7 +186,7 @@ Routine MenuGiftView::ShowRewardResult() {
     {
         ProfileChange change;  // the chips and the emptied slot are one save
         if (data) {
-            cards = data->RandTreasuresBox(TreasureBoxType(t));
+            cards = Catalogue::RandTreasuresBox(TreasureBoxType(t));
             for (const TreasureResultData& card : cards) data->UpdateCarChip(card.carChipId, card.carChipNum);
         }
         if (updateCarUIItemSelect) updateCarUIItemSelect();

@@ -5,6 +5,7 @@
 #include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_sprite.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
@@ -20,7 +21,8 @@ std::string ChipCostText(float cost) {
 
 namespace {
 float CostOf(const DataManager& dm, const std::string& id) {
-    const CarLevelDataConfigItem* entry = dm.GetCarLevelData(id, 0);
+    const Catalogue* catalogue = Find<Catalogue>(dm);
+    const CarLevelDataConfigItem* entry = catalogue ? catalogue->GetCarLevelData(id, dm.GetCarLevelById(id)) : nullptr;
     return entry ? entry->level_upgrade_cost_ticket : 0.f;
 }
 void Play(const Component& who, AudioClipPtr SoundManager::*clip) { Require<SoundManager>(who).Play(clip); }
@@ -90,7 +92,7 @@ void UICarItem::ButtonUpgradeOrUnlock() {
         if (garage) garage->Toast("Not enough chips for this car");
         return;
     }
-    if (dm->GetCarLevelById(carId) < DataManager::MaxCarLevel) {
+    if (dm->GetCarLevelById(carId) < Catalogue::MaxCarLevel) {
         dm->UpdateCarChip(carId, -int(cost));
         dm->AddCarLevelById(carId);
         Play(*this, &SoundManager::unlockOrUpgradeSound);

@@ -2,6 +2,7 @@
 
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_sprite.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 
 namespace td {
@@ -10,7 +11,8 @@ void UITreasureReward::InitTreasureReward(const std::string& id, int count) {
     if (treasureIcon) treasureIcon->SetSprite("card_" + id);
     if (treasureLabel) treasureLabel->SetText("x" + std::to_string(count));
     if (treasureCarLevel) {
-        const CarDataConfigItem* car = DataManager::Instance ? DataManager::Instance->GetCarData(id) : nullptr;
+        const Catalogue* catalogue = Find<Catalogue>(*this);
+        const CarDataConfigItem* car = catalogue ? catalogue->GetCarData(id) : nullptr;
         treasureCarLevel->SetText(car ? CarTypeDisplayName(car->type) : "");
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_sprite.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
@@ -25,7 +26,8 @@ void UIWeaponItem::UpdateItem() {
     if (!dm) return;
     weaponLevel = dm->GetGunLevelById(weaponId);
     if (weaponLevelLabel) weaponLevelLabel->SetText("LV." + std::to_string(weaponLevel));
-    const GunLevelDataConfigItem* entry = dm->GetGunLevelData(weaponId, 0);
+    const Catalogue* catalogue = Find<Catalogue>(*this);
+    const GunLevelDataConfigItem* entry = catalogue ? catalogue->GetGunLevelData(weaponId, weaponLevel) : nullptr;
     upgradeGold = entry ? entry->level_upgrade_coincost : 0;
     if (coinLabel) coinLabel->SetText(std::to_string(upgradeGold));
     const bool unlocked = weaponLevel > 0;
@@ -58,7 +60,7 @@ void UIWeaponItem::ButtonUpOrUnlockWeapon() {
         if (garage) garage->Toast("Not enough gold for this gun");
         return;
     }
-    if (weaponLevel < DataManager::MaxGunLevel) {
+    if (weaponLevel < Catalogue::MaxGunLevel) {
         const bool wasLocked = weaponLevel <= 0;
         DataManager::AddGold(-upgradeGold);
         dm->AddGunLevelById(weaponId);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "state/match_state.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "services/prefab_manager.h"
 #include "vehicles/car_ai_control.h"
@@ -25,8 +26,8 @@ void CarAIManager::OnDestroy() {
 }
 
 void CarAIManager::InitAICar() {
-    const auto& names = DataManager::CarAIRandomNames;
-    const auto& models = DataManager::CarAIPrefabID;
+    const auto& names = Catalogue::CarAIRandomNames;
+    const auto& models = Catalogue::CarAIPrefabID;
     const int nameCount = int(names.size());
     const int start = Random::Range(0, nameCount);
     gameCarRankId.clear();

@@ -5,6 +5,7 @@
 
 #include "engine/physics/physics.h"
 #include "state/match_state.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "vehicles/car_health.h"
 
@@ -34,8 +35,10 @@ void CarController::Start() {
 }
 
 void CarController::InitLevelData() {
-    if (!DataManager::Instance) return;
-    const CarLevelDataConfigItem* level = DataManager::Instance->GetCarLevelData(carTypeId, 0);
+    const Catalogue* catalogue = Find<Catalogue>(*this);
+    if (!DataManager::Instance || !catalogue) return;
+    const CarLevelDataConfigItem* level =
+        catalogue->GetCarLevelData(carTypeId, DataManager::Instance->GetCarLevelById(carTypeId));
     if (!level) {
         Debug::LogError("CarController: no level data for car id '" + carTypeId + "'");
         return;

@@ -6,6 +6,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/particle_system.h"
 #include "state/match_state.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "services/object_pooler.h"
 #include "vehicles/car_controller.h"
@@ -49,9 +50,10 @@ void GunControl::Update() {
 
 void GunControl::InitLevelData(int gunLevel) {
     DataManager* data = DataManager::Instance;
-    if (!data) return;
+    const Catalogue* catalogue = Find<Catalogue>(*this);
+    if (!data || !catalogue) return;
     if (gunLevel == 0) gunLevel = data->GetGunLevelById(gunTypeID);
-    const GunLevelDataConfigItem* row = data->GetGunLevelData(gunTypeID, gunLevel);
+    const GunLevelDataConfigItem* row = catalogue->GetGunLevelData(gunTypeID, gunLevel);
     if (!row) {
         Debug::LogError("Gun " + gunTypeID + " has no level " + std::to_string(gunLevel) + "; template values kept");
         return;

@@ -8,6 +8,7 @@
 #include "engine/audio/audio_listener.h"
 #include "platform/file_preference_store.h"
 #include "progress/player_settings.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "services/prefab_manager.h"
 #include "support/headless_world.h"
@@ -23,6 +24,7 @@ struct ProfileFixture {
     GameConfig config = GameConfig::LoadFile();
     PrefabManager* templates = nullptr;
     DataManager* data = nullptr;
+    Catalogue* catalogue = nullptr;
 
     // `stored` is written to the store before the profile wakes; `unlocked` overrides the
     // catalogue's flags per car id.
@@ -36,8 +38,9 @@ struct ProfileFixture {
             templates->LoadCatalogue(DataFiles::Load("catalogue.json"));
             for (auto& car : templates->playerPrefabs)
                 if (auto it = unlocked.find(car.id); it != unlocked.end()) car.unlocked = it->second;
+            catalogue = &w.CreateGameObject("Catalogue").AddComponent<Catalogue>();
+            catalogue->tables = &config;
             data = &w.CreateGameObject("Data").AddComponent<DataManager>();
-            data->m_config = &config;
         });
     }
     std::string Stored(const std::string& key) { return hw.prefs().GetString(key, "<absent>"); }
@@ -293,45 +296,47 @@ TEST(DataManager, CurrenciesSaturate) {
     EXPECT_EQ(DataManager::Gold(), DataManager::MaxCurrency);
 }
 
-TEST(DataManager, LookupsGoByPositionAndLevelZeroMeansCurrent) {
+TEST(Catalogue, LookupsGoByPositionAndTheProfilePicksTheLevel) {
     ProfileFixture f(Prefs{{"CarLevelData", "005,4"}, {"WeaponLevelData", "003,7"}});
     const auto& cars = f.config.carDataConfig.items;
-    EXPECT_EQ(f.data->GetCarData("003"), &cars[2]);
+    EXPECT_EQ(f.catalogue->GetCarData("003"), &cars[2]);
     // Position, not the entry's own id field.
     f.config.carDataConfig.items[2].id = "somethingelse";
-    EXPECT_EQ(f.data->GetCarData("003"), &cars[2]);
+    EXPECT_EQ(f.catalogue->GetCarData("003"), &cars[2]);
 
+    // The entry of the car's level in the profile (-1 in a case), or of a level asked outright.
     struct Case {
         std::string id;
         int level;
         int entry;
     };
-    for (const Case& c : {Case{"005", 0, 4}, Case{"005", 4, 4}, Case{"002", 0, 0}, Case{"001", 0, 1},
-                          Case{"001", 10, 10}, Case{"001", 11, 10}}) {
-        EXPECT_EQ(f.data->GetCarLevelData(c.id, c.level), &f.data->GetCarData(c.id)->levels[size_t(c.entry)])
+    for (const Case& c : {Case{"005", -1, 4}, Case{"005", 4, 4}, Case{"005", 0, 0}, Case{"002", -1, 0},
+                          Case{"001", -1, 1}, Case{"001", 10, 10}, Case{"001", 11, 10}}) {
+        const int level = c.level < 0 ? f.data->GetCarLevelById(c.id) : c.level;
+        EXPECT_EQ(f.catalogue->GetCarLevelData(c.id, level), &f.catalogue->GetCarData(c.id)->levels[size_t(c.entry)])
             << c.id << " " << c.level;
     }
-    EXPECT_EQ(f.data->GetGunLevelData("003", 0), &f.config.gunDataConfig.items[2].levels[7]);
-    EXPECT_EQ(f.data->GetGunLevelData("002", 0), &f.config.gunDataConfig.items[1].levels[0]);
-    for (const char* outside : {"000", "010", "abc", ""}) EXPECT_EQ(f.data->GetCarData(outside), nullptr) << outside;
-    EXPECT_EQ(f.data->GetGunData("005"), nullptr);
+    EXPECT_EQ(f.catalogue->GetGunLevelData("003", f.data->GetGunLevelById("003")), &f.config.gunDataConfig.items[2].levels[7]);
+    EXPECT_EQ(f.catalogue->GetGunLevelData("002", f.data->GetGunLevelById("002")), &f.config.gunDataConfig.items[1].levels[0]);
+    for (const char* outside : {"000", "010", "abc", ""}) EXPECT_EQ(f.catalogue->GetCarData(outside), nullptr) << outside;
+    EXPECT_EQ(f.catalogue->GetGunData("005"), nullptr);
 }
 
 TEST(DataManager, TablesStayInsideThemselves) {
     ProfileFixture f;
     using A = std::array<float, 3>;
-    EXPECT_EQ(f.data->GetTreasureRandRateByLevel(1), (A{0.9f, 0.1f, 0.f}));
-    EXPECT_EQ(f.data->GetTreasureRandRateByLevel(4), (A{0.75f, 0.2f, 0.05f}));
-    EXPECT_EQ(f.data->GetTreasureRandRateByLevel(16), (A{0.2f, 0.6f, 0.2f}));
+    EXPECT_EQ(Catalogue::GetTreasureRandRateByLevel(1), (A{0.9f, 0.1f, 0.f}));
+    EXPECT_EQ(Catalogue::GetTreasureRandRateByLevel(4), (A{0.75f, 0.2f, 0.05f}));
+    EXPECT_EQ(Catalogue::GetTreasureRandRateByLevel(16), (A{0.2f, 0.6f, 0.2f}));
     for (auto [a, b] : {std::pair{9, 10}, {11, 12}, {14, 15}, {16, 40}, {1, 0}, {1, -3}})
-        EXPECT_EQ(f.data->GetTreasureRandRateByLevel(a), f.data->GetTreasureRandRateByLevel(b)) << a << " " << b;
+        EXPECT_EQ(Catalogue::GetTreasureRandRateByLevel(a), Catalogue::GetTreasureRandRateByLevel(b)) << a << " " << b;
 
-    EXPECT_EQ(DataManager::PlayerLevelExpFor(1), 50);
-    EXPECT_EQ(DataManager::PlayerLevelExpFor(14), 1800);
-    EXPECT_EQ(DataManager::PlayerLevelExpFor(16), 1800);
-    EXPECT_STREQ(DataManager::PlayerLevelNameFor(1), "Amateur");
-    EXPECT_STREQ(DataManager::PlayerLevelNameFor(8), "G.O.A.T");
-    EXPECT_STREQ(DataManager::PlayerLevelNameFor(12), "G.O.A.T");
+    EXPECT_EQ(Catalogue::PlayerLevelExpFor(1), 50);
+    EXPECT_EQ(Catalogue::PlayerLevelExpFor(14), 1800);
+    EXPECT_EQ(Catalogue::PlayerLevelExpFor(16), 1800);
+    EXPECT_STREQ(Catalogue::PlayerLevelNameFor(1), "Amateur");
+    EXPECT_STREQ(Catalogue::PlayerLevelNameFor(8), "G.O.A.T");
+    EXPECT_STREQ(Catalogue::PlayerLevelNameFor(12), "G.O.A.T");
 }
 
 // Writes decimals with a comma and groups thousands, the way many players' machines do.
@@ -350,8 +355,8 @@ TEST(DataManager, NumbersIgnoreTheLocale) {
     {
         // An id outside the catalogue, whose level no table bounds.
         ProfileFixture f(Prefs{{"CarLevelData", "077,1234567"}});
-        EXPECT_EQ(f.data->GetTreasureRandRateByLevel(1), (std::array<float, 3>{0.9f, 0.1f, 0.f}));
-        EXPECT_EQ(f.data->GetTreasureRandRateByLevel(14), (std::array<float, 3>{0.3f, 0.5f, 0.2f}));
+        EXPECT_EQ(Catalogue::GetTreasureRandRateByLevel(1), (std::array<float, 3>{0.9f, 0.1f, 0.f}));
+        EXPECT_EQ(Catalogue::GetTreasureRandRateByLevel(14), (std::array<float, 3>{0.3f, 0.5f, 0.2f}));
         f.data->SetPlayerTreasures({1, 2, 3, 0});
         EXPECT_EQ(f.Stored("PlayerTreasures"), "1,2,3,0");
         EXPECT_NE(f.Stored("CarLevelData").find("077,1234567"), std::string::npos);

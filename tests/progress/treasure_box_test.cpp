@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "support/headless_world.h"
 
@@ -14,20 +15,19 @@ using testing::HeadlessWorld;
 
 struct Roller {
     HeadlessWorld hw;
-    DataManager* data = nullptr;
     Roller() {
-        hw.BuildScene([&](World& w) { data = &w.CreateGameObject("Data").AddComponent<DataManager>(); });
+        hw.BuildScene([&](World& w) { w.CreateGameObject("Data").AddComponent<DataManager>(); });
     }
 };
 
-std::set<std::string> Pool() { return {DataManager::CarAIPrefabID.begin(), DataManager::CarAIPrefabID.end()}; }
+std::set<std::string> Pool() { return {Catalogue::CarAIPrefabID.begin(), Catalogue::CarAIPrefabID.end()}; }
 
 TEST(TreasureBox, DrawingCarsGivesDistinctIdsFromThePool) {
     Roller r;
     for (uint64_t seed = 1; seed <= 200; ++seed) {
         Random::InitState(seed);
         for (int n : {1, 2, 3, 5, 9}) {
-            std::vector<std::string> ids = r.data->RandomCarsFromPool(n);
+            std::vector<std::string> ids = Catalogue::RandomCarsFromPool(n);
             ASSERT_EQ(int(ids.size()), n) << "seed " << seed;
             std::set<std::string> unique(ids.begin(), ids.end());
             EXPECT_EQ(unique.size(), ids.size()) << "seed " << seed;
@@ -37,7 +37,7 @@ TEST(TreasureBox, DrawingCarsGivesDistinctIdsFromThePool) {
             }
         }
     }
-    EXPECT_TRUE(r.data->RandomCarsFromPool(10).empty());
+    EXPECT_TRUE(Catalogue::RandomCarsFromPool(10).empty());
 }
 
 TEST(TreasureBox, EachKindPaysItsCardsWithinItsChipRange) {
@@ -50,7 +50,7 @@ TEST(TreasureBox, EachKindPaysItsCardsWithinItsChipRange) {
         std::set<int> seen;
         for (uint64_t seed = 1; seed <= 400; ++seed) {
             Random::InitState(seed);
-            std::vector<TreasureResultData> cards = r.data->RandTreasuresBox(c.type);
+            std::vector<TreasureResultData> cards = Catalogue::RandTreasuresBox(c.type);
             ASSERT_EQ(int(cards.size()), c.cards) << c.type;
             std::set<std::string> cars;
             for (const TreasureResultData& card : cards) {
@@ -65,8 +65,8 @@ TEST(TreasureBox, EachKindPaysItsCardsWithinItsChipRange) {
         EXPECT_EQ(*seen.begin(), c.minChips) << c.type;
         EXPECT_EQ(*seen.rbegin(), c.maxChips) << c.type;
     }
-    EXPECT_TRUE(r.data->RandTreasuresBox(TypeNull).empty());
-    EXPECT_TRUE(r.data->RandTreasuresBox(TreasureBoxType(7)).empty());
+    EXPECT_TRUE(Catalogue::RandTreasuresBox(TypeNull).empty());
+    EXPECT_TRUE(Catalogue::RandTreasuresBox(TreasureBoxType(7)).empty());
 }
 
 TEST(TreasureBox, AGreenBoxWithCeilingTwoPaysTwoOnEachCard) {
@@ -79,7 +79,7 @@ TEST(TreasureBox, AGreenBoxWithCeilingTwoPaysTwoOnEachCard) {
         ASSERT_LT(seed, 1000u);
     }
     Random::InitState(seed);
-    std::vector<TreasureResultData> cards = r.data->RandTreasuresBox(TypeGreen);
+    std::vector<TreasureResultData> cards = Catalogue::RandTreasuresBox(TypeGreen);
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0].carChipNum, 2);
     EXPECT_EQ(cards[1].carChipNum, 2);

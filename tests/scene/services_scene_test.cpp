@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "scene/services_scene.h"
 #include "services/object_pooler.h"
@@ -31,7 +32,8 @@ TEST(ServicesScene, BuildsFromTheShippedDataInWakeOrder) {
     // The profile saw the catalogue when it woke.
     EXPECT_EQ(DataManager::Instance->GetCarLevelById("001"), 1);
     EXPECT_EQ(DataManager::Instance->carLevelData.size(), 9u);
-    ASSERT_NE(DataManager::Instance->GetGunLevelData("004", 0), nullptr);
+    ASSERT_NE(World::Current()->GetService<Catalogue>()->GetGunLevelData("004", DataManager::Instance->GetGunLevelById("004")),
+              nullptr);
     EXPECT_EQ(World::Current()->GetService<ObjectPooler>()->PooledObjects.size(), 11u);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
 #include "platform/file_preference_store.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "scene/car_templates.h"
 #include "scene/garage_scene.h"
@@ -67,8 +68,8 @@ struct GarageFixture {
             BuildGarageView(w, view.transform(), *menu, {1280.f, 720.f});
             menu->garage->battleModeCar = menu->battle->battleModeCar;
         });
-        config = *DataManager::Instance->m_config;
-        DataManager::Instance->m_config = &config;
+        config = *World::Current()->GetService<Catalogue>()->tables;
+        World::Current()->GetService<Catalogue>()->tables = &config;
         hw.StepFrame();
         audio.ClearPlayed();
         fakes.log->Clear();
@@ -326,10 +327,10 @@ TEST(Garage, TappingLockedItemsHighlightsWithoutSelecting) {
     EXPECT_EQ(GarageFixture::Shown(f.menu->battle->battleModeCar), "Car_005");
     EXPECT_EQ(GarageFixture::ShownGun(f.menu->battle->battleModeCar), "Gun_002");
     EXPECT_EQ(f.menu->garage->carModeLabel->text,
-              CarTypeDisplayName(f.dm().GetCarData("005")->type));
-    const CarLevelDataConfigItem* level = f.dm().GetCarLevelData("005", 0);
-    EXPECT_FLOAT_EQ(f.menu->garage->powerProgress->value(), level->level_health / DataManager::MaxUICarPower);
-    EXPECT_FLOAT_EQ(f.menu->garage->speedProgress->value(), level->level_speed / DataManager::MaxUICarSpeed);
+              CarTypeDisplayName(World::Current()->GetService<Catalogue>()->GetCarData("005")->type));
+    const CarLevelDataConfigItem* level = World::Current()->GetService<Catalogue>()->GetCarLevelData("005", f.dm().GetCarLevelById("005"));
+    EXPECT_FLOAT_EQ(f.menu->garage->powerProgress->value(), level->level_health / Catalogue::MaxUICarPower);
+    EXPECT_FLOAT_EQ(f.menu->garage->speedProgress->value(), level->level_speed / Catalogue::MaxUICarSpeed);
 }
 
 TEST(Garage, OpeningABoxRefreshesEveryCarItem) {

@@ -8,6 +8,7 @@
 #include "engine/core/animator.h"
 #include "engine/ui/ui.h"
 #include "match/game_manager.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "scene/gift_scene.h"
 #include "scene/services_scene.h"
@@ -66,7 +67,7 @@ struct GiftFixture {
     }
     int Chips() {
         int total = 0;
-        for (const char* id : DataManager::CarAIPrefabID) total += DataManager::Instance->GetCarChip(id);
+        for (const char* id : Catalogue::CarAIPrefabID) total += DataManager::Instance->GetCarChip(id);
         return total;
     }
     int Cards() { return gift->rewardCarAnchor->childCount(); }
@@ -279,7 +280,7 @@ TEST(MenuGiftView, TheRevealCreditsChipsAndEmptiesTheSlotBeforeAnyCard) {
         EXPECT_EQ(reward->treasureLabel->text[0], 'x');
         EXPECT_EQ(DataManager::Instance->GetCarChip(id), count) << id;
         EXPECT_EQ(reward->treasureCarLevel->text,
-                  CarTypeDisplayName(DataManager::Instance->GetCarData(id)->type));
+                  CarTypeDisplayName(World::Current()->GetService<Catalogue>()->GetCarData(id)->type));
         EXPECT_NEAR(glm::distance(card->localPosition(), at[i]), 0.f, 1e-4f);
         paid += count;
     }

@@ -13,6 +13,7 @@
 #include "progress/player_settings.h"
 #include "platform/file_preference_store.h"
 #include "platform/xdg_browser.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "progress/game_config.h"
 #include "scene/setting_scene.h"
@@ -52,8 +53,8 @@ struct SettingsFixture {
             listener = &cam.AddComponent<AudioListener>();
             auto& templates = w.CreateGameObject("Templates").AddComponent<PrefabManager>();
             templates.LoadCatalogue(DataFiles::Load("catalogue.json"));
-            DataManager& data = w.CreateGameObject("Data").AddComponent<DataManager>();
-            data.m_config = &config;
+            w.CreateGameObject("Catalogue").AddComponent<Catalogue>().tables = &config;
+            w.CreateGameObject("Data").AddComponent<DataManager>();
             GameObject& sounds = w.CreateGameObject("Sounds");
             sounds.AddComponent<AudioSource>();
             sounds.AddComponent<SoundManager>();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "vehicles/ai_test_field.h"
 
@@ -17,7 +18,7 @@ using testing::AIField;
 uint64_t SeedForNameOffset(int offset) {
     for (uint64_t seed = 1; seed < 100000; ++seed) {
         Random::InitState(seed);
-        if (Random::Range(0, int(DataManager::CarAIRandomNames.size())) == offset) return seed;
+        if (Random::Range(0, int(Catalogue::CarAIRandomNames.size())) == offset) return seed;
     }
     return 0;
 }
@@ -57,12 +58,12 @@ TEST_F(CarAIManagerTest, NineOpponentsWithConsecutiveNamesIdsRecordsArrowsAndOwn
         CarAIControl* ai = f.manager->playerAIs[i].get();
         ASSERT_TRUE(ai);
         const std::string id = CatalogueId(int(i) + 1);
-        const std::string name = DataManager::CarAIRandomNames[size_t(expectedNames[i])];
+        const std::string name = Catalogue::CarAIRandomNames[size_t(expectedNames[i])];
         EXPECT_EQ(ai->gameObject().name(), name);
         EXPECT_EQ(ai->carController->carGameId, id);
         const std::string model = ai->carController->carTypeId;
-        EXPECT_TRUE(std::find(DataManager::CarAIPrefabID.begin(), DataManager::CarAIPrefabID.end(), model) !=
-                    DataManager::CarAIPrefabID.end())
+        EXPECT_TRUE(std::find(Catalogue::CarAIPrefabID.begin(), Catalogue::CarAIPrefabID.end(), model) !=
+                    Catalogue::CarAIPrefabID.end())
             << model;
         EXPECT_EQ(ai->carController->carBodyTrigger->GetComponent<UnderAttack>()->UnderAttackGameId(), id);
         EXPECT_EQ(ai->transform().parent(), &f.manager->transform());

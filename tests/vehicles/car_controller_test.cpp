@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "match/game_manager.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "support/allocation_counter.h"
 #include "vehicles/vehicle_world.h"
@@ -30,7 +31,7 @@ protected:
 };
 
 TEST_F(CarControllerTest, FirstFrameLoadsTheLevelData) {
-    const CarLevelDataConfigItem* level = DataManager::Instance->GetCarLevelData("001", 0);
+    const CarLevelDataConfigItem* level = World::Current()->GetService<Catalogue>()->GetCarLevelData("001", DataManager::Instance->GetCarLevelById("001"));
     ASSERT_NE(level, nullptr);
     EXPECT_FLOAT_EQ(car->m_Topspeed, level->level_speed * 30.f);
     EXPECT_FLOAT_EQ(body().mass(), level->level_weight * 10.f);

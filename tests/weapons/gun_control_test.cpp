@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sound_library.h"
+#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "scene/gun_templates.h"
 #include "services/prefab_manager.h"
@@ -156,13 +157,15 @@ struct MountFixture : WeaponsFixture {
     GameConfig config = GameConfig::LoadFile();
     PrefabManager* templates = nullptr;
     DataManager* data = nullptr;
+    Catalogue* catalogue = nullptr;
     MountFixture() {
         RegisterWeaponTemplates();
         hw.BuildScene([&](World& w) {
             templates = &w.CreateGameObject("Templates").AddComponent<PrefabManager>();
             templates->LoadCatalogue(DataFiles::Load("catalogue.json"));
+            catalogue = &w.CreateGameObject("Catalogue").AddComponent<Catalogue>();
+            catalogue->tables = &config;
             data = &w.CreateGameObject("Data").AddComponent<DataManager>();
-            data->m_config = &config;
         });
     }
     GunControl* Mount(const TestCar& car) {
@@ -193,7 +196,7 @@ TEST(CarFireControl, ThePlayerGetsTheSelectedGunAtItsLevelAndOpponentsLevelOne) 
     EXPECT_EQ(gun->carController.get(), player.controller);
     EXPECT_EQ(gun->transform().parent()->gameObject().name(), "GunMount");
     EXPECT_EQ(gun->transform().localPosition(), kVec3Zero);
-    ExpectLevel(*gun, *f.data->GetGunLevelData("003", 4));
+    ExpectLevel(*gun, *f.catalogue->GetGunLevelData("003", 4));
 
     std::set<std::string> seen;
     for (int i = 0; i < 40; ++i) {
@@ -201,7 +204,7 @@ TEST(CarFireControl, ThePlayerGetsTheSelectedGunAtItsLevelAndOpponentsLevelOne) 
         GunControl* g = f.Mount(foe);
         ASSERT_NE(g, nullptr);
         seen.insert(g->gunTypeID);
-        ExpectLevel(*g, *f.data->GetGunLevelData(g->gunTypeID, 1));
+        ExpectLevel(*g, *f.catalogue->GetGunLevelData(g->gunTypeID, 1));
     }
     EXPECT_EQ(seen, (std::set<std::string>{"001", "002", "003", "004"}));
 }
