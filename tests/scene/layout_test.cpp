@@ -218,6 +218,28 @@ struct Screens {
             }
         }
 
+        // Each view's title stands wholly on its own plate, so the arena behind never meets it.
+        if (p.menu->gameObject().activeInHierarchy())
+            for (GameObject* view : p.menu->panelViews) {
+                const Transform* title = view->transform().Find("Title");
+                const Transform* plate = view->transform().Find("TitlePlate");
+                ASSERT_TRUE(title && plate) << view->name();
+                const UINode* titleNode = nullptr;
+                const UINode* plateNode = nullptr;
+                for (const UINode& n : nodes) {
+                    if (&n.widget->transform() == title) titleNode = &n;
+                    if (&n.widget->transform() == plate) plateNode = &n;
+                }
+                if (!titleNode || !plateNode) continue;  // not drawn now
+                auto* label = static_cast<UILabel*>(titleNode->widget);
+                const UIRect box = label->localRect();
+                const Vector2 printed = label->printedSize();
+                const UIRect text = ScreenRect(*titleNode, {box.x + (box.width - printed.x) * 0.5f,
+                                                            box.y + (box.height - printed.y) * 0.5f, printed.x, printed.y});
+                const UIRect on = ScreenRect(*plateNode, plateNode->widget->localRect());
+                EXPECT_GE(Area(text.Intersect(on)), Area(text) - 1.f) << "the " << view->name() << " title leaves its plate";
+            }
+
         // The menu's other views stay off screen.
         if (p.menu->gameObject().activeInHierarchy() && p.menu->waitInput)
             for (size_t v = 0; v < p.menu->panelViews.size(); ++v) {
