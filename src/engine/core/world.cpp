@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
+#ifndef __EMSCRIPTEN__
 #include <cxxabi.h>
+#endif
 
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
@@ -31,12 +35,50 @@ void ForEachBehaviour(GameObject& go, Fn&& fn) {
 
 std::atomic<World*> World::current_{nullptr};
 
+namespace {
+// A class name outside templates as the C++ ABI spells it: "12SoundManager", or nested,
+// "N2td12SoundManagerE" (each part after its length). Empty for any other kind of name.
+std::string PlainClassName(std::string_view mangled) {
+    const bool nested = mangled.size() > 2 && mangled.front() == 'N' && mangled.back() == 'E';
+    if (nested) mangled = mangled.substr(1, mangled.size() - 2);
+    std::string out;
+    while (!mangled.empty()) {
+        size_t length = 0, digits = 0;
+        while (digits < mangled.size() && digits < 6 && mangled[digits] >= '0' && mangled[digits] <= '9')
+            length = length * 10 + size_t(mangled[digits++] - '0');
+        if (digits == 0 || length == 0 || length > mangled.size() - digits) return {};
+        const std::string_view part = mangled.substr(digits, length);
+        if (!out.empty()) out += "::";
+        out += part == "_GLOBAL__N_1" ? std::string_view("(anonymous namespace)") : part;
+        mangled.remove_prefix(digits + length);
+        if (!nested && !mangled.empty()) return {};
+    }
+    return out;
+}
+}  // namespace
+
 std::string TypeName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && readable ? readable.get() : type.name();
+    std::string name = PlainClassName(type.name());
+#ifndef __EMSCRIPTEN__
+    // Templates and the rest by the runtime's demangler. The browser build goes without it: it
+    // would add 48 KB to the page for the wording of a wiring error.
+    if (name.empty()) {
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                        std::free);
+        if (status == 0 && readable) name = readable.get();
+    }
+#endif
+    if (name.empty()) name = type.name();
+    // Whole qualifiers only: the "td::" inside "std::" stays.
     for (std::string_view noise : {"td::", "(anonymous namespace)::"})
-        for (size_t at; (at = name.find(noise)) != std::string::npos;) name.erase(at, noise.size());
+        for (size_t at = 0; (at = name.find(noise, at)) != std::string::npos;) {
+            const char before = at > 0 ? name[at - 1] : ' ';
+            if (std::isalnum(static_cast<unsigned char>(before)) || before == '_')
+                at += noise.size();
+            else
+                name.erase(at, noise.size());
+        }
     return name;
 }
 

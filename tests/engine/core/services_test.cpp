@@ -66,6 +66,18 @@ TEST(WorldWiring, APartGetsItsManagerFromItsOwnWorldAndAMissingOneStopsTheBuildW
     EXPECT_EQ(first.GetService<Registered>(), nullptr);
 }
 
+struct Outer {
+    struct Inner {};
+};
+
+TEST(WorldWiring, TypeNamesReadWithoutNamespaces) {
+    EXPECT_EQ(TypeName(typeid(World)), "World");
+    EXPECT_EQ(TypeName(typeid(Registered)), "Registered");
+    EXPECT_EQ(TypeName(typeid(Outer::Inner)), "Outer::Inner");
+    EXPECT_EQ(TypeName(typeid(int)), "int");
+    EXPECT_EQ(TypeName(typeid(std::vector<World*>)).rfind("std::vector<World*", 0), 0u);
+}
+
 TEST(WorldServices, AnswerNothingWithoutAWorld) {
     { World passing; }
     ASSERT_EQ(World::Current(), nullptr);
