@@ -250,6 +250,8 @@ void BM_RenderedFrames(benchmark::State& state) {
         Report(state, "match", match.Over(matchFrames));  // ours: budget at most 4
         state.counters["match_3d_draws"] = r->drawCalls();
         state.counters["match_shadow_draws"] = r->stats().shadowDrawCalls;
+        state.counters["match_triangles"] = r->stats().triangles;
+        state.counters["match_shadow_triangles"] = r->stats().shadowTriangles;
         state.counters["match_ui_draws"] = ui ? ui->lastDrawCalls() : 0;
         state.counters["match_worst_frame_ms"] = matchWorstMs;
         Report(state, "start", startSum.Over(startFrames));

@@ -1112,6 +1112,7 @@ void Renderer::Render() {
                 glDrawElementsInstanced(GL_TRIANGLES, m.gpu().indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(j - i));
                 ++stats_.drawCalls;
                 ++stats_.shadowDrawCalls;
+                stats_.shadowTriangles += m.gpu().indexCount / 3 * int(j - i);
                 i = j;
             }
             glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -21,6 +21,7 @@ struct RenderStats {
     int drawCalls = 0;        // every draw issued, shadow passes included
     int shadowDrawCalls = 0;  // the part of drawCalls that went into the shadow map
     int triangles = 0;
+    int shadowTriangles = 0;  // drawn into the shadow map (not in triangles)
     int culled = 0;           // renderers skipped by frustum culling, summed over cameras
     int cameras = 0;
     int meshUploads = 0;      // meshes sent to the GPU (new, or changed since last drawn)
