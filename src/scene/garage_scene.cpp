@@ -26,9 +26,8 @@
 #include "ui/scroll_dot.h"
 #include "ui/showroom_spot.h"
 #include "ui/turn_button.h"
-#include "ui/ui_car_item.h"
+#include "ui/garage_item.h"
 #include "ui/ui_mode_car.h"
-#include "ui/ui_weapon_item.h"
 
 namespace td {
 
@@ -54,17 +53,18 @@ const Prefab* CarItemPrefab() {
     return Prefabs::Register(Prefab{"UICarItem", [](GameObject& root) {
         auto& hit = root.AddComponent<UIWidget>();
         hit.SetDimensions(kCellW, kCellH);
-        UICarItem& item = root.AddComponent<UICarItem>();
+        GarageItem& item = root.AddComponent<GarageItem>();
+        item.kind = GarageItem::Kind::Car;
         UIButton& tap = root.AddComponent<UIButton>();
-        tap.AddOnClick([&item] { item.ButtonUICar(); });
+        tap.AddOnClick([&item] { item.ButtonSelect(); });
         Transform& t = root.transform();
-        item.carUnSelectBg = &ui.Sliced("UnSelectBg", t, "panel_blue", {0, 0}, {kCellW, kCellH}, 0).gameObject();
+        item.unselectBg = &ui.Sliced("UnSelectBg", t, "panel_blue", {0, 0}, {kCellW, kCellH}, 0).gameObject();
         GameObject& sel = ui.Node("SelectBg", t);
         ui.Sliced("Glow", sel.transform(), "frame_select", {0, 0}, {kCellW + 14, kCellH + 14}, 0);
         ui.Sliced("Card", sel.transform(), "panel_orange", {0, 0}, {kCellW, kCellH}, 1);
-        item.carSelectBg = &sel;
-        item.carIcon = &ui.Sprite("Icon", t, "car_001", {0, 30}, {150, 102}, 3);
-        item.carLevelLabel =
+        item.selectBg = &sel;
+        item.icon = &ui.Sprite("Icon", t, "car_001", {0, 30}, {150, 102}, 3);
+        item.levelLabel =
             &ui.Label("Level", t, "LV.0", {-14, 76}, {124, 28}, 22, Color::White(), 6, UILabel::Alignment::Left);
         GameObject& lock = ui.Node("Lock", t, {46, 62});
         ui.Sprite("Badge", lock.transform(), "circle", {0, 0}, {52, 52}, 4, Color::Hex("#1b2540"));
@@ -73,17 +73,17 @@ const Prefab* CarItemPrefab() {
         item.inUseTag = &InUseTag(t);
 
         UISprite* fg = nullptr;
-        item.carChipProgress = &ui.Bar("ChipBar", t, "jdt_04", {8, -30}, {128, 28}, 3, &fg);
+        item.chipProgress = &ui.Bar("ChipBar", t, "jdt_04", {8, -30}, {128, 28}, 3, &fg);
         item.chipProgressFg = fg;
         ui.Sprite("Chip", t, "icon_chip", {-62, -30}, {36, 36}, 5);
-        item.carChipNumLabel = &ui.Label("Chips", t, "0/0", {10, -29}, {120, 26}, 20, Color::White(), 6);
+        item.priceLabel = &ui.Label("Chips", t, "0/0", {10, -29}, {120, 26}, 20, Color::White(), 6);
 
         UIButton& up = ui.Button(
             "UpgradeButton", t, "button_carupgrade_gray", "", {0, -72}, {144, 50}, 0,
             [&item] { item.ButtonUpgradeOrUnlock(); }, 3);
         item.upgradeButton = &up.gameObject();
         item.buttonBg = up.gameObject().GetComponent<UISprite>();
-        item.buttonUpLabel = &ui.Label("Label", up.transform(), "unlock", {0, 3}, {120, 30}, 24, Color::White(), 6);
+        item.buttonLabel = &ui.Label("Label", up.transform(), "unlock", {0, 3}, {120, 30}, 24, Color::White(), 6);
         item.canUpButtonColor = Color::White();
         item.cantUpButtonColor = Color::Hex("#c9d1de");
         item.lockSpriteColor = Color(0.25f, 0.28f, 0.36f, 1.f);
@@ -95,17 +95,18 @@ const Prefab* WeaponItemPrefab() {
     return Prefabs::Register(Prefab{"UIWeaponItem", [](GameObject& root) {
         auto& hit = root.AddComponent<UIWidget>();
         hit.SetDimensions(kCellW, kCellH);
-        UIWeaponItem& item = root.AddComponent<UIWeaponItem>();
+        GarageItem& item = root.AddComponent<GarageItem>();
+        item.kind = GarageItem::Kind::Gun;
         UIButton& tap = root.AddComponent<UIButton>();
-        tap.AddOnClick([&item] { item.ButtonUIWeapon(); });
+        tap.AddOnClick([&item] { item.ButtonSelect(); });
         Transform& t = root.transform();
         ui.Sliced("Bg", t, "panel_blue", {0, 0}, {kCellW, kCellH}, 0);
         GameObject& sel = ui.Node("SelectBg", t);
         ui.Sliced("Glow", sel.transform(), "frame_select", {0, 0}, {kCellW + 14, kCellH + 14}, 1);
         ui.Sliced("Card", sel.transform(), "panel_orange", {0, 0}, {kCellW, kCellH}, 2);
-        item.weaponSelectBg = &sel;
-        item.weaponIcon = &ui.Sprite("Icon", t, "gun_001", {0, 22}, {132, 112}, 3);
-        item.weaponLevelLabel =
+        item.selectBg = &sel;
+        item.icon = &ui.Sprite("Icon", t, "gun_001", {0, 22}, {132, 112}, 3);
+        item.levelLabel =
             &ui.Label("Level", t, "LV.0", {-14, 76}, {124, 28}, 22, Color::White(), 6, UILabel::Alignment::Left);
         GameObject& lock = ui.Node("Lock", t, {46, 62});
         ui.Sprite("Badge", lock.transform(), "circle", {0, 0}, {52, 52}, 4, Color::Hex("#1b2540"));
@@ -113,10 +114,10 @@ const Prefab* WeaponItemPrefab() {
         item.lockAnchor = &lock;
         item.inUseTag = &InUseTag(t);
         UIButton& buy = ui.Button(
-            "UpgradeButton", t, "button_yellow", "", {0, -62}, {144, 56}, 0, [&item] { item.ButtonUpOrUnlockWeapon(); },
+            "UpgradeButton", t, "button_yellow", "", {0, -62}, {144, 56}, 0, [&item] { item.ButtonUpgradeOrUnlock(); },
             3);
         ui.Sprite("Coin", buy.transform(), "coin", {-46, 3}, {34, 34}, 4);
-        item.coinLabel = &ui.Label("Price", buy.transform(), "0", {16, 3}, {88, 32}, 26, Color::White(), 6);
+        item.priceLabel = &ui.Label("Price", buy.transform(), "0", {16, 3}, {88, 32}, 26, Color::White(), 6);
         item.lockSpriteColor = Color(0.25f, 0.28f, 0.36f, 1.f);
     }});
 }

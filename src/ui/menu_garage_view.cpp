@@ -6,9 +6,8 @@
 #include "progress/data_manager.h"
 #include "services/prefab_manager.h"
 #include "ui/menu_panel.h"
-#include "ui/ui_car_item.h"
+#include "ui/garage_item.h"
 #include "ui/ui_mode_car.h"
-#include "ui/ui_weapon_item.h"
 
 namespace td {
 
@@ -17,14 +16,13 @@ namespace {
 // Four columns 172 apart from −258, rows 200 apart downwards.
 Vector3 GridPosition(size_t i) { return Vector3(float(i % 4) * 172.f - 258.f, float(i / 4) * -200.f, 0.f); }
 
-template <typename Item>
-Item* MakeItem(const Prefab* prefab, Transform* anchor, size_t i) {
+GarageItem* MakeItem(const Prefab* prefab, Transform* anchor, size_t i) {
     if (!prefab || !anchor) return nullptr;
     GameObject* go = Instantiate(*prefab, kVec3Zero, Quaternion(1.f, 0.f, 0.f, 0.f), anchor);
     if (!go) return nullptr;
     go->transform().SetLocalScale(Vector3(1.f));
     go->transform().SetLocalPosition(GridPosition(i));
-    return go->GetComponent<Item>();
+    return go->GetComponent<GarageItem>();
 }
 
 }  // namespace
@@ -40,24 +38,27 @@ void MenuGarageView::InitCarScrollView() {
     // The grids are built once, from the catalogue.
     PrefabManager* pm = &Require<PrefabManager>(*this);
     if (!carUIItems.empty()) return;
-    for (size_t i = 0; i < pm->playerPrefabs.size(); ++i) {
-        UICarItem* item = MakeItem<UICarItem>(carItemTemplate, carScrollAnchor, i);
-        if (!item) continue;
-        item->garage = this;
-        item->InitCarItem(pm->playerPrefabs[i].id);
-        carUIItems.push_back(item);
-    }
+    std::vector<std::string> ids;
+    for (const PlayerData& car : pm->playerPrefabs) ids.push_back(car.id);
+    FillGrid(GarageItem::Kind::Car, ids, carItemTemplate, carScrollAnchor, carUIItems);
 }
 
 void MenuGarageView::InitWeaponScrollView() {
     PrefabManager* pm = &Require<PrefabManager>(*this);
     if (!weaponUIItems.empty()) return;
-    for (size_t i = 0; i < pm->weaponPrefabs.size(); ++i) {
-        UIWeaponItem* item = MakeItem<UIWeaponItem>(weaponItemTemplate, weaponScrollAnchor, i);
+    std::vector<std::string> ids;
+    for (const GunData& gun : pm->weaponPrefabs) ids.push_back(gun.id);
+    FillGrid(GarageItem::Kind::Gun, ids, weaponItemTemplate, weaponScrollAnchor, weaponUIItems);
+}
+
+void MenuGarageView::FillGrid(GarageItem::Kind kind, const std::vector<std::string>& ids, const Prefab* prefab,
+                              Transform* anchor, std::vector<GarageItem*>& items) {
+    for (size_t i = 0; i < ids.size(); ++i) {
+        GarageItem* item = MakeItem(prefab, anchor, i);
         if (!item) continue;
         item->garage = this;
-        item->InitWeaponItem(pm->weaponPrefabs[i].id);
-        weaponUIItems.push_back(item);
+        item->Init(kind, ids[i]);
+        items.push_back(item);
     }
 }
 
@@ -84,10 +85,9 @@ void MenuGarageView::SwitchGarageModeWeapon() {
 }
 
 void MenuGarageView::UpdateInUseTags() {
-    for (UICarItem* item : carUIItems)
-        if (item) item->UpdateInUseTag();
-    for (UIWeaponItem* item : weaponUIItems)
-        if (item) item->UpdateInUseTag();
+    for (const auto* grid : {&carUIItems, &weaponUIItems})
+        for (GarageItem* item : *grid)
+            if (item) item->UpdateInUseTag();
 }
 
 void MenuGarageView::UpdateAttribute(const std::string& carID) {
@@ -102,19 +102,14 @@ void MenuGarageView::UpdateAttribute(const std::string& carID) {
     }
 }
 
-void MenuGarageView::ResetCarUIItemSelect() {
-    for (UICarItem* item : carUIItems)
-        if (item) item->SelectItemUI(false);
+void MenuGarageView::ClearSelection(GarageItem::Kind kind) {
+    for (GarageItem* item : kind == GarageItem::Kind::Car ? carUIItems : weaponUIItems)
+        if (item) item->ShowSelected(false);
 }
 
 void MenuGarageView::UpdateCarUIItemSelect() {
-    for (UICarItem* item : carUIItems)
-        if (item) item->UpdateItemUI();
-}
-
-void MenuGarageView::ResetWeaponUIItemSelect() {
-    for (UIWeaponItem* item : weaponUIItems)
-        if (item && item->weaponSelectBg) item->weaponSelectBg->SetActive(false);
+    for (GarageItem* item : carUIItems)
+        if (item) item->ShowSelected(item->inUse());
 }
 
 void MenuGarageView::Toast(const std::string& text) {

@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "ui/garage_item.h"
 
 namespace td {
 
 class MenuPanel;
-class UICarItem;
 class UILabel;
 class UIModeCar;
 class UISlider;
-class UIWeaponItem;
 struct Prefab;
 
 class MenuGarageView : public Behaviour {
@@ -36,8 +35,9 @@ public:
     GameObject* contentWeapon = nullptr;
     Transform* carScrollAnchor = nullptr;
     Transform* weaponScrollAnchor = nullptr;
-    std::vector<UICarItem*> carUIItems;
-    std::vector<UIWeaponItem*> weaponUIItems;
+    // The cards of the two grids, in catalogue order.
+    std::vector<GarageItem*> carUIItems;
+    std::vector<GarageItem*> weaponUIItems;
     const Prefab* carItemTemplate = nullptr;
     const Prefab* weaponItemTemplate = nullptr;
 
@@ -52,13 +52,19 @@ public:
     void SwitchGarageModeCar();
     void SwitchGarageModeWeapon();
     void UpdateAttribute(const std::string& carID);
-    void ResetCarUIItemSelect();
+    // Every card of one grid without its highlight.
+    void ClearSelection(GarageItem::Kind kind);
+    // The car cards as the profile now stands (after a box paid chips), the highlight back on
+    // the car in use.
     void UpdateCarUIItemSelect();
-    void ResetWeaponUIItemSelect();
     // Moves the "in use" tags to the current car and gun.
     void UpdateInUseTags();
     // A line on the menu's toast.
     void Toast(const std::string& text);
+
+private:
+    void FillGrid(GarageItem::Kind kind, const std::vector<std::string>& ids, const Prefab* prefab,
+                  Transform* anchor, std::vector<GarageItem*>& items);
 };
 
 }  // namespace td

@@ -36,8 +36,7 @@
 #include "ui/option_rows.h"
 #include "ui/quit_panel.h"
 #include "ui/setting_panel.h"
-#include "ui/ui_car_item.h"
-#include "ui/ui_weapon_item.h"
+#include "ui/garage_item.h"
 
 namespace td {
 namespace {
@@ -276,9 +275,9 @@ struct Screens {
         if (screen.y <= screen.x) return;
         std::vector<const UIWidget*> items;
         if (cars)
-            for (const UICarItem* item : p.menu->garage->carUIItems) items.push_back(item->GetComponent<UIWidget>());
+            for (const GarageItem* item : p.menu->garage->carUIItems) items.push_back(item->GetComponent<UIWidget>());
         else
-            for (const UIWeaponItem* item : p.menu->garage->weaponUIItems) items.push_back(item->GetComponent<UIWidget>());
+            for (const GarageItem* item : p.menu->garage->weaponUIItems) items.push_back(item->GetComponent<UIWidget>());
         ASSERT_FALSE(items.empty());
         for (const UIWidget* item : items)
             for (const UINode& n : nodes) {

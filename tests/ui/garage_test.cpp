@@ -26,9 +26,8 @@
 #include "ui/menu_battle_view.h"
 #include "ui/menu_garage_view.h"
 #include "ui/turn_button.h"
-#include "ui/ui_car_item.h"
+#include "ui/garage_item.h"
 #include "ui/ui_mode_car.h"
-#include "ui/ui_weapon_item.h"
 #include "ui/upgrade_panel.h"
 
 namespace td {
@@ -75,8 +74,8 @@ struct GarageFixture {
         fakes.log->Clear();
     }
     DataManager& dm() { return *DataManager::Instance; }
-    UICarItem& Car(int n) { return *menu->garage->carUIItems.at(size_t(n - 1)); }
-    UIWeaponItem& Gun(int n) { return *menu->garage->weaponUIItems.at(size_t(n - 1)); }
+    GarageItem& Car(int n) { return *menu->garage->carUIItems.at(size_t(n - 1)); }
+    GarageItem& Gun(int n) { return *menu->garage->weaponUIItems.at(size_t(n - 1)); }
     CarLevelDataConfigItem& CarLevel(int n, int level) {
         return config.carDataConfig.items.at(size_t(n - 1)).levels.at(size_t(level));
     }
@@ -120,9 +119,9 @@ TEST(Garage, GridsHoldTheCatalogueInFourColumns) {
         EXPECT_FLOAT_EQ(p.y, c.y) << c.index;
     }
     EXPECT_FLOAT_EQ(f.menu->garage->weaponUIItems[3]->transform().localPosition().x, 258.f);
-    for (int n = 1; n <= 9; ++n) EXPECT_EQ(f.Car(n).carId, "00" + std::to_string(n));
-    EXPECT_EQ(f.Car(3).carIcon->spriteName, "car_003");
-    EXPECT_EQ(f.Gun(4).weaponIcon->spriteName, "gun_004");
+    for (int n = 1; n <= 9; ++n) EXPECT_EQ(f.Car(n).id, "00" + std::to_string(n));
+    EXPECT_EQ(f.Car(3).icon->spriteName, "car_003");
+    EXPECT_EQ(f.Gun(4).icon->spriteName, "gun_004");
     // Building again adds nothing: the grids are made once.
     f.menu->garage->InitGarage();
     EXPECT_EQ(f.menu->garage->carUIItems.size(), 9u);
@@ -173,29 +172,29 @@ TEST(Garage, LockedCarShowsItsChipsGreyAndLocked) {
     f.CarLevel(2, 0).level_upgrade_cost_ticket = 10.f;
     f.SetChips("002", 7);
     f.menu->garage->UpdateCarUIItemSelect();
-    UICarItem& car = f.Car(2);
-    EXPECT_EQ(car.carChipNumLabel->text, "7/10");
-    EXPECT_FLOAT_EQ(car.carChipProgress->value(), 0.7f);
+    GarageItem& car = f.Car(2);
+    EXPECT_EQ(car.priceLabel->text, "7/10");
+    EXPECT_FLOAT_EQ(car.chipProgress->value(), 0.7f);
     EXPECT_EQ(car.chipProgressFg->spriteName, "jdt_04");
     EXPECT_EQ(car.buttonBg->spriteName, "button_carupgrade_gray");
     EXPECT_EQ(car.upgradeButton->GetComponent<UIButton>()->normalSprite, "button_carupgrade_gray");
-    EXPECT_EQ(car.buttonUpLabel->text, "unlock");
-    EXPECT_EQ(car.buttonUpLabel->color, car.cantUpButtonColor);
-    EXPECT_EQ(car.carLevelLabel->text, "LV.0");
+    EXPECT_EQ(car.buttonLabel->text, "unlock");
+    EXPECT_EQ(car.buttonLabel->color, car.cantUpButtonColor);
+    EXPECT_EQ(car.levelLabel->text, "LV.0");
     EXPECT_TRUE(car.lockAnchor->activeSelf());
-    EXPECT_EQ(car.carIcon->color, car.lockSpriteColor);
+    EXPECT_EQ(car.icon->color, car.lockSpriteColor);
 
     f.SetChips("002", 10);
     f.menu->garage->UpdateCarUIItemSelect();
     EXPECT_EQ(car.chipProgressFg->spriteName, "jdt_02");
     EXPECT_EQ(car.buttonBg->spriteName, "button_carupgrade");
-    EXPECT_EQ(car.buttonUpLabel->color, car.canUpButtonColor);
+    EXPECT_EQ(car.buttonLabel->color, car.canUpButtonColor);
     f.Car(2).ButtonUpgradeOrUnlock();
-    EXPECT_EQ(car.buttonUpLabel->text, "upgrade");
-    EXPECT_EQ(car.carLevelLabel->text, "LV.1");
+    EXPECT_EQ(car.buttonLabel->text, "upgrade");
+    EXPECT_EQ(car.levelLabel->text, "LV.1");
     EXPECT_FALSE(car.lockAnchor->activeSelf());
-    EXPECT_EQ(car.carIcon->color, Color::White());
-    EXPECT_TRUE(car.carSelectBg->activeSelf());
+    EXPECT_EQ(car.icon->color, Color::White());
+    EXPECT_TRUE(car.selectBg->activeSelf());
     EXPECT_EQ(ChipCostText(12.5f), "12.5");
 }
 
@@ -204,10 +203,10 @@ TEST(Garage, GunIsBoughtWithExactlyItsPrice) {
         SCOPED_TRACE(gold);
         GarageFixture f([gold](auto& prefs) { prefs.SetInt("Gold", gold); });
         f.GunLevel(3, 0).level_upgrade_coincost = 500;
-        f.Gun(3).UpdateItem();
-        EXPECT_EQ(f.Gun(3).coinLabel->text, "500");
+        f.Gun(3).Refresh();
+        EXPECT_EQ(f.Gun(3).priceLabel->text, "500");
         const int savesBefore = f.hw.prefs().saveCount;
-        f.Gun(3).ButtonUpOrUnlockWeapon();
+        f.Gun(3).ButtonUpgradeOrUnlock();
         const bool paid = gold >= 500;
         EXPECT_EQ(f.hw.prefs().saveCount - savesBefore, paid ? 1 : 0) << "one action, one save";
         EXPECT_EQ(DataManager::Gold(), paid ? 0 : 499);
@@ -219,8 +218,8 @@ TEST(Garage, GunIsBoughtWithExactlyItsPrice) {
         EXPECT_EQ(f.Sent("GetNewWeapon"), paid);
         EXPECT_EQ(f.Gun(3).lockAnchor->activeSelf(), !paid);
         // A bought gun is current, so the highlight moves to it; a refusal leaves it alone.
-        EXPECT_EQ(f.Gun(1).weaponSelectBg->activeSelf(), !paid);
-        EXPECT_EQ(f.Gun(3).weaponSelectBg->activeSelf(), paid);
+        EXPECT_EQ(f.Gun(1).selectBg->activeSelf(), !paid);
+        EXPECT_EQ(f.Gun(3).selectBg->activeSelf(), paid);
     }
 }
 
@@ -271,8 +270,8 @@ std::string Marks(const std::vector<Item*>& items, GameObject* Item::*highlight)
 
 TEST(Garage, OneHighlightAndOneInUseTagAfterEveryPurchase) {
     GarageFixture f([](auto& prefs) { prefs.SetInt("Gold", 1000); });
-    auto cars = [&] { return Marks(f.menu->garage->carUIItems, &UICarItem::carSelectBg); };
-    auto guns = [&] { return Marks(f.menu->garage->weaponUIItems, &UIWeaponItem::weaponSelectBg); };
+    auto cars = [&] { return Marks(f.menu->garage->carUIItems, &GarageItem::selectBg); };
+    auto guns = [&] { return Marks(f.menu->garage->weaponUIItems, &GarageItem::selectBg); };
     EXPECT_EQ(cars(), "#........|#........");
     EXPECT_EQ(guns(), "#...|#...");
 
@@ -285,7 +284,7 @@ TEST(Garage, OneHighlightAndOneInUseTagAfterEveryPurchase) {
 
     // Tapping a locked car highlights it but the tag stays on the car the next match takes;
     // upgrading the current car from there moves the highlight back to it.
-    f.Car(6).ButtonUICar();
+    f.Car(6).ButtonSelect();
     EXPECT_EQ(cars(), ".....#...|.#.......");
     f.CarLevel(2, 1).level_upgrade_cost_ticket = 0.f;
     f.Car(2).ButtonUpgradeOrUnlock();
@@ -294,34 +293,34 @@ TEST(Garage, OneHighlightAndOneInUseTagAfterEveryPurchase) {
     // Buying gun 2 equips it; a refused gun changes nothing.
     f.GunLevel(2, 0).level_upgrade_coincost = 400;
     f.GunLevel(4, 0).level_upgrade_coincost = 5000;
-    f.Gun(2).UpdateItem();
-    f.Gun(4).UpdateItem();
-    f.Gun(2).ButtonUpOrUnlockWeapon();
+    f.Gun(2).Refresh();
+    f.Gun(4).Refresh();
+    f.Gun(2).ButtonUpgradeOrUnlock();
     EXPECT_EQ(guns(), ".#..|.#..");
-    f.Gun(4).ButtonUpOrUnlockWeapon();
+    f.Gun(4).ButtonUpgradeOrUnlock();
     EXPECT_EQ(guns(), ".#..|.#..");
-    f.Gun(3).ButtonUIWeapon();  // locked: highlighted, not equipped
+    f.Gun(3).ButtonSelect();  // locked: highlighted, not equipped
     EXPECT_EQ(guns(), "..#.|.#..");
 }
 
 TEST(Garage, TappingLockedItemsHighlightsWithoutSelecting) {
     GarageFixture f;
-    f.Car(5).ButtonUICar();
-    EXPECT_TRUE(f.Car(5).carSelectBg->activeSelf());
-    EXPECT_FALSE(f.Car(1).carSelectBg->activeSelf());
+    f.Car(5).ButtonSelect();
+    EXPECT_TRUE(f.Car(5).selectBg->activeSelf());
+    EXPECT_FALSE(f.Car(1).selectBg->activeSelf());
     EXPECT_EQ(DataManager::CurrentPlayerId(), "001");
     EXPECT_EQ(GarageFixture::Shown(f.menu->garage->garageModeCar), "Car_001");
 
-    f.Gun(2).ButtonUIWeapon();
-    EXPECT_TRUE(f.Gun(2).weaponSelectBg->activeSelf());
-    EXPECT_FALSE(f.Gun(1).weaponSelectBg->activeSelf());
+    f.Gun(2).ButtonSelect();
+    EXPECT_TRUE(f.Gun(2).selectBg->activeSelf());
+    EXPECT_FALSE(f.Gun(1).selectBg->activeSelf());
     EXPECT_EQ(DataManager::CurrentWeaponId(), "001");
 
     // Owned items do become current, and the showrooms follow at once.
     f.dm().carLevelData["005"] = 2;
     f.dm().gunLevelData["002"] = 1;
-    f.Car(5).ButtonUICar();
-    f.Gun(2).ButtonUIWeapon();
+    f.Car(5).ButtonSelect();
+    f.Gun(2).ButtonSelect();
     EXPECT_EQ(DataManager::CurrentPlayerId(), "005");
     EXPECT_EQ(DataManager::CurrentWeaponId(), "002");
     EXPECT_EQ(GarageFixture::Shown(f.menu->battle->battleModeCar), "Car_005");
@@ -339,10 +338,10 @@ TEST(Garage, OpeningABoxRefreshesEveryCarItem) {
     for (int n = 2; n <= 9; ++n) f.SetChips("00" + std::to_string(n), n + 3);
     f.menu->garage->UpdateCarUIItemSelect();
     for (int n = 2; n <= 9; ++n) {
-        EXPECT_EQ(f.Car(n).carChipNumLabel->text, std::to_string(n + 3) + "/10") << n;
+        EXPECT_EQ(f.Car(n).priceLabel->text, std::to_string(n + 3) + "/10") << n;
         EXPECT_EQ(f.Car(n).buttonBg->spriteName, n + 3 >= 10 ? "button_carupgrade" : "button_carupgrade_gray") << n;
     }
-    EXPECT_TRUE(f.Car(1).carSelectBg->activeSelf());
+    EXPECT_TRUE(f.Car(1).selectBg->activeSelf());
 }
 
 TEST(Garage, TheWheelBringsTheLastRowOfCarsIntoView) {
