@@ -88,7 +88,7 @@ void InstallRenderModes(const td::AppSetup& setup) {
         // Only a running match keeps the full frame rate with nobody touching anything.
         c.idleAllowed = [] {
             td::GameManager* gm = td::GameManager::Instance.get();
-            return !gm || gm->mGameState != td::E_GameState::RunGame;
+            return !gm || gm->match.mGameState != td::E_GameState::RunGame;
         };
         c.quitRequested = [] { return Application::quitRequested(); };
         int code = td::RunWindow(world, c);

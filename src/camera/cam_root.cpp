@@ -7,13 +7,13 @@ namespace td {
 
 void CamRoot::Start() {
     Register(*this);
-    if (MatchState::current && MatchState::current->mPlayer) player = MatchState::current->mPlayer;
+    if (MatchState* match = Find<MatchState>(*this); match && match->mPlayer) player = match->mPlayer;
     currentSize = targetSize = startSize;
     if (Camera* cam = Camera::main()) cam->orthographicSize = currentSize;
 }
 
 void CamRoot::LateUpdate() {
-    MatchState* gm = MatchState::current;
+    MatchState* gm = Find<MatchState>(*this);
     if (!gm || gm->mGameState != E_GameState::RunGame) return;
     if (Camera* cam = Camera::main()) {
         currentSize = cam->orthographicSize;

@@ -65,7 +65,7 @@ void CameraManager::UpdateCameraInMenu() {
 }
 
 void CameraManager::OnUpdateCamera() {
-    MatchState* gm = MatchState::current;
+    MatchState* gm = Find<MatchState>(*this);
     Camera* camera = mCamera.get();
     if (!camera || !gm || !gm->mPlayer) return;
     if (!target) target = &gm->mPlayer->transform();
@@ -79,7 +79,7 @@ void CameraManager::OnUpdateCamera() {
 }
 
 void CameraManager::LateUpdate() {
-    MatchState* gm = MatchState::current;
+    MatchState* gm = Find<MatchState>(*this);
     E_GameState state = gm ? gm->mGameState : E_GameState::ReadyGame;
     // Back in the menu after a match: head for the menu view rather than the spot where the
     // player's car last stood.

@@ -60,7 +60,7 @@ void SceneryFader::LateUpdate() {
     if (!gameObject().world().drawing()) return;
     Camera* cam = mCamera.get();
     if (!cam) cam = Camera::main();
-    MatchState* gm = MatchState::current;
+    MatchState* gm = Find<MatchState>(*this);
     const CarController* car = gm ? gm->mPlayer.get() : nullptr;
     const bool looking = cam && car && cam->isActiveAndEnabled();
     Vector3 eye{0.f}, carCentre{0.f}, carHalf{0.f};

@@ -30,7 +30,7 @@ void CarAutopilot::OnDisable() {
 
 void CarAutopilot::Update() {
     GameManager* gm = GameManager::Instance;
-    CarController* self = gm ? gm->mPlayer.get() : nullptr;
+    CarController* self = gm ? gm->match.mPlayer.get() : nullptr;
     if (!self || self->isDead) {
         Input::SetAxisOverride("Horizontal", 0.f);
         Input::SetAxisOverride("Vertical", 0.f);
@@ -84,7 +84,7 @@ Vector3 CarAutopilot::ChooseDirection(CarController& self, CarHealth* health) {
         retargetTimer_ = 1.f;
         target_.reset();
         float best = std::numeric_limits<float>::max();
-        for (const GameCarData& car : gm->carsInGame) {
+        for (const GameCarData& car : gm->match.carsInGame) {
             CarController* c = car.controller.get();
             if (!c || c == &self || c->isDead) continue;
             if (std::fabs(c->transform().position().y - at.y) > 4.f) continue;  // not on our floor

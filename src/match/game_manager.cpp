@@ -22,12 +22,12 @@ namespace td {
 
 void GameManager::Awake() {
     Instance = this;
-    MatchState::current = this;
+    gameObject().world().SetService<MatchState>(&match);
     DeathReferee::current = &referee;
     // A death in the match: the killer's credit, the player's kill for analytics, then the rules.
     deaths_ = CarHealth::died.Connect([this](const CarDeath& death) {
         if (death.killer) {
-            GameCarAddKillNumByID(death.killer->gameId);
+            match.GameCarAddKillNumByID(death.killer->gameId);
             if (!death.killer->isAI && death.killer->gameId == kPlayerGameId)
                 Require<SDKManager>(*this).ReportGameEvent("Destroy1Car");
         }
@@ -39,7 +39,7 @@ void GameManager::Awake() {
 
 void GameManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
-    if (MatchState::current == this) MatchState::current = nullptr;
+    gameObject().world().RemoveService<MatchState>(&match);
     if (DeathReferee::current == &referee) DeathReferee::current = nullptr;
     CarHealth::died.Disconnect(deaths_);
 }
@@ -48,14 +48,14 @@ void GameManager::OnDestroy() {
 // A match
 
 void GameManager::StartNewGame() {
-    onMatchStarting.Emit();
-    carsInGame.clear();
+    match.onMatchStarting.Emit();
+    match.carsInGame.clear();
     StopClosingPhase();
-    stats = MatchStats{};
-    stats.retargets.reserve(16);
+    match.stats = MatchStats{};
+    match.stats.retargets.reserve(16);
     InitLevelData();
     InitPlayer();
-    onMatchStarted.Emit();
+    match.onMatchStarted.Emit();
     if (GameWorld* arena = currentGameWorld.get()) arena->StartSpawnHealth();
     if (countdown_) StopCoroutine(countdown_);
     countdown_ = 0;
@@ -69,11 +69,11 @@ Routine GameManager::Countdown() {
     static constexpr double kStepEnds[] = {1.2, 2.4, 3.6, 4.6};
     const double start = Time::time;
     for (int step = 3; step >= 0; --step) {
-        onCountdown.Emit(step);
+        match.onCountdown.Emit(step);
         co_await WaitForSeconds(float(std::max(0.0, start + kStepEnds[3 - step] - Time::time)));
     }
     countdown_ = 0;
-    onCountdown.Emit(-1);
+    match.onCountdown.Emit(-1);
     StartNewGameRun();
 }
 
@@ -81,13 +81,13 @@ void GameManager::StopCountdown() {
     if (!countdown_) return;
     StopCoroutine(countdown_);
     countdown_ = 0;
-    onCountdown.Emit(-1);
+    match.onCountdown.Emit(-1);
 }
 
 void GameManager::InitLevelData() {
-    gameStyle = E_GameStyle(Random::Range(0, 3));
-    if (fixedGameStyle) gameStyle = *fixedGameStyle;
-    ShowArena(size_t(gameStyle));
+    match.gameStyle = E_GameStyle(Random::Range(0, 3));
+    if (fixedGameStyle) match.gameStyle = *fixedGameStyle;
+    ShowArena(size_t(match.gameStyle));
 }
 
 void GameManager::ShowArena(size_t style) {
@@ -95,19 +95,24 @@ void GameManager::ShowArena(size_t style) {
         if (GameWorld* arena = gameWorlds[i].get()) arena->gameObject().SetActive(i == style);
     for (size_t i = 0; i < gameWorldLights.size(); ++i)
         if (GameObject* light = gameWorldLights[i].get()) light->SetActive(i == style);
-    currentGameWorld = style < gameWorlds.size() ? gameWorlds[style] : nullptr;
+    UseArena(style < gameWorlds.size() ? gameWorlds[style].get() : nullptr);
+}
+
+void GameManager::UseArena(GameWorld* arena) {
+    currentGameWorld = arena;
+    match.arena = arena;
 }
 
 void GameManager::InitPlayer() {
-    if (CarController* old = mPlayer.get()) Destroy(old->gameObject());
+    if (CarController* old = match.mPlayer.get()) Destroy(old->gameObject());
     const std::string carId = DataManager::CurrentPlayerId();
     CarController* car = Require<PrefabManager>(*this).GetPlayerObj<CarController>(carId);
-    mPlayer = car;
+    match.mPlayer = car;
     if (!car) {
         Debug::LogError("GameManager: no player car template for car " + carId);
         return;
     }
-    car->transform().SetParent(gameWorldTrans.get(), true);
+    car->transform().SetParent(match.gameWorldTrans.get(), true);
     car->transform().SetLocalScale(Vector3(1.f));
     GameWorld* arena = currentGameWorld.get();
     car->transform().SetPosition(arena ? arena->UseSpawnItem() : kVec3Zero);
@@ -120,17 +125,17 @@ void GameManager::InitPlayer() {
     record.gameCarName = DataManager::PlayerName();
     record.killNum = 0;
     record.controller = car;
-    carsInGame.push_back(std::move(record));
+    match.carsInGame.push_back(std::move(record));
 }
 
 void GameManager::StartNewGameRun() {
-    mGameState = E_GameState::RunGame;
+    match.mGameState = E_GameState::RunGame;
     Require<SDKManager>(*this).ReportGameEvent("GameMatchSuccess");
-    onMatchRunning.Emit();
+    match.onMatchRunning.Emit();
     StopClosingPhase();
     const Catalogue* catalogue = Find<Catalogue>(*this);
     const SuddenDeathConfig phase = catalogue ? catalogue->suddenDeath() : SuddenDeathConfig{};
-    damageDoublingSeconds = phase.damageDoublingSeconds;
+    match.damageDoublingSeconds = phase.damageDoublingSeconds;
     closingPhase_ = StartCoroutine(ClosingPhase(phase.startSeconds));
 }
 
@@ -143,29 +148,29 @@ Routine GameManager::ClosingPhase(float afterSeconds) {
 void GameManager::StopClosingPhase() {
     if (closingPhase_) StopCoroutine(closingPhase_);
     closingPhase_ = 0;
-    suddenDeath = false;
+    match.suddenDeath = false;
 }
 
 void GameManager::BeginSuddenDeath() {
     int alive = 0;
-    for (const GameCarData& car : carsInGame)
+    for (const GameCarData& car : match.carsInGame)
         if (car.controller && !car.controller->isDead) ++alive;
-    if (suddenDeath || mGameState != E_GameState::RunGame || alive < 2) return;
-    suddenDeath = true;
-    suddenDeathStartedAt = Time::time;
-    stats.suddenDeathAt = Time::time;
-    onSuddenDeath.Emit();
+    if (match.suddenDeath || match.mGameState != E_GameState::RunGame || alive < 2) return;
+    match.suddenDeath = true;
+    match.suddenDeathStartedAt = Time::time;
+    match.stats.suddenDeathAt = Time::time;
+    match.onSuddenDeath.Emit();
 }
 
 void GameManager::GamePreOver(bool success) {
     // A match ends once: a car dying after the end (a bullet still in flight) must not show
     // and pay the result screen a second time.
-    if (mGameState == E_GameState::OverGame) return;
+    if (match.mGameState == E_GameState::OverGame) return;
     StopCountdown();
-    mGameState = E_GameState::OverGame;
+    match.mGameState = E_GameState::OverGame;
     if (closingPhase_) StopCoroutine(closingPhase_);
     closingPhase_ = 0;
-    onMatchPreOver.Emit(success);
+    match.onMatchPreOver.Emit(success);
     DelayAction(0.8f, [this, success] { GameOver(success); });
 }
 
@@ -173,20 +178,20 @@ void GameManager::GameOver(bool success) {
     lastResultSuccess_ = success;
     ++resultsShown_;
     Settle(success);
-    onMatchOver.Emit(success);
+    match.onMatchOver.Emit(success);
 }
 
 void GameManager::Settle(bool success) {
     MatchOutcome outcome;
     outcome.success = success;
-    outcome.rank = playerInGameRank;
-    const GameCarData* me = GetGameCarDataByID(kPlayerGameId);
+    outcome.rank = match.playerInGameRank;
+    const GameCarData* me = match.GetGameCarDataByID(kPlayerGameId);
     outcome.kills = me ? me->killNum : 0;
     outcome.playerName = DataManager::PlayerName();
     // The podium places the player did not take, in the order the referee filled them.
     const std::vector<std::string>* rankIds = OpponentRoster::current ? &OpponentRoster::current->RankIds() : nullptr;
     for (size_t k = 0; k < outcome.others.size(); ++k) {
-        const GameCarData* other = rankIds && k < rankIds->size() ? GetGameCarDataByID((*rankIds)[k]) : nullptr;
+        const GameCarData* other = rankIds && k < rankIds->size() ? match.GetGameCarDataByID((*rankIds)[k]) : nullptr;
         if (other) outcome.others[k] = {other->gameCarName, other->killNum, false};
     }
 
@@ -201,41 +206,18 @@ void GameManager::Settle(bool success) {
 
 void GameManager::GameReset() {
     StopCountdown();
-    onResetStarting.Emit();
-    mGameState = E_GameState::ReadyGame;
+    match.onResetStarting.Emit();
+    match.mGameState = E_GameState::ReadyGame;
     StopClosingPhase();
-    if (CarController* player = mPlayer.get())
+    if (CarController* player = match.mPlayer.get())
         if (auto* health = player->GetComponent<CarHealth>()) health->DestroySelf();
-    ResetGameWorldAllSpawn();
-    onMatchReset.Emit();
+    match.ResetGameWorldAllSpawn();
+    match.onMatchReset.Emit();
     DataManager::goldChangeShown.Emit(DataManager::Gold());
 }
 
 // ---------------------------------------------------------------------------------------------
 // The drawn arena
 
-Vector3 GameManager::UseGameWorldSpawn() {
-    GameWorld* arena = currentGameWorld.get();
-    return arena ? arena->UseSpawnItem() : kVec3Zero;
-}
-
-void GameManager::ResetGameWorldAllSpawn() {
-    if (GameWorld* arena = currentGameWorld.get()) arena->ResetAllSpawnItems();
-}
-
-const std::vector<SpawnItem*>& GameManager::GetGameWorldSpawnItems() const {
-    const GameWorld* arena = currentGameWorld.get();
-    return arena ? arena->spawnItems : MatchState::GetGameWorldSpawnItems();
-}
-
-Vector2 GameManager::GameWorldHalfSize() const {
-    const GameWorld* arena = currentGameWorld.get();
-    return arena ? arena->halfSize : Vector2(0.f);
-}
-
-const std::vector<WayPoint*>& GameManager::GetGameWorldPoint() const {
-    const GameWorld* arena = currentGameWorld.get();
-    return arena ? arena->wayPointItems : MatchState::GetGameWorldPoint();
-}
 
 }  // namespace td

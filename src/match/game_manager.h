@@ -22,9 +22,13 @@ class MenuPanel;
 class GamePanel;
 class EndPanel;
 
-class GameManager : public MatchState {
+class GameManager : public Behaviour {
 public:
     static inline ServiceRef<GameManager> Instance;
+
+    // The running match as the rest of the game reads it; registered with this manager's world
+    // while it is awake.
+    MatchState match;
 
     // When set, every match plays this arena (the draw still happens, so the rest of a seeded
     // run is the same); headless runs set it from the command line.
@@ -62,11 +66,9 @@ public:
 
     // What the last match paid, worked out once when it ended (settled is false before any).
     const MatchSettlement& settlement() const { return settlement_; }
-    Vector3 UseGameWorldSpawn() override;
-    void ResetGameWorldAllSpawn();
-    const std::vector<SpawnItem*>& GetGameWorldSpawnItems() const override;
-    const std::vector<WayPoint*>& GetGameWorldPoint() const override;
-    Vector2 GameWorldHalfSize() const override;
+    // Makes `arena` the drawn one, for the match manager and the match state alike (tests place
+    // an arena of their own this way).
+    void UseArena(GameWorld* arena);
 
 
     // How many times a match end reached the result screen, and with which outcome last.

@@ -6,24 +6,6 @@
 
 namespace td {
 
-Vector3 GameWorld::UseSpawnItem() {
-    const int n = int(spawnItems.size());
-    const int start = Random::Range(0, n);
-    for (int i = 0; i < n; ++i) {
-        SpawnItem* item = spawnItems[size_t((start + i) % n)];
-        if (item && item->canSpawn) {
-            item->canSpawn = false;
-            return item->transform().position();
-        }
-    }
-    return kVec3Zero;
-}
-
-void GameWorld::ResetAllSpawnItems() {
-    for (SpawnItem* item : spawnItems)
-        if (item) item->canSpawn = true;
-}
-
 void GameWorld::StartSpawnHealth() {
     if (spawnHealthRoutine_) StopCoroutine(spawnHealthRoutine_);
     spawnHealthRoutine_ = 0;
@@ -59,7 +41,7 @@ Routine GameWorld::SpawnHealth() {
     for (;;) {
         GameManager* gm = GameManager::Instance;
         // Sudden death brings no more pickups.
-        if (!gm || gm->mGameState != E_GameState::RunGame || gm->suddenDeath) co_return;
+        if (!gm || gm->match.mGameState != E_GameState::RunGame || gm->match.suddenDeath) co_return;
         for (SpawnItem* item : spawnItems) {
             if (!item || item->transform().childCount() > 0) continue;
             if (Random::Range(0, 10) < 5 && healthPrefab) {

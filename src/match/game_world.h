@@ -5,23 +5,14 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "state/match_state.h"
 
 namespace td {
 
-class SpawnItem;
-class WayPoint;
-
-class GameWorld : public Behaviour {
+// Its markers (spawn points, waypoints, the floor's size) are the ones the match state shows.
+class GameWorld : public ArenaMarkers {
 public:
-    std::vector<SpawnItem*> spawnItems;
-    std::vector<WayPoint*> wayPointItems;
     const Prefab* healthPrefab = nullptr;
-    // Half the floor inside the walls, x and z; zero when unknown.
-    Vector2 halfSize{0.f};
-
-    // A free spawn point's world position, now marked used; the origin when none is free.
-    Vector3 UseSpawnItem();
-    void ResetAllSpawnItems();
     // (Re)starts this arena's pickup routine.
     void StartSpawnHealth();
 

@@ -39,7 +39,7 @@ void Health::OnTriggerEnter(Collider& other) {
         if (auto* r = meshFilter->GetComponent<MeshRenderer>()) r->SetEnabled(false);
     float volume = 0.f;
     if (GameManager* gm = GameManager::Instance)
-        if (CarController* player = gm->mPlayer.get())
+        if (CarController* player = gm->match.mPlayer.get())
             volume = VolumeAtDistance(glm::length(player->transform().position() - transform().position()));
     if (auto* source = GetComponent<AudioSource>()) {
         source->volume = volume;

@@ -19,21 +19,21 @@ std::string AliveId(const OpponentRoster& roster, int index) {
 
 void MatchReferee::CarDestroyed(CarController& car) {
     OpponentRoster* roster = OpponentRoster::current;
-    const bool matchOver = match_.mGameState == E_GameState::OverGame;
+    const bool matchOver = match_.match.mGameState == E_GameState::OverGame;
 
     if (car.isAI) {
         // The last two computer cars take the podium places behind the winner as they fall.
         if (roster && !matchOver && roster->AliveCount() <= 2) roster->RankIds().push_back(car.carGameId);
         if (roster) roster->RemoveAlive(car);
         if (roster && roster->AliveCount() == 0 && !matchOver) {
-            match_.playerInGameRank = 1;
+            match_.match.playerInGameRank = 1;
             match_.GamePreOver(true);
         }
         return;
     }
     if (matchOver) return;
     const int left = roster ? roster->AliveCount() : 0;
-    match_.playerInGameRank = left + 1;
+    match_.match.playerInGameRank = left + 1;
     match_.GamePreOver(false);
     if (roster && left == 2) {
         std::vector<std::string>& rank = roster->RankIds();

@@ -65,8 +65,8 @@ public:
         player->carTypeId = "003";
         player->carGameId = kPlayerGameId;
         player->transform().SetPosition({0.f, 0.2f, 0.f});
-        gm->mPlayer = player;
-        gm->carsInGame.push_back({kPlayerGameId, DataManager::PlayerName(), 0, player});
+        gm->match.mPlayer = player;
+        gm->match.carsInGame.push_back({kPlayerGameId, DataManager::PlayerName(), 0, player});
         player->gameObject().AddComponent<ScriptedStick>();
 
         // The other models parked along the right of the track.
@@ -82,7 +82,7 @@ public:
             parked->transform().SetPositionAndRotation({9.f + float(n % 2) * 6.f, 0.2f, 4.f + float(n) * 7.f},
                                                         Quat::Euler(0.f, -60.f, 0.f));
             static const char* names[] = {"Muriel", "Castro", "Murdock", "Wesley", "Yolanda", "Sweety", "Jerome", "Magical"};
-            gm->carsInGame.push_back({gameId, names[(n - 1) % 8], 0, parked});
+            gm->match.carsInGame.push_back({gameId, names[(n - 1) % 8], 0, parked});
         }
 
         if (auto* view = GameObject::Find("Main Camera")) view->GetComponent<ChaseView>()->target = &player->transform();
@@ -127,9 +127,9 @@ void BuildDriveScenario(World& world) {
 
     GameObject& gmGo = world.CreateGameObject("GameManager");
     auto& gm = gmGo.AddComponent<GameManager>();
-    gm.healthBarTransform = &barRoot.transform();
-    gm.gameStyle = E_GameStyle::StyleGrass;
-    gm.mGameState = E_GameState::RunGame;
+    gm.match.healthBarTransform = &barRoot.transform();
+    gm.match.gameStyle = E_GameStyle::StyleGrass;
+    gm.match.mGameState = E_GameState::RunGame;
 
     GameObject& setup = world.CreateGameObject("DriveSetup");
     setup.AddComponent<DriveSetup>();

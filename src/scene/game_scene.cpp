@@ -166,23 +166,23 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     GameObject& managerGo = world.CreateGameObject("GameManager");
     GameManager& gm = managerGo.AddComponent<GameManager>();
     managerGo.AddComponent<StartupAnalytics>();
-    gm.healthBarTransform = &barsGo.transform();
-    gm.gameWorldTrans = &carsGo.transform();
+    gm.match.healthBarTransform = &barsGo.transform();
+    gm.match.gameWorldTrans = &carsGo.transform();
     gm.gameWorlds.assign(worlds.begin(), worlds.end());
     gm.gameWorldLights.assign(lights.begin(), lights.end());
-    gm.edgeArrowTrans = &arrowsGo.transform();
+    gm.match.edgeArrowTrans = &arrowsGo.transform();
     // The opponents are parented under it, at the world's origin.
     CarAIManager& opponents = BuildCarAIManager(world);
     // The camera turns to the match and the opponents take the arena once the player's car
     // stands on it; the opponents leave as the match is cleared away, before the menu shows.
     const Ref<CameraManager> directorRef = &director;
     const Ref<CarAIManager> opponentsRef = &opponents;
-    gm.onMatchStarted.Connect([&gm, directorRef, opponentsRef] {
+    gm.match.onMatchStarted.Connect([&gm, directorRef, opponentsRef] {
         if (directorRef)
-            if (CarController* player = gm.mPlayer.get()) directorRef->SwitchToGame(player->transform().position(), true);
+            if (CarController* player = gm.match.mPlayer.get()) directorRef->SwitchToGame(player->transform().position(), true);
         if (opponentsRef) opponentsRef->InitAICar();
     });
-    gm.onMatchReset.Connect([opponentsRef] {
+    gm.match.onMatchReset.Connect([opponentsRef] {
         if (opponentsRef) opponentsRef->ResetAICars();
     });
     // The menu's backdrop follows the graphics quality; a match shows the arena whole. Back from
@@ -191,10 +191,10 @@ void BuildGameScene(World& world, const GameSceneData& data) {
     MenuBackdrop& backdrop = directorGo.AddComponent<MenuBackdrop>();
     backdrop.camera = &cam;
     const Ref<MenuBackdrop> backdropRef(&backdrop);
-    gm.onMatchStarting.Connect([backdropRef] {
+    gm.match.onMatchStarting.Connect([backdropRef] {
         if (backdropRef) backdropRef->inMenu = false;
     });
-    gm.onMatchReset.Connect([&gm, backdropRef, directorRef] {
+    gm.match.onMatchReset.Connect([&gm, backdropRef, directorRef] {
         if (backdropRef) backdropRef->inMenu = true;
         gm.ShowArena(kMenuArena);
         if (directorRef) directorRef->SwitchToMenu(true);

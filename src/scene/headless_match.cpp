@@ -150,10 +150,10 @@ MatchRecord PlayOneMatch(World& world, GameManager& gm, uint64_t seed, const Mat
     int frames = 0;
 
     gm.StartNewGame();
-    r.arena = ArenaName(gm.gameStyle);
+    r.arena = ArenaName(gm.match.gameStyle);
     r.finished = StepUntil(world, [&] { return gm.resultsShown() > resultsBefore; }, options.maxMatchSeconds, frames);
 
-    for (const GameCarData& car : gm.carsInGame)
+    for (const GameCarData& car : gm.match.carsInGame)
         if (car.gameCarId != "000" && car.controller && !car.controller->isDead) ++r.opponentsLeft;
     if (r.finished) {
         // What the match paid, as the match manager settled it.
@@ -166,13 +166,13 @@ MatchRecord PlayOneMatch(World& world, GameManager& gm, uint64_t seed, const Mat
     } else {
         // Stopped at the time cap: nothing was settled. The player is still driving among the
         // cars left, which is its rank (the match state still holds an earlier match's).
-        const GameCarData* player = gm.GetGameCarDataByID("000");
+        const GameCarData* player = gm.match.GetGameCarDataByID("000");
         r.kills = player ? player->killNum : 0;
         r.playerRank = r.opponentsLeft + 1;
     }
     r.simulatedSeconds = Time::time - started;
 
-    const MatchStats& stats = gm.stats;
+    const MatchStats& stats = gm.match.stats;
     r.recoveryLongest = stats.recoveryLongest;
     r.recoveryTotal = stats.recoveryTotal;
     r.recoveries = stats.recoveries;

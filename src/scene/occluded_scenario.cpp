@@ -47,12 +47,12 @@ public:
         // Away from the camera, on the ground.
         const Vector3 away = Vec3::Normalized(Vector3(-director->offset.x, 0.f, -director->offset.z));
         const Vector3 at = tree->position() + away * 3.4f + Vector3(0.f, 0.3f, 0.f);
-        car->transform().SetParent(gm->gameWorldTrans.get(), true);
+        car->transform().SetParent(gm->match.gameWorldTrans.get(), true);
         car->transform().SetPositionAndRotation(at, Quat::LookRotation(away));
         car->carTypeId = carId;
         car->carGameId = kPlayerGameId;
-        gm->mPlayer = car;
-        gm->carsInGame.push_back({kPlayerGameId, DataManager::PlayerName(), 0, car});
+        gm->match.mPlayer = car;
+        gm->match.carsInGame.push_back({kPlayerGameId, DataManager::PlayerName(), 0, car});
         director->SwitchToGame(at, true);
     }
 };

@@ -555,32 +555,32 @@ void WirePanels(GameManager& gm, const PanelRefs& panels) {
     const Ref<GamePanel> hud = panels.game;
     const Ref<EndPanel> result = panels.end;
     const Ref<MenuPanel> menu = panels.menu;
-    gm.onMatchStarting.Connect([hud, menu] {
+    gm.match.onMatchStarting.Connect([hud, menu] {
         if (menu) menu->Hide(false);
         if (hud) hud->Show(false);
     });
-    gm.onCountdown.Connect([hud](int step) {
+    gm.match.onCountdown.Connect([hud](int step) {
         if (hud) hud->ShowCountdown(step);
     });
-    gm.onMatchRunning.Connect([hud] {
+    gm.match.onMatchRunning.Connect([hud] {
         if (hud) hud->OnMatchRunning();
     });
     const Ref<GameManager> match = &gm;
     // Connected after the opponents take the arena, so the count is the match's own.
-    gm.onMatchStarted.Connect([hud] {
+    gm.match.onMatchStarted.Connect([hud] {
         if (hud) hud->ShowCarsLeft();
     });
-    gm.onSuddenDeath.Connect([hud] {
+    gm.match.onSuddenDeath.Connect([hud] {
         if (hud) hud->ShowSuddenDeath();
     });
-    gm.onMatchOver.Connect([hud, result, match](bool) {
+    gm.match.onMatchOver.Connect([hud, result, match](bool) {
         if (hud) hud->Hide(false);
         if (result && match) result->Show(match->settlement());
     });
-    gm.onResetStarting.Connect([result] {
+    gm.match.onResetStarting.Connect([result] {
         if (result) result->Hide(false);
     });
-    gm.onMatchReset.Connect([menu] {
+    gm.match.onMatchReset.Connect([menu] {
         if (menu) menu->Show(false);
     });
 }
@@ -663,13 +663,13 @@ void RegisterPanelScenarios() {
                              script.At(kStartTap + kCountdownFrames + 60, [] {
                                  GameManager* gm = GameManager::Instance;
                                  if (!gm) return;
-                                 for (int i = 0; i < 4; ++i) gm->GameCarAddKillNumByID(kPlayerGameId);
+                                 for (int i = 0; i < 4; ++i) gm->match.GameCarAddKillNumByID(kPlayerGameId);
                                  if (OpponentRoster* roster = OpponentRoster::current) {
                                      auto& ids = roster->RankIds();
                                      for (const char* id : {"007", "004"})
-                                         if (ids.size() < 2 && gm->GetGameCarDataByID(id)) ids.push_back(id);
+                                         if (ids.size() < 2 && gm->match.GetGameCarDataByID(id)) ids.push_back(id);
                                  }
-                                 gm->playerInGameRank = 1;
+                                 gm->match.playerInGameRank = 1;
                                  gm->GamePreOver(true);
                              });
                          },
@@ -691,7 +691,7 @@ void RegisterPanelScenarios() {
                              });
                              script.At(kFight + 120, [] {
                                  if (GameManager* gm = GameManager::Instance) {
-                                     gm->playerInGameRank = 5;
+                                     gm->match.playerInGameRank = 5;
                                      gm->GamePreOver(false);
                                  }
                              });

@@ -70,7 +70,7 @@ CarController* PlaceCar(PrefabManager& templates, GameManager& gm, WeaponsScript
     if (car->carBodyTrigger)
         if (auto* id = car->carBodyTrigger->GetComponent<UnderAttack>()) id->SetUnderAttackGameId(gameId);
     car->transform().SetPositionAndRotation(at, Quat::Euler(0.f, yaw, 0.f));
-    gm.carsInGame.push_back({gameId, name, 0, car});
+    gm.match.carsInGame.push_back({gameId, name, 0, car});
     if (auto* fire = car->GetComponent<CarFireControl>()) Destroy(fire);
     if (gunId) script.gunners.emplace_back(car, gunId);
     return car;
@@ -107,8 +107,8 @@ void BuildWeaponsScenario(World& world) {
 
     GameObject& gmGo = world.CreateGameObject("GameManager");
     auto& gm = gmGo.AddComponent<GameManager>();
-    gm.healthBarTransform = &barRoot.transform();
-    gm.mGameState = E_GameState::RunGame;
+    gm.match.healthBarTransform = &barRoot.transform();
+    gm.match.mGameState = E_GameState::RunGame;
 
     PrefabManager* templates = world.FindObjectOfType<PrefabManager>();
     if (!templates) return;

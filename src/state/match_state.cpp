@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "state/spawn_item.h"
+
 namespace td {
 
 void MatchStats::AddRecovery(double seconds) {
@@ -35,16 +37,48 @@ void MatchState::GameCarAddKillNumByID(const std::string& gameCarID) {
     if (GameCarData* d = GetGameCarDataByID(gameCarID)) ++d->killNum;
 }
 
+Vector3 ArenaMarkers::UseSpawnItem() {
+    const int n = int(spawnItems.size());
+    const int start = Random::Range(0, n);
+    for (int i = 0; i < n; ++i) {
+        SpawnItem* item = spawnItems[size_t((start + i) % n)];
+        if (item && item->canSpawn) {
+            item->canSpawn = false;
+            return item->transform().position();
+        }
+    }
+    return kVec3Zero;
+}
+
+void ArenaMarkers::ResetAllSpawnItems() {
+    for (SpawnItem* item : spawnItems)
+        if (item) item->canSpawn = true;
+}
+
 const std::vector<SpawnItem*>& MatchState::GetGameWorldSpawnItems() const {
     static const std::vector<SpawnItem*> none;
-    return none;
+    const ArenaMarkers* drawn = arena.get();
+    return drawn ? drawn->spawnItems : none;
 }
 
 const std::vector<WayPoint*>& MatchState::GetGameWorldPoint() const {
     static const std::vector<WayPoint*> none;
-    return none;
+    const ArenaMarkers* drawn = arena.get();
+    return drawn ? drawn->wayPointItems : none;
 }
 
-Vector3 MatchState::UseGameWorldSpawn() { return kVec3Zero; }
+Vector3 MatchState::UseGameWorldSpawn() {
+    ArenaMarkers* drawn = arena.get();
+    return drawn ? drawn->UseSpawnItem() : kVec3Zero;
+}
+
+void MatchState::ResetGameWorldAllSpawn() {
+    if (ArenaMarkers* drawn = arena.get()) drawn->ResetAllSpawnItems();
+}
+
+Vector2 MatchState::GameWorldHalfSize() const {
+    const ArenaMarkers* drawn = arena.get();
+    return drawn ? drawn->halfSize : Vector2(0.f);
+}
 
 }  // namespace td

@@ -1,5 +1,4 @@
-// What the match manager tells the rest of the game: the match state (from its base), the arena
-// drawn, the player's car, the match records, the drawn arena's spawn points and waypoints, the
+// What the match manager tells the rest of the game: the match state, the arena drawn, the player's car, the match records, the drawn arena's spawn points and waypoints, the
 // containers new cars, bars and arrows hang under, and the signals it raises at each step of a
 // match. Cars, guns and the camera read it; only the match manager writes it, and the scene
 // connects the screens, the camera and the opponents to its signals.
@@ -10,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
@@ -54,11 +53,25 @@ struct GameCarData {
     Ref<CarController> controller;
 };
 
-class MatchState : public Behaviour {
+// The markers of one arena that the match's readers use: its spawn points, the waypoints the
+// computer drivers steer to and the size of its floor. The arena itself (src/match `GameWorld`)
+// builds on it.
+class ArenaMarkers : public Behaviour {
 public:
-    // The match of the running scene; set while its match manager is awake.
-    static inline ServiceRef<MatchState> current;
+    std::vector<SpawnItem*> spawnItems;
+    std::vector<WayPoint*> wayPointItems;
+    // Half the floor inside the walls, x and z; zero when unknown.
+    Vector2 halfSize{0.f};
 
+    // A free spawn point's world position, now marked used; the origin when none is free.
+    Vector3 UseSpawnItem();
+    void ResetAllSpawnItems();
+};
+
+// A plain state, owned by the match manager (`GameManager::match`) and registered with its world
+// while the manager lives, where the cars, guns and camera find it (`Find<MatchState>(*this)`).
+class MatchState {
+public:
     E_GameState mGameState = E_GameState::ReadyGame;
     E_GameStyle gameStyle = E_GameStyle::StyleGrass;
     Ref<CarController> mPlayer;
@@ -66,6 +79,8 @@ public:
     Ref<Transform> healthBarTransform;
     Ref<Transform> gameWorldTrans;
     Ref<Transform> edgeArrowTrans;
+    // The drawn arena (an object of the scene); empty while none is drawn.
+    Ref<ArenaMarkers> arena;
     std::vector<GameCarData> carsInGame;
     int playerInGameRank = 1;
     MatchStats stats;
@@ -94,12 +109,13 @@ public:
 
     // The drawn arena's spawn points and waypoints (no copies: drivers ask on every
     // re-targeting); empty lists when no arena is drawn.
-    virtual const std::vector<SpawnItem*>& GetGameWorldSpawnItems() const;
-    virtual const std::vector<WayPoint*>& GetGameWorldPoint() const;
+    const std::vector<SpawnItem*>& GetGameWorldSpawnItems() const;
+    const std::vector<WayPoint*>& GetGameWorldPoint() const;
     // A free spawn point's world position, now marked used; the origin when none is free.
-    virtual Vector3 UseGameWorldSpawn();
+    Vector3 UseGameWorldSpawn();
+    void ResetGameWorldAllSpawn();
     // Half the drawn arena's floor inside its walls (x, z); zero when unknown.
-    virtual Vector2 GameWorldHalfSize() const { return Vector2(0.f); }
+    Vector2 GameWorldHalfSize() const;
 };
 
 }  // namespace td

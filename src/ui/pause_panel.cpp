@@ -25,7 +25,7 @@ bool PauseKeyPress::Read() {
 
 bool PausePanel::CanPause() const {
     const GameManager* gm = GameManager::Instance;
-    return gm && gm->mGameState != E_GameState::OverGame && gamePanel && gamePanel->gameObject().activeInHierarchy();
+    return gm && gm->match.mGameState != E_GameState::OverGame && gamePanel && gamePanel->gameObject().activeInHierarchy();
 }
 
 void PausePanel::Pause() {
@@ -86,7 +86,7 @@ void PausePanel::ButtonLeaveYes() {
     if (!gm) return;
     // Left during the countdown: the match must not start running after it has ended.
     gm->StopCountdown();
-    CarController* player = gm->mPlayer.get();
+    CarController* player = gm->match.mPlayer.get();
     if (!player || player->isDead) return;
     if (CarHealth* health = player->GetComponent<CarHealth>()) health->Hurt(health->health + 1.f, nullptr);
 }

@@ -24,11 +24,15 @@ TD_STATIC_RESET([] { CarAIControl::_timeLastAIFinished = 0.f; });
 namespace {
 
 // The match state as the drivers see it: no match manager means nothing is running.
-bool MatchIdle() {
-    return !MatchState::current || MatchState::current->mGameState == E_GameState::ReadyGame;
+bool MatchIdle(const Component& driver) {
+    const MatchState* match = Find<MatchState>(driver);
+    return !match || match->mGameState == E_GameState::ReadyGame;
 }
 
-CarController* PlayerCar() { return MatchState::current ? MatchState::current->mPlayer.get() : nullptr; }
+CarController* PlayerCar(const Component& driver) {
+    const MatchState* match = Find<MatchState>(driver);
+    return match ? match->mPlayer.get() : nullptr;
+}
 
 // One ray of the sensing fan.
 struct SenseRay {
@@ -84,7 +88,7 @@ void CarAIControl::Awake() {
 }
 
 void CarAIControl::Update() {
-    if (MatchIdle()) return;
+    if (MatchIdle(*this)) return;
     // The path is planned from where the car stands: the navigator rides at the car's origin.
     if (navigatorObject) navigatorObject->transform().SetLocalPosition(kVec3Zero);
     UpdateEdgeTip();
@@ -92,7 +96,7 @@ void CarAIControl::Update() {
 
 void CarAIControl::FixedUpdate() {
     if (carController && carController->isDead) TrackRecovery(true);
-    if (MatchIdle() || !carController || carController->isDead) return;
+    if (MatchIdle(*this) || !carController || carController->isDead) return;
     Targeting();
     float pathSteer = 0.f;
     if (Navigation(pathSteer)) SteerAndRecover(pathSteer);
@@ -111,21 +115,21 @@ void CarAIControl::Targeting() {
         SetTimeLastAIFinished(now);
         lastRetargetTime_ = Time::time;
         TargetIfAny(GetNearCarNow());
-        if (MatchState::current && carController) MatchState::current->stats.AddRetarget(carController->carGameId);
+        if (MatchState* match = Find<MatchState>(*this); match && carController) match->stats.AddRetarget(carController->carGameId);
     }
-    CarController* player = PlayerCar();
+    CarController* player = PlayerCar(*this);
     CarAIManager* manager = Find<CarAIManager>(*this);
     if (player && manager && manager->NavigatePlayerNum() == 0 && IsNearPlayer() && carHealth &&
         carHealth->health >= 0.1f * carHealth->healthMax)
         waypointsContainer = &player->transform();
     // Sudden death: every computer car goes for the nearest car, whoever it is.
-    if (MatchState::current && MatchState::current->suddenDeath)
+    if (const MatchState* match = Find<MatchState>(*this); match && match->suddenDeath)
         if (Transform* nearest = NearestCar()) waypointsContainer = nearest;
 }
 
 Vector3 CarAIControl::HuntPoint(Transform& target) const {
     Vector3 at = target.position();
-    if (!MatchState::current || !MatchState::current->suddenDeath) return at;
+    if (const MatchState* match = Find<MatchState>(*this); !match || !match->suddenDeath) return at;
     // Two cars each chasing where the other is only circle each other with every shot behind:
     // in sudden death a driver heads for where its quarry will be when it gets there.
     const Rigidbody* body = target.gameObject().GetComponent<Rigidbody>();
@@ -149,7 +153,7 @@ Transform* CarAIControl::NearestCar() {
             best = d;
         }
     };
-    consider(PlayerCar());
+    consider(PlayerCar(*this));
     if (CarAIManager* manager = Find<CarAIManager>(*this))
         for (const Ref<CarAIControl>& ref : manager->playerAIs)
             if (CarAIControl* other = ref.get()) consider(other->carController);
@@ -194,7 +198,7 @@ Transform* CarAIControl::GetNearCarNow() {
 }
 
 bool CarAIControl::IsNearPlayer() {
-    CarController* player = PlayerCar();
+    CarController* player = PlayerCar(*this);
     CarAIManager* manager = Find<CarAIManager>(*this);
     if (!player) return false;
     const Vector3 target = player->transform().position();
@@ -209,8 +213,9 @@ bool CarAIControl::IsNearPlayer() {
 }
 
 Transform* CarAIControl::GetTheSafeWayPoint() {
-    if (!MatchState::current) return nullptr;
-    const std::vector<WayPoint*>& points = MatchState::current->GetGameWorldPoint();
+    const MatchState* match = Find<MatchState>(*this);
+    if (!match) return nullptr;
+    const std::vector<WayPoint*>& points = match->GetGameWorldPoint();
     const Vector3 here = transform().position();
     // Counted first, then drawn, so the draw needs no list of its own.
     int far = 0;
@@ -239,7 +244,7 @@ Transform* CarAIControl::GetTheSafeWayPoint() {
 
 bool CarAIControl::Navigation(float& pathSteer) {
     if (!waypointsContainer) {
-        CarController* player = PlayerCar();
+        CarController* player = PlayerCar(*this);
         if (!player) return false;
         if (carHealth && carHealth->IsLowHealth())
             TargetIfAny(GetTheSafeWayPoint());
@@ -307,7 +312,7 @@ void CarAIControl::TrackRecovery(bool wasRecovering) {
     const bool recovering = brakeInput != 0.f && !(carController && carController->isDead);
     if (recovering && recoveringSince_ < 0.0) recoveringSince_ = Time::time;
     if (!recovering && wasRecovering && recoveringSince_ >= 0.0) {
-        if (MatchState::current) MatchState::current->stats.AddRecovery(Time::time - recoveringSince_);
+        if (MatchState* match = Find<MatchState>(*this)) match->stats.AddRecovery(Time::time - recoveringSince_);
         recoveringSince_ = -1.0;
     }
 }
@@ -352,7 +357,7 @@ void CarAIControl::SteerAndRecover(float pathSteer) {
             EndRecovery();
         } else if (recoveryTime_ >= kGiveUpSeconds) {
             if (auto* rescue = GetComponent<OutOfBounds>()) rescue->Rescue();
-            if (MatchState::current) ++MatchState::current->stats.recoveryRescues;
+            if (MatchState* match = Find<MatchState>(*this)) ++match->stats.recoveryRescues;
             EndRecovery();
         } else {
             // Backing off the wall, then on at full throttle; the body turns until the nose is clear.
@@ -460,7 +465,8 @@ void CarAIControl::SetEdgeTip(const Color& color) {
     GameObject* tip = Instantiate(*edgeTipPrefab);
     if (!tip) return;
     edgeTipObj = tip;
-    Transform* container = MatchState::current ? MatchState::current->edgeArrowTrans.get() : nullptr;
+    const MatchState* match = Find<MatchState>(*this);
+    Transform* container = match ? match->edgeArrowTrans.get() : nullptr;
     tip->transform().SetParent(container, false);
     if (UIWidget* image = tip->GetComponent<UIWidget>()) image->color = color;
 }
@@ -468,7 +474,7 @@ void CarAIControl::SetEdgeTip(const Color& color) {
 void CarAIControl::UpdateEdgeTip() {
     // Only the picture reads the arrow; the first drawn frame puts it in place at once.
     if (!gameObject().world().drawing()) return;
-    CarController* player = PlayerCar();
+    CarController* player = PlayerCar(*this);
     if (!player || !isShowEdgeTip) return;
     Camera* cam = Camera::main();
     if (!cam) return;

@@ -32,7 +32,7 @@ void CarAIManager::InitAICar() {
     const int start = Random::Range(0, nameCount);
     gameCarRankId.clear();
 
-    MatchState* gm = MatchState::current;
+    MatchState* gm = Find<MatchState>(*this);
     for (int i = 0; i < carAIMaxNums; ++i) {
         const std::string name = names[size_t((start + i) % nameCount)];
         const std::string id = models[size_t(Random::Range(0, int(models.size())))];
@@ -104,7 +104,7 @@ void CarAIManager::ResetAICars() {
 }
 
 int CarAIManager::NavigatePlayerNum() const {
-    MatchState* gm = MatchState::current;
+    MatchState* gm = Find<MatchState>(*this);
     CarController* player = gm ? gm->mPlayer.get() : nullptr;
     if (!player) return 0;
     const Transform* target = &player->transform();

@@ -27,8 +27,8 @@ void CarController::Start() {
     m_CurrentTorque = m_FullTorqueOverAllWheels - (m_TractionControl * m_FullTorqueOverAllWheels);
 
     // Without a match manager (a bare test scene) the template's own switches stand.
-    if (MatchState::current) {
-        const int style = int(MatchState::current->gameStyle);
+    if (const MatchState* match = Find<MatchState>(*this)) {
+        const int style = int(match->gameStyle);
         for (size_t i = 0; i < trailEffects.size(); ++i)
             if (trailEffects[i]) trailEffects[i]->SetActive(int(i) == style);
     }

@@ -31,7 +31,8 @@ void CarHealth::InitUI() {
     HealthBar* bar = Require<PrefabManager>(*this).GetHealthBarObject<HealthBar>();
     healthBar = bar;
     if (bar) {
-        Transform* container = MatchState::current ? MatchState::current->healthBarTransform.get() : nullptr;
+        const MatchState* match = Find<MatchState>(*this);
+        Transform* container = match ? match->healthBarTransform.get() : nullptr;
         bar->transform().SetParent(container, false);
         bar->transform().SetLocalPosition(kVec3Zero);
         bar->transform().SetLocalRotation(kQuatIdentity);
@@ -41,7 +42,7 @@ void CarHealth::InitUI() {
     health = healthMax;
     if (!bar || !bar->carName || !controller) return;
     if (controller->isAI) {
-        bar->carName->SetText(RecordName(MatchState::current, controller->carGameId));
+        bar->carName->SetText(RecordName(Find<MatchState>(*this), controller->carGameId));
         bar->carName->color = Color(0.1f, 0.14f, 0.24f, 1.f);
         bar->carName->outlineColor = Color(1.f, 1.f, 1.f, 0.85f);
     } else {
@@ -61,9 +62,10 @@ void CarHealth::Hurt(float damage, CarController* hitCar) {
 }
 
 void CarHealth::Hurt(float damage, const std::optional<CarId>& hitCar) {
-    if (MatchState::current) damage *= MatchState::current->DamageScale();
+    MatchState* match = Find<MatchState>(*this);
+    if (match) damage *= match->DamageScale();
     health -= damage;
-    if (hitCar && MatchState::current) MatchState::current->stats.damageDealt += double(damage);
+    if (hitCar && match) match->stats.damageDealt += double(damage);
     ShowHealth();
     if (health > 0.f || !controller || controller->isDead) return;
 
@@ -77,7 +79,7 @@ void CarHealth::Hurt(float damage, const std::optional<CarId>& hitCar) {
 
 std::pair<const std::string&, const std::string&> CarHealth::KillFeedNames(const CarDeath& death) {
     static const std::string kNone;
-    MatchState* match = MatchState::current;
+    MatchState* match = Find<MatchState>(death.car);
     return {death.killer ? RecordName(match, death.killer->gameId) : kNone, RecordName(match, death.car.carGameId)};
 }
 
@@ -91,7 +93,7 @@ int CarHealth::CarsLeft() {
 
 void CarHealth::Heal(int add) {
     health += float(add);
-    if (MatchState::current) MatchState::current->stats.damageHealed += double(add);
+    if (MatchState* match = Find<MatchState>(*this)) match->stats.damageHealed += double(add);
     ShowHealth();
 }
 

@@ -21,7 +21,7 @@ float CarUserControl::SteeringFor(float horizontal, float vertical) const {
 
 void CarUserControl::FixedUpdate() {
     // Without a match manager (a bare driving scene) nothing holds the car back.
-    if (MatchState::current && MatchState::current->mGameState == E_GameState::ReadyGame) return;
+    if (const MatchState* match = Find<MatchState>(*this); match && match->mGameState == E_GameState::ReadyGame) return;
 
     horizontalInput = Input::GetAxis("Horizontal");
     verticalInput = Input::GetAxis("Vertical");

@@ -19,14 +19,14 @@ void OutOfBounds::Update() {
         if (!health || health->health <= 0.f) return;
         wrecked_ = true;
         Debug::LogWarning(Concat(gameObject().name(), " left the arena and is wrecked"));
-        if (MatchState::current) ++MatchState::current->stats.carsLeftArena;
+        if (MatchState* match = Find<MatchState>(*this)) ++match->stats.carsLeftArena;
         health->Hurt(health->health + 1.f, nullptr);
         return;
     }
     CarController* car = GetComponent<CarController>();
     if (!car || car->isDead) return;
     // Squeezed through a wall by another car: back inside at once, before it can fall.
-    if (MatchState* gm = MatchState::current) {
+    if (MatchState* gm = Find<MatchState>(*this)) {
         const Vector2 half = gm->GameWorldHalfSize();
         const Vector3 at = transform().position();
         if (half.x > 0.f && (std::fabs(at.x) > half.x + kWallSlack || std::fabs(at.z) > half.y + kWallSlack)) {
@@ -48,7 +48,7 @@ void OutOfBounds::Update() {
 
 void OutOfBounds::Rescue() {
     stranded_ = 0.f;
-    MatchState* gm = MatchState::current;
+    MatchState* gm = Find<MatchState>(*this);
     if (!gm) return;
     const Vector3 at = transform().position();
     SpawnItem* best = nullptr;

@@ -58,7 +58,7 @@ void Bullet::OnTriggerEnter(Collider& other) {
     if (other.CompareTag("UnderAttack") && !isFriend) {
         hitObject = &other.gameObject();
         ShowHitEffect();
-        if (MatchState::current) ++MatchState::current->stats.shotsHit;
+        if (MatchState* match = Find<MatchState>(*this)) ++match->stats.shotsHit;
         if (auto* health = other.GetComponentInParent<CarHealth>()) health->Hurt(mAttackDamage, owner_);
         ReturnToPool();
     }

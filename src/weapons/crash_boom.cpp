@@ -14,7 +14,7 @@ void CrashBoom::OnEnable() {
 Routine CrashBoom::PlaySoundLater() {
     co_await WaitForSeconds(kSoundDelay);
     if (auto* source = GetComponent<AudioSource>()) {
-        source->volume = ShotVolume(transform().position());
+        source->volume = ShotVolume(*this);
         source->Play();
     }
 }

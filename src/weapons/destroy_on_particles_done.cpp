@@ -20,7 +20,7 @@ void DestroyOnParticlesDone::OnEnable() {
     if (boomAudios.empty() || !source_) return;
     DelayAction(kSoundDelay, [this] {
         source_->clip = boomAudios[size_t(Random::Range(0, int(boomAudios.size())))];
-        const float v = 1.f - DistanceFromPlayer(transform().position()) / 50.f;
+        const float v = 1.f - DistanceFromPlayer(*this) / 50.f;
         source_->volume = v > 0.f ? v * 0.9f : 0.f;
         source_->Play();
     });

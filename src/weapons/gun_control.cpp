@@ -40,8 +40,9 @@ void GunControl::Awake() {
     _timeLastAIFinished = float(Time::time);
 }
 
-bool GunControl::MatchRunning() {
-    return MatchState::current && MatchState::current->mGameState == E_GameState::RunGame;
+bool GunControl::MatchRunning() const {
+    const MatchState* match = Find<MatchState>(*this);
+    return match && match->mGameState == E_GameState::RunGame;
 }
 
 void GunControl::Update() {
@@ -141,7 +142,7 @@ void GunControl::Fire() {
         // No pool, or a pool that yields nothing: this muzzle stays quiet this volley.
         GameObject* shot = (pooler && mBullet) ? pooler->GetPooledGameObject(mBullet->name) : nullptr;
         if (!shot) continue;
-        if (MatchState::current) ++MatchState::current->stats.shotsFired;
+        if (MatchState* match = Find<MatchState>(*this)) ++match->stats.shotsFired;
         const Vector3 from = muzzle->position();
         const Vector3 dir = aim ? aim->transform().position() - from : muzzle->forward();
         shot->transform().SetPosition(from);
@@ -153,7 +154,7 @@ void GunControl::Fire() {
         }
 
         if (audio_) {
-            audio_->volume = ShotVolume(transform().position());
+            audio_->volume = ShotVolume(*this);
             audio_->Play();
         }
         if (auto* own = muzzle->gameObject().GetComponent<AudioSource>()) own->Play();

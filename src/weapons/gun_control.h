@@ -53,7 +53,7 @@ public:
     void Fire();
 
 private:
-    static bool MatchRunning();
+    bool MatchRunning() const;
     // The game id on the owner's body trigger; empty when it has none.
     const std::string* OwnGameId() const;
     // The owner's body trigger (it carries the own game id); nullptr when it has none.

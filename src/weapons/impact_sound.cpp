@@ -18,7 +18,7 @@ void ImpactSound::LateUpdate() {
     if (!pending_) return;
     pending_ = false;
     if (!source_) return;
-    const float volume = ShotVolume(transform().position());
+    const float volume = ShotVolume(*this);
     if (volume <= 0.f) return;
     source_->volume = volume;
     source_->Play();

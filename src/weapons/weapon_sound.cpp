@@ -7,13 +7,14 @@
 
 namespace td {
 
-float DistanceFromPlayer(const Vector3& at) {
-    MatchState* gm = MatchState::current;
+float DistanceFromPlayer(const Component& source) {
+    const Vector3 at = source.transform().position();
+    MatchState* gm = Find<MatchState>(source);
     CarController* player = gm ? gm->mPlayer.get() : nullptr;
     if (!player) return 0.f;
     return Vec3::Distance(player->transform().position(), at);
 }
 
-float ShotVolume(const Vector3& at) { return std::max(1.f - DistanceFromPlayer(at) / 50.f, 0.f); }
+float ShotVolume(const Component& source) { return std::max(1.f - DistanceFromPlayer(source) / 50.f, 0.f); }
 
 }  // namespace td

@@ -2,14 +2,14 @@
 // is folded into the volume by hand.
 #pragma once
 
-#include "engine/core/math.h"
+#include "engine/core/component.h"
 
 namespace td {
 
-// Distance from the player's car to `at`; 0 when there is no player's car.
-float DistanceFromPlayer(const Vector3& at);
+// Distance from the player's car of `source`'s world to `source`; 0 when there is no player's car.
+float DistanceFromPlayer(const Component& source);
 
 // max(1 − d / 50, 0) with d the distance from the player's car.
-float ShotVolume(const Vector3& at);
+float ShotVolume(const Component& source);
 
 }  // namespace td

@@ -52,7 +52,7 @@ struct CameraFixture {
         car->AddComponent<SphereCollider>();
         body = &car->AddComponent<Rigidbody>();
         body->SetUseGravity(false);
-        gm->mPlayer = &car->AddComponent<CarController>();
+        gm->match.mPlayer = &car->AddComponent<CarController>();
     }
 };
 
@@ -84,7 +84,7 @@ TEST(CameraManager, ADestroyedCameraOrViewMarkerReadsAsAbsent) {
     EXPECT_NEAR(f.camera->transform().position().z, -20.f, 1e-4f) << "the target stays where it was";
     DestroyImmediate(&f.camera->gameObject());
     f.director->SwitchToGame({5, 0, 5}, true);
-    f.gm->mGameState = E_GameState::RunGame;
+    f.gm->match.mGameState = E_GameState::RunGame;
     f.hw.StepFrames(3);
     EXPECT_FALSE(f.director->mCamera);
 }
@@ -94,7 +94,7 @@ TEST(CameraManager, ChaseHoldsForAStillCarAndSnapsOnALongFrame) {
     f.MakeCar({30, 0, 30});
     f.hw.StepFrame();
     f.director->SwitchToGame(f.car->transform().position(), false);  // a new rotation to ease to
-    f.gm->mGameState = E_GameState::RunGame;
+    f.gm->match.mGameState = E_GameState::RunGame;
     Vector3 before = f.camera->transform().position();
     Quaternion rotationBefore = f.camera->transform().rotation();
     f.hw.StepFrames(10);
@@ -115,11 +115,11 @@ TEST(CameraManager, HoldsStillWhenTheMatchIsOverAndHeadsBackToTheMenuAfterTheRes
     CameraFixture f;
     f.MakeCar({30, 0, 30});
     f.director->SwitchToGame(f.car->transform().position(), true);
-    f.gm->mGameState = E_GameState::OverGame;
+    f.gm->match.mGameState = E_GameState::OverGame;
     Vector3 before = f.camera->transform().position();
     f.hw.StepFrames(20);
     EXPECT_EQ(f.camera->transform().position(), before);
-    f.gm->mGameState = E_GameState::ReadyGame;
+    f.gm->match.mGameState = E_GameState::ReadyGame;
     f.hw.StepSeconds(2.0);
     EXPECT_NEAR(f.camera->transform().position().z, -20.f, 0.05f);
 }

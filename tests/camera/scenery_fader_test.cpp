@@ -56,7 +56,7 @@ struct FadeFixture {
             car = &hw.Create("car");
             car->AddComponent<SphereCollider>();
             car->AddComponent<Rigidbody>().SetUseGravity(false);
-            gm->mPlayer = &car->AddComponent<CarController>();
+            gm->match.mPlayer = &car->AddComponent<CarController>();
         }
         car->transform().SetPosition(at);
         LookAt(at);

@@ -109,7 +109,7 @@ TEST(GameManager, EveryDrawLeavesOneArenaAndItsLightOn) {
     std::set<int> styles;
     for (int match = 0; match < 12; ++match) {
         f.gm->StartNewGame();
-        const int style = int(f.gm->gameStyle);
+        const int style = int(f.gm->match.gameStyle);
         styles.insert(style);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(f.gm->gameWorlds[size_t(i)]->gameObject().activeSelf(), i == style);
@@ -130,10 +130,10 @@ TEST(GameManager, ADestroyedArenaOrGoldLabelReadsAsAbsent) {
     DestroyImmediate(&f.gold->gameObject());
     f.gm->StartNewGame();
     EXPECT_FALSE(f.gm->currentGameWorld);
-    EXPECT_TRUE(f.gm->GetGameWorldSpawnItems().empty());
-    EXPECT_TRUE(f.gm->GetGameWorldPoint().empty());
-    ASSERT_TRUE(f.gm->mPlayer);
-    EXPECT_EQ(f.gm->mPlayer->transform().position(), kVec3Zero) << "no arena, no spawn point";
+    EXPECT_TRUE(f.gm->match.GetGameWorldSpawnItems().empty());
+    EXPECT_TRUE(f.gm->match.GetGameWorldPoint().empty());
+    ASSERT_TRUE(f.gm->match.mPlayer);
+    EXPECT_EQ(f.gm->match.mPlayer->transform().position(), kVec3Zero) << "no arena, no spawn point";
     // Gold is the profile's: stored without the counter that would have shown it.
     DataManager::AddGold(3);
     EXPECT_EQ(DataManager::Gold(), 3);
@@ -145,14 +145,14 @@ TEST(GameManager, ThePlayersCarStandsOnASpawnPointWithTheFirstRecord) {
     MatchFixture f;
     f.hw.StepFrame();
     for (int match = 0; match < 2; ++match) {
-        f.gm->carsInGame.push_back({"005", "Leftover", 3, {}});
-        Ref<CarController> before = f.gm->mPlayer;
+        f.gm->match.carsInGame.push_back({"005", "Leftover", 3, {}});
+        Ref<CarController> before = f.gm->match.mPlayer;
         const bool hadCar = bool(before);
         f.gm->StartNewGame();
-        CarController* car = f.gm->mPlayer.get();
+        CarController* car = f.gm->match.mPlayer.get();
         ASSERT_NE(car, nullptr);
-        ASSERT_EQ(f.gm->carsInGame.size(), 1u);
-        const GameCarData& rec = f.gm->carsInGame[0];
+        ASSERT_EQ(f.gm->match.carsInGame.size(), 1u);
+        const GameCarData& rec = f.gm->match.carsInGame[0];
         EXPECT_EQ(rec.gameCarId, "000");
         EXPECT_EQ(rec.gameCarName, DataManager::PlayerName());
         EXPECT_EQ(rec.killNum, 0);
@@ -160,7 +160,7 @@ TEST(GameManager, ThePlayersCarStandsOnASpawnPointWithTheFirstRecord) {
         EXPECT_EQ(car->carGameId, "000");
         EXPECT_EQ(car->carTypeId, DataManager::CurrentPlayerId());
         EXPECT_EQ(car->carBodyTrigger->GetComponent<UnderAttack>()->UnderAttackGameId(), "000");
-        EXPECT_EQ(car->transform().parent(), f.gm->gameWorldTrans);
+        EXPECT_EQ(car->transform().parent(), f.gm->match.gameWorldTrans);
         GameWorld& world = *f.gm->currentGameWorld;
         EXPECT_EQ(f.FreeSpawns(world), 11);
         bool onUsedSpawn = false;
@@ -172,39 +172,39 @@ TEST(GameManager, ThePlayersCarStandsOnASpawnPointWithTheFirstRecord) {
         if (hadCar) {
             EXPECT_FALSE(before);  // the earlier match's car is destroyed
         }
-        EXPECT_EQ(f.gm->GetGameWorldPoint().size(), 4u);
+        EXPECT_EQ(f.gm->match.GetGameWorldPoint().size(), 4u);
     }
 }
 
 TEST(GameManager, RecordLookupsMatchIdsExactly) {
     MatchFixture f;
-    f.gm->carsInGame = {{"000", "Me", 0, {}}, {"001", "Muriel", 0, {}}, {"001", "Twin", 0, {}}};
-    f.gm->GameCarAddKillNumByID("001");
-    f.gm->GameCarAddKillNumByID("01");
-    f.gm->GameCarAddKillNumByID("999");
-    EXPECT_EQ(f.gm->carsInGame[1].killNum, 1);
-    EXPECT_EQ(f.gm->carsInGame[2].killNum, 0);
-    EXPECT_EQ(f.gm->GetGameCarDataByID("001")->gameCarName, "Muriel");
-    EXPECT_EQ(f.gm->GetGameCarDataByID("1"), nullptr);
+    f.gm->match.carsInGame = {{"000", "Me", 0, {}}, {"001", "Muriel", 0, {}}, {"001", "Twin", 0, {}}};
+    f.gm->match.GameCarAddKillNumByID("001");
+    f.gm->match.GameCarAddKillNumByID("01");
+    f.gm->match.GameCarAddKillNumByID("999");
+    EXPECT_EQ(f.gm->match.carsInGame[1].killNum, 1);
+    EXPECT_EQ(f.gm->match.carsInGame[2].killNum, 0);
+    EXPECT_EQ(f.gm->match.GetGameCarDataByID("001")->gameCarName, "Muriel");
+    EXPECT_EQ(f.gm->match.GetGameCarDataByID("1"), nullptr);
 }
 
 TEST(GameManager, RunThenTheEndHoldsOverGameFor08SecondsBeforeTheResult) {
     MatchFixture f;
     f.hw.StepFrame();
     f.gm->StartNewGame();
-    EXPECT_EQ(f.gm->mGameState, E_GameState::ReadyGame);
+    EXPECT_EQ(f.gm->match.mGameState, E_GameState::ReadyGame);
     f.hw.StepSeconds(0.2);
     f.gm->StartNewGameRun();
-    EXPECT_EQ(f.gm->mGameState, E_GameState::RunGame);
+    EXPECT_EQ(f.gm->match.mGameState, E_GameState::RunGame);
     EXPECT_EQ(f.Events().back(), "GameMatchSuccess");
     f.gm->GamePreOver(true);
-    EXPECT_EQ(f.gm->mGameState, E_GameState::OverGame);
+    EXPECT_EQ(f.gm->match.mGameState, E_GameState::OverGame);
     f.hw.StepSeconds(0.75);
     EXPECT_EQ(f.gm->resultsShown(), 0);
     f.hw.StepSeconds(0.1);
     EXPECT_EQ(f.gm->resultsShown(), 1);
     EXPECT_TRUE(f.gm->lastResultSuccess());
-    EXPECT_EQ(f.gm->mGameState, E_GameState::OverGame);
+    EXPECT_EQ(f.gm->match.mGameState, E_GameState::OverGame);
 }
 
 TEST(GameManager, AMatchEndsOnceEvenWhenACarDiesAfterTheEnd) {
@@ -213,12 +213,12 @@ TEST(GameManager, AMatchEndsOnceEvenWhenACarDiesAfterTheEnd) {
     f.gm->StartNewGame();
     f.gm->StartNewGameRun();
     f.hw.StepFrame();
-    f.gm->playerInGameRank = 1;
+    f.gm->match.playerInGameRank = 1;
     f.gm->GamePreOver(true);
     // A bullet still in flight kills the player after the win: the kill counts, the result stays.
-    CarController* player = f.gm->mPlayer.get();
+    CarController* player = f.gm->match.mPlayer.get();
     ASSERT_NE(player, nullptr);
-    f.gm->carsInGame.push_back({"004", "Wesley", 0, {}});
+    f.gm->match.carsInGame.push_back({"004", "Wesley", 0, {}});
     CarController shooter;
     shooter.carGameId = "004";
     player->GetComponent<CarHealth>()->Hurt(10000.f, &shooter);
@@ -226,9 +226,9 @@ TEST(GameManager, AMatchEndsOnceEvenWhenACarDiesAfterTheEnd) {
     f.hw.StepSeconds(2.0);
     EXPECT_EQ(f.gm->resultsShown(), 1);
     EXPECT_TRUE(f.gm->lastResultSuccess());
-    EXPECT_EQ(f.gm->playerInGameRank, 1);
-    EXPECT_EQ(f.gm->GetGameCarDataByID("004")->killNum, 1);
-    EXPECT_FALSE(f.gm->mPlayer);  // still removed
+    EXPECT_EQ(f.gm->match.playerInGameRank, 1);
+    EXPECT_EQ(f.gm->match.GetGameCarDataByID("004")->killNum, 1);
+    EXPECT_FALSE(f.gm->match.mPlayer);  // still removed
 }
 
 TEST(GameManager, ResetRemovesTheCarFreesSpawnPointsAndShowsTheStoredGold) {
@@ -243,13 +243,13 @@ TEST(GameManager, ResetRemovesTheCarFreesSpawnPointsAndShowsTheStoredGold) {
     f.hw.StepSeconds(1.0);
     DataManager::SetGold(900);  // paid by the result screen
     f.gm->GameReset();
-    EXPECT_EQ(f.gm->mGameState, E_GameState::ReadyGame);
+    EXPECT_EQ(f.gm->match.mGameState, E_GameState::ReadyGame);
     EXPECT_EQ(f.FreeSpawns(world), 12);
     EXPECT_EQ(f.counter->shown(), 900);
     f.hw.StepSeconds(0.2);
-    EXPECT_FALSE(f.gm->mPlayer);
-    EXPECT_EQ(f.gm->gameWorldTrans->childCount(), 0);
-    EXPECT_EQ(f.gm->carsInGame.size(), 1u);  // kept for the result screen until the next match
+    EXPECT_FALSE(f.gm->match.mPlayer);
+    EXPECT_EQ(f.gm->match.gameWorldTrans->childCount(), 0);
+    EXPECT_EQ(f.gm->match.carsInGame.size(), 1u);  // kept for the result screen until the next match
 }
 
 TEST(GameManager, HapticsFollowTheVibrationSetting) {

@@ -60,7 +60,7 @@ struct PickupFixture {
             gm = &w.CreateGameObject("GameManager").AddComponent<GameManager>();
             gw = &testing::BuildTestArena(w, "Arena", 12, 0.f);
             gw->healthPrefab = HealthPickupPrefab();
-            gm->currentGameWorld = gw;
+            gm->UseArena(gw);
         });
     }
     CarHealth& Car(const Vector3& at) {
@@ -129,7 +129,7 @@ TEST(Health, PickupSoundFallsOffWithDistanceFromThePlayer) {
         if (c.distance >= 0.f) {
             GameObject& player = f.hw.Create("Player");
             player.transform().SetPosition(at + Vector3(0.f, 0.f, c.distance + 100.f));
-            f.gm->mPlayer = &player.AddComponent<CarController>();
+            f.gm->match.mPlayer = &player.AddComponent<CarController>();
             f.hw.StepFrame();
             player.transform().SetPosition(at + Vector3(c.distance, 0.f, 0.f));
         }
@@ -146,7 +146,7 @@ TEST(Health, PickupSoundFallsOffWithDistanceFromThePlayer) {
 TEST(Health, RoutineChecksEveryTenSecondsOnlyWhileTheMatchRuns) {
     {
         PickupFixture f;
-        f.gm->mGameState = E_GameState::RunGame;
+        f.gm->match.mGameState = E_GameState::RunGame;
         f.gw->StartSpawnHealth();
         f.hw.StepSeconds(9.9);
         EXPECT_EQ(f.Pickups(), 0);
@@ -159,10 +159,10 @@ TEST(Health, RoutineChecksEveryTenSecondsOnlyWhileTheMatchRuns) {
     {
         // A match over before the first check: no pickup, and the routine ends at that check.
         PickupFixture f;
-        f.gm->mGameState = E_GameState::RunGame;
+        f.gm->match.mGameState = E_GameState::RunGame;
         f.gw->StartSpawnHealth();
         f.hw.StepSeconds(5.0);
-        f.gm->mGameState = E_GameState::OverGame;
+        f.gm->match.mGameState = E_GameState::OverGame;
         f.hw.StepSeconds(5.2);
         EXPECT_EQ(f.Pickups(), 0);
         EXPECT_FALSE(f.gw->isSpawningHealth());
@@ -171,7 +171,7 @@ TEST(Health, RoutineChecksEveryTenSecondsOnlyWhileTheMatchRuns) {
 
 TEST(Health, RestartingOrSwitchingAnArenaOffLeavesAtMostOneRoutine) {
     PickupFixture f;
-    f.gm->mGameState = E_GameState::RunGame;
+    f.gm->match.mGameState = E_GameState::RunGame;
     const size_t before = f.hw.world().liveRoutineCount();
     f.gw->StartSpawnHealth();
     f.gw->StartSpawnHealth();

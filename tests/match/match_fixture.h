@@ -97,7 +97,7 @@ struct MatchFixture {
             manager.AddComponent<StartupAnalytics>();
             gm->gameWorlds.assign(worlds.begin(), worlds.end());
             gm->gameWorldLights.assign(lights.begin(), lights.end());
-            gm->gameWorldTrans = &cars.transform();
+            gm->match.gameWorldTrans = &cars.transform();
         });
     }
 

@@ -35,7 +35,7 @@ size_t Count(World& w) {
 
 int CarsAlive() {
     int n = 0;
-    for (const GameCarData& c : GameManager::Instance->carsInGame)
+    for (const GameCarData& c : GameManager::Instance->match.carsInGame)
         if (c.controller) ++n;
     return n;
 }

@@ -126,9 +126,9 @@ TEST(GameScene, EverySingletonIsReachableAndOneArenaStandsBehindTheMenu) {
     ASSERT_EQ(gm.gameWorlds.size(), 3u);
     ASSERT_EQ(gm.gameWorldLights.size(), 3u);
     EXPECT_NE(hw.world().FindObjectOfType<GoldCounter>(true), nullptr);
-    EXPECT_NE(gm.healthBarTransform, nullptr);
-    EXPECT_NE(gm.edgeArrowTrans, nullptr);
-    EXPECT_NE(gm.gameWorldTrans, nullptr);
+    EXPECT_NE(gm.match.healthBarTransform, nullptr);
+    EXPECT_NE(gm.match.edgeArrowTrans, nullptr);
+    EXPECT_NE(gm.match.gameWorldTrans, nullptr);
     int active = 0;
     for (size_t i = 0; i < 3; ++i) {
         active += gm.gameWorlds[i]->gameObject().activeSelf() ? 1 : 0;
@@ -139,7 +139,7 @@ TEST(GameScene, EverySingletonIsReachableAndOneArenaStandsBehindTheMenu) {
     // Drawing an arena switches its navigation mesh on with it.
     Random::InitState(3);
     gm.StartNewGame();
-    EXPECT_EQ(NavMeshSystem::Of(hw.world()).activeName(), kArenaNames[size_t(gm.gameStyle)]);
+    EXPECT_EQ(NavMeshSystem::Of(hw.world()).activeName(), kArenaNames[size_t(gm.match.gameStyle)]);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ std::vector<MatchRecord> Play(uint64_t seed, int matches) {
 
     // Back at the menu: nothing of the match is left and every spawn point is free.
     GameManager* gm = GameManager::Instance;
-    EXPECT_EQ(gm->mGameState, E_GameState::ReadyGame);
+    EXPECT_EQ(gm->match.mGameState, E_GameState::ReadyGame);
     EXPECT_EQ(hw.world().FindObjectOfType<CarController>(), nullptr);
     for (SpawnItem* spot : gm->currentGameWorld->spawnItems) EXPECT_TRUE(spot->IsSpawnEnable());
     return records;
@@ -92,7 +92,7 @@ TEST(HeadlessMatch, TheCarsLeftCountIsRightDuringTheCountdown) {
     for (double step : {0.1, 1.2, 1.2, 1.2}) {
         hw.StepSeconds(step);
         at += step;
-        EXPECT_EQ(gm.mGameState, E_GameState::ReadyGame) << at;
+        EXPECT_EQ(gm.match.mGameState, E_GameState::ReadyGame) << at;
         EXPECT_EQ(gm.gamePanel->leftAINumLabel->text, "10") << at << " s into the countdown";
     }
 }
@@ -109,26 +109,26 @@ TEST(ClosingPhase, SuddenDeathComesTwoMinutesAfterGo) {
     // Nobody falls, so the match is still running when the phase is due.
     auto holdOn = [&](double seconds) {
         for (double t = 0.0; t < seconds - 1e-9; t += 5.0) {
-            for (GameCarData& car : gm.carsInGame)
+            for (GameCarData& car : gm.match.carsInGame)
                 if (CarController* c = car.controller.get()) c->GetComponent<CarHealth>()->health = 1e9f;
             hw.StepSeconds(std::min(5.0, seconds - t));
         }
     };
     holdOn(4.6);
-    ASSERT_EQ(gm.mGameState, E_GameState::RunGame);
+    ASSERT_EQ(gm.match.mGameState, E_GameState::RunGame);
     GameObject* banner = gm.gamePanel->suddenDeathBanner;
     ASSERT_NE(banner, nullptr);
     holdOn(119.9);
-    EXPECT_FALSE(gm.suddenDeath);
+    EXPECT_FALSE(gm.match.suddenDeath);
     EXPECT_FALSE(banner->activeSelf());
     EXPECT_TRUE(gm.currentGameWorld->isSpawningHealth());
     const int sounds = AudioEngine::recording()->CountPlayed("sudden_death");
     holdOn(0.2);
-    ASSERT_TRUE(gm.suddenDeath);
+    ASSERT_TRUE(gm.match.suddenDeath);
     EXPECT_TRUE(banner->activeSelf());
     EXPECT_EQ(gm.gamePanel->suddenDeathBanner->GetComponentInChildren<UILabel>()->text, "Sudden death");
     EXPECT_EQ(AudioEngine::recording()->CountPlayed("sudden_death"), sounds + 1);
-    EXPECT_NEAR(gm.DamageScale(), 1.f, 0.02f);
+    EXPECT_NEAR(gm.match.DamageScale(), 1.f, 0.02f);
 
     holdOn(10.0);
     EXPECT_FALSE(gm.currentGameWorld->isSpawningHealth()) << "no more pickups";
@@ -138,21 +138,21 @@ TEST(ClosingPhase, SuddenDeathComesTwoMinutesAfterGo) {
         }
     }
     holdOn(20.0);
-    EXPECT_NEAR(gm.DamageScale(), 2.f, 0.05f) << "30 s in";
+    EXPECT_NEAR(gm.match.DamageScale(), 2.f, 0.05f) << "30 s in";
     EXPECT_FALSE(banner->activeSelf()) << "the banner has made its point";
-    CarHealth* health = gm.mPlayer->GetComponent<CarHealth>();
+    CarHealth* health = gm.match.mPlayer->GetComponent<CarHealth>();
     health->health = 1000.f;
     const float before = health->health;
     health->Hurt(10.f, nullptr);
-    EXPECT_NEAR(before - health->health, 10.f * gm.DamageScale(), 0.5f);
+    EXPECT_NEAR(before - health->health, 10.f * gm.match.DamageScale(), 0.5f);
     holdOn(30.0);
-    EXPECT_NEAR(gm.DamageScale(), 4.f, 0.1f) << "60 s in";
+    EXPECT_NEAR(gm.match.DamageScale(), 4.f, 0.1f) << "60 s in";
 
     // The next match starts without it.
     gm.GameReset();
     hw.StepSeconds(0.5);
-    EXPECT_FALSE(gm.suddenDeath);
-    EXPECT_EQ(gm.DamageScale(), 1.f);
+    EXPECT_FALSE(gm.match.suddenDeath);
+    EXPECT_EQ(gm.match.DamageScale(), 1.f);
 }
 
 }  // namespace

@@ -403,8 +403,8 @@ TEST_P(Layout, EveryScreenFitsTheWindow) {
         GameCarData me;
         me.gameCarName = DataManager::PlayerName();
         me.killNum = 4;
-        s.gm->carsInGame = {me};
-        s.gm->playerInGameRank = rank;
+        s.gm->match.carsInGame = {me};
+        s.gm->match.playerInGameRank = rank;
         s.gm->GameOver(rank == 1);
         s.hw.StepFrames(60);
         s.Check(rank == 1 ? "result, podium" : "result, rank 5");

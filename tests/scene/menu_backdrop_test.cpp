@@ -82,7 +82,7 @@ TEST(MenuBackdrop, AfterAMatchTheMenuStandsInItsOwnSceneWithNothingOfTheMatch) {
     gm.fixedGameStyle = E_GameStyle::StyleDesert;
     gm.menuPanel->battle->ButtonStartGame();
     hw.StepSeconds(5.5);
-    ASSERT_EQ(gm.mGameState, E_GameState::RunGame);
+    ASSERT_EQ(gm.match.mGameState, E_GameState::RunGame);
     ASSERT_TRUE(gm.gameWorlds[2]->gameObject().activeInHierarchy());
     for (int i = 0; i < 3; ++i)
         if (CarController* car = OpponentRoster::current->AliveCar(0))

@@ -136,9 +136,9 @@ struct Game {
         GameObject* go = ui->navigator().focused();
         return go ? go->name() : "(none)";
     }
-    CarController* player() { return gm->mPlayer.get(); }
+    CarController* player() { return gm->match.mPlayer.get(); }
     void ToRunning() {
-        ASSERT_TRUE(hw.StepUntil([&] { return gm->mGameState == E_GameState::RunGame; }, 400));
+        ASSERT_TRUE(hw.StepUntil([&] { return gm->match.mGameState == E_GameState::RunGame; }, 400));
     }
     // Frames, not seconds: while paused, game time stands still.
     void Frames(int n) { hw.StepFrames(n); }
@@ -192,7 +192,7 @@ TEST_P(Sitting, PlaysFromTheGiftToQuitWithOneDeviceAlone) {
     EXPECT_TRUE(g.ui->navigator().highlightShown()) << "still in key or pad play";
     d.press(g.hw);
     ASSERT_EQ(g.Top(), "MenuPanel");
-    EXPECT_EQ(g.gm->mGameState, E_GameState::ReadyGame);
+    EXPECT_EQ(g.gm->match.mGameState, E_GameState::ReadyGame);
 
     // The garage is one view to the left; nothing is unlocked there.
     ASSERT_NE(DataManager::Instance, nullptr);
@@ -233,7 +233,7 @@ struct Snapshot {
 
 Snapshot Take(Game& g) {
     Snapshot s;
-    for (const GameCarData& r : g.gm->carsInGame) {
+    for (const GameCarData& r : g.gm->match.carsInGame) {
         s.kills += r.killNum;
         if (CarController* c = r.controller.get()) {
             s.positions.push_back(c->transform().position());
@@ -297,13 +297,13 @@ TEST(Pause, OnlyWhileAMatchCountsDownOrRuns) {
     g.Frames(30);
     PausePanel::PauseRunningMatch(g.hw.world());  // the window lost focus during the countdown
     EXPECT_TRUE(pause->isPaused());
-    EXPECT_EQ(g.gm->mGameState, E_GameState::ReadyGame);
+    EXPECT_EQ(g.gm->match.mGameState, E_GameState::ReadyGame);
     Tap(g.hw, SDL_CONTROLLER_BUTTON_START);
     EXPECT_FALSE(pause->isPaused());
     g.ToRunning();
     g.player()->GetComponent<CarHealth>()->Hurt(1e6f, nullptr);
     g.Frames(2);
-    EXPECT_EQ(g.gm->mGameState, E_GameState::OverGame);
+    EXPECT_EQ(g.gm->match.mGameState, E_GameState::OverGame);
     Tap(g.hw, SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(pause->isPaused()) << "not once the match has ended";
 }
@@ -329,10 +329,10 @@ TEST(LeaveMatch, IsADeathWithoutAKillerFollowedByTheUsualResult) {
         pause->Pause();
         ASSERT_TRUE(pause->isPaused()) << c.what;
         int killsBefore = 0;
-        for (const GameCarData& r : g.gm->carsInGame) killsBefore += r.killNum;
+        for (const GameCarData& r : g.gm->match.carsInGame) killsBefore += r.killNum;
         const int aliveOpponents = [&] {
             int n = 0;
-            for (const GameCarData& r : g.gm->carsInGame)
+            for (const GameCarData& r : g.gm->match.carsInGame)
                 if (r.gameCarId != "000" && r.controller && !r.controller->isDead) ++n;
             return n;
         }();
@@ -342,17 +342,17 @@ TEST(LeaveMatch, IsADeathWithoutAKillerFollowedByTheUsualResult) {
         ASSERT_TRUE(pause->isAskingToLeave()) << c.what;
         pause->ButtonLeaveYes();
         EXPECT_FALSE(pause->isPaused()) << c.what;
-        EXPECT_EQ(g.gm->mGameState, E_GameState::OverGame) << c.what;
-        EXPECT_EQ(g.gm->playerInGameRank, aliveOpponents + 1) << c.what;
+        EXPECT_EQ(g.gm->match.mGameState, E_GameState::OverGame) << c.what;
+        EXPECT_EQ(g.gm->match.playerInGameRank, aliveOpponents + 1) << c.what;
         g.hw.StepSeconds(1.0);
         EXPECT_EQ(g.Top(), "EndPanel") << c.what;
         EXPECT_EQ(g.gm->resultsShown(), 1) << c.what;
         EXPECT_FALSE(g.gm->lastResultSuccess()) << c.what;
         int killsAfter = 0;
-        for (const GameCarData& r : g.gm->carsInGame) killsAfter += r.killNum;
+        for (const GameCarData& r : g.gm->match.carsInGame) killsAfter += r.killNum;
         EXPECT_EQ(killsAfter, killsBefore) << "nobody is credited: " << c.what;
         g.hw.StepSeconds(5.0);
-        EXPECT_EQ(g.gm->mGameState, E_GameState::OverGame) << "the countdown never starts it: " << c.what;
+        EXPECT_EQ(g.gm->match.mGameState, E_GameState::OverGame) << "the countdown never starts it: " << c.what;
     }
 }
 
@@ -385,14 +385,14 @@ TEST(LeaveMatch, AsksFirstAndOnlyYesLeaves) {
         askToLeave();
         d.back(g.hw);  // Back is No
         EXPECT_EQ(g.Top(), "PausePanel") << d.name;
-        EXPECT_EQ(g.gm->mGameState, E_GameState::RunGame) << d.name;
+        EXPECT_EQ(g.gm->match.mGameState, E_GameState::RunGame) << d.name;
         d.back(g.hw);
         askToLeave();
         d.move(g.hw, UINavDirection::Left);
         EXPECT_EQ(g.Focused(), "ButtonLeaveYes") << d.name;
         d.press(g.hw);
         EXPECT_FALSE(pause->isPaused()) << d.name;
-        EXPECT_EQ(g.gm->mGameState, E_GameState::OverGame) << d.name;
+        EXPECT_EQ(g.gm->match.mGameState, E_GameState::OverGame) << d.name;
     }
 
     Game g;
@@ -421,7 +421,7 @@ TEST(LeaveMatch, AsksFirstAndOnlyYesLeaves) {
     click("ButtonLeave");
     g.Frames(20);
     click("ButtonLeaveYes");
-    EXPECT_EQ(g.gm->mGameState, E_GameState::OverGame);
+    EXPECT_EQ(g.gm->match.mGameState, E_GameState::OverGame);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -529,7 +529,7 @@ TEST(Close, MidMatchTheSavedProfileLoadsWithEveryValue) {
         DataManager::SetPlayerName("Closer");
         hw.world().FindObjectOfType<MenuPanel>(true)->battle->ButtonStartGame();
         hw.StepSeconds(6.0);
-        ASSERT_EQ(GameManager::Instance->mGameState, E_GameState::RunGame);
+        ASSERT_EQ(GameManager::Instance->match.mGameState, E_GameState::RunGame);
         // What the app does when the window closes: the scene goes, the profile is saved.
         auto& prefs = static_cast<platform::FilePreferenceStore&>(*platform::Services::Current().preferences);
         hw.world().DestroySceneObjects(hw.world().activeScene());

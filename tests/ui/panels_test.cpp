@@ -113,7 +113,7 @@ TEST(Hud, TheFirstThreeMatchesShowTheHintIntoTheFightNeverUnderThePauseAndNoneAf
         f.hw.StepFrame();
         EXPECT_EQ(shows(), shown) << "back on resume";
         f.hw.StepSeconds(3.6 + 4.0);
-        EXPECT_TRUE(f.gm->mGameState == E_GameState::RunGame);
+        EXPECT_TRUE(f.gm->match.mGameState == E_GameState::RunGame);
         EXPECT_EQ(shows(), shown) << "still up 4 s into the fight";
         pause.Pause();
         f.hw.StepFrames(180);
@@ -194,7 +194,7 @@ TEST(Hud, ShowingTheHudStartsNoMatch) {
     Panels f;
     f.p.game->Show(false);
     f.hw.StepSeconds(6.0);
-    EXPECT_EQ(f.gm->mGameState, E_GameState::ReadyGame);
+    EXPECT_EQ(f.gm->match.mGameState, E_GameState::ReadyGame);
     EXPECT_FALSE(f.p.game->JoystickUI->activeSelf());
 }
 
@@ -205,7 +205,7 @@ TEST(Hud, TheCountdownTakesItsWrittenTimeAtAnyFrameRate) {
         Panels f;
         f.gm->StartNewGame();
         double t = 0.0;
-        while (f.gm->mGameState == E_GameState::ReadyGame && t < 8.0) {
+        while (f.gm->match.mGameState == E_GameState::ReadyGame && t < 8.0) {
             f.hw.StepFrame(dt);
             t += dt;
         }
@@ -228,7 +228,7 @@ TEST(Hud, TheMatchCountsDownTheHudShowsItAndTheMatchRunsAfter) {
     // Walk the countdown frame by frame: ReadyGame and no joystick all the way through.
     double t = 1.f / 60.f;
     std::vector<std::string> shown{f.p.game->loadingNumLabel->text};
-    while (f.gm->mGameState == E_GameState::ReadyGame && t < 6.0) {
+    while (f.gm->match.mGameState == E_GameState::ReadyGame && t < 6.0) {
         EXPECT_FALSE(f.p.game->JoystickUI->activeSelf());
         const std::string text = f.p.game->loadingNumLabel->text;
         if (text != shown.back()) shown.push_back(text);
@@ -238,7 +238,7 @@ TEST(Hud, TheMatchCountsDownTheHudShowsItAndTheMatchRunsAfter) {
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "GO"}));
     EXPECT_NEAR(t, 4.6, 0.05) << "the whole countdown takes 4.6 s";
-    EXPECT_EQ(f.gm->mGameState, E_GameState::RunGame);
+    EXPECT_EQ(f.gm->match.mGameState, E_GameState::RunGame);
     EXPECT_TRUE(f.p.game->JoystickUI->activeSelf());
     EXPECT_FALSE(f.p.game->loadingObj->activeSelf());
     EXPECT_EQ(f.LeftText(), "1") << "no opponents in this scene: the player alone";
@@ -338,8 +338,8 @@ TEST_P(ResultCases, SettlesTitleLayoutGoldAndExperience) {
     GameCarData me;
     me.gameCarName = DataManager::PlayerName();
     me.killNum = c.kills;
-    f.gm->carsInGame = {me};
-    f.gm->playerInGameRank = c.rank;
+    f.gm->match.carsInGame = {me};
+    f.gm->match.playerInGameRank = c.rank;
     auto& store = f.hw.prefs();
     const int savesBefore = store.saveCount;
     f.gm->GameOver(c.success);
@@ -389,7 +389,7 @@ TEST(Result, BoxDrawsFollowTheOddsAndFullSlotsStoreNothing) {
     for (Draw d : {Draw{0.45f, 0.55f, "treasure_green", TypeGreen}, Draw{0.93f, 0.97f, "treasure_purple", TypePurple}}) {
         Panels f;
         DataManager::SetPlayerLevel(1);
-        f.gm->playerInGameRank = 2;
+        f.gm->match.playerInGameRank = 2;
         const uint64_t seed = seedFor(d.lo, d.hi);
         ASSERT_NE(seed, 0u);
         Random::InitState(seed);
@@ -826,7 +826,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The confetti plays under the main camera.
         GoneCase{"ResultConfetti", [](Panels&) { return GameObject::FindWithTag("MainCamera"); },
                  [](Panels& f) {
-                     f.gm->playerInGameRank = 1;
+                     f.gm->match.playerInGameRank = 1;
                      f.gm->GameOver(true);
                      return !f.p.end->rewardSuccessEffect && f.p.end->titleLabel->text == "Success!" &&
                             f.p.end->rewardSuccessAnchor->activeSelf();

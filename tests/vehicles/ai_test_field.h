@@ -82,8 +82,8 @@ public:
 
         GameObject& gmGo = hw.Create("GameManager");
         gm = &gmGo.AddComponent<GameManager>();
-        gm->edgeArrowTrans = arrows;
-        gm->currentGameWorld = arena;
+        gm->match.edgeArrowTrans = arrows;
+        gm->UseArena(arena);
 
         GameObject& mgrGo = hw.Create("CarAIManager");
         manager = &mgrGo.AddComponent<CarAIManager>();
@@ -109,7 +109,7 @@ public:
         go->transform().SetPosition(at);
         CarController* car = go->GetComponent<CarController>();
         car->carGameId = "000";
-        gm->mPlayer = car;
+        gm->match.mPlayer = car;
         return car;
     }
     // An opponent outside InitAICar, listed with the manager.

@@ -29,7 +29,7 @@ TEST(CarAIControlTargeting, OfTwoEquallyNearCarsTheFirstToStepTakesThePlayerAndN
     EXPECT_TRUE(b->IsNearPlayer()) << "equal distances count as near for both";
     EXPECT_FALSE(c->IsNearPlayer());
 
-    f.gm->mGameState = E_GameState::RunGame;
+    f.gm->match.mGameState = E_GameState::RunGame;
     f.hw.StepFrame(Time::fixedDeltaTime);  // one physics step
     EXPECT_EQ(a->GetNavigationTarget(), &player->transform());
     EXPECT_EQ(b->GetNavigationTarget(), &wp->transform());
@@ -44,7 +44,7 @@ TEST(CarAIControlTargeting, AWeakCarNeverChasesThePlayerAndHeadsForAFarWaypoint)
     f.AddWaypoint({2.f, 0.f, 2.f});  // too close to be safe
     CarController* player = f.AddPlayer({0.f, 0.f, 0.f});
     CarAIControl* weak = f.AddOpponent({5.f, 0.f, 0.f}, 9.f, 100.f);
-    f.gm->mGameState = E_GameState::RunGame;
+    f.gm->match.mGameState = E_GameState::RunGame;
 
     f.hw.StepFrames(30);
     EXPECT_NE(weak->GetNavigationTarget(), &player->transform());
@@ -100,7 +100,7 @@ TEST(CarAIControlTargeting, OneRetargetingPerThreeSecondsForTheWholeField) {
     std::vector<CarAIControl*> cars;
     for (int i = 0; i < 6; ++i) cars.push_back(f.AddOpponent({8.f * float(i), 0.f, 0.f}));
     for (CarAIControl* ai : cars) ai->SetNavigationTarget(&marker.transform());
-    f.gm->mGameState = E_GameState::RunGame;
+    f.gm->match.mGameState = E_GameState::RunGame;
 
     auto retargeted = [&] {
         int n = 0;
@@ -393,7 +393,7 @@ TEST_F(EdgeTipTest, FollowsItsCarOnceTheMatchRunsAndSomethingDrawsAndGoesWithIt)
     f.hw.StepFrames(3);
     EXPECT_EQ(tip->transform().localPosition(), before) << "nothing moves before the match runs";
 
-    f.gm->mGameState = E_GameState::RunGame;
+    f.gm->match.mGameState = E_GameState::RunGame;
     f.hw.StepFrames(2);
     EXPECT_EQ(tip->transform().localPosition(), before) << "only the picture reads it: it rests while nothing draws";
 

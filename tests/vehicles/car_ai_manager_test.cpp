@@ -35,9 +35,9 @@ protected:
         f.AddWaypoint({60.f, 0.f, 0.f});
     }
     void StartMatch() {
-        f.gm->carsInGame.clear();
+        f.gm->match.carsInGame.clear();
         GameCarData player;
-        f.gm->carsInGame.push_back(player);
+        f.gm->match.carsInGame.push_back(player);
         f.manager->InitAICar();
     }
 };
@@ -50,8 +50,8 @@ TEST_F(CarAIManagerTest, NineOpponentsWithConsecutiveNamesIdsRecordsArrowsAndOwn
     StartMatch();
 
     ASSERT_EQ(f.manager->playerAIs.size(), 9u);
-    ASSERT_EQ(f.gm->carsInGame.size(), 10u);
-    EXPECT_EQ(f.gm->carsInGame[0].gameCarId, "000") << "the player's record stays first";
+    ASSERT_EQ(f.gm->match.carsInGame.size(), 10u);
+    EXPECT_EQ(f.gm->match.carsInGame[0].gameCarId, "000") << "the player's record stays first";
     const int expectedNames[9] = {10, 11, 12, 13, 14, 0, 1, 2, 3};
     std::set<std::tuple<float, float, float>> spots;
     for (size_t i = 0; i < 9; ++i) {
@@ -67,7 +67,7 @@ TEST_F(CarAIManagerTest, NineOpponentsWithConsecutiveNamesIdsRecordsArrowsAndOwn
             << model;
         EXPECT_EQ(ai->carController->carBodyTrigger->GetComponent<UnderAttack>()->UnderAttackGameId(), id);
         EXPECT_EQ(ai->transform().parent(), &f.manager->transform());
-        const GameCarData& rec = f.gm->carsInGame[i + 1];
+        const GameCarData& rec = f.gm->match.carsInGame[i + 1];
         EXPECT_EQ(rec.gameCarId, id);
         EXPECT_EQ(rec.gameCarName, name);
         EXPECT_EQ(rec.killNum, 0);

@@ -43,14 +43,14 @@ ArenaRun RunArena(const GameSceneData& data, int style, double seconds, uint64_t
     for (uint64_t seed = firstSeed; seed < firstSeed + 100; ++seed) {
         Random::InitState(seed);
         gm.StartNewGame();
-        if (int(gm.gameStyle) == style) break;
+        if (int(gm.match.gameStyle) == style) break;
         gm.GameReset();
         hw.StepFrame();
     }
-    EXPECT_EQ(int(gm.gameStyle), style);
+    EXPECT_EQ(int(gm.match.gameStyle), style);
     hw.StepSeconds(0.5);
     // The player's car stands still and cannot die, so the opponents fight on to the end.
-    if (CarController* player = gm.mPlayer.get()) player->GetComponent<CarHealth>()->health = 1e7f;
+    if (CarController* player = gm.match.mPlayer.get()) player->GetComponent<CarHealth>()->health = 1e7f;
     gm.StartNewGameRun();
 
     ArenaRun run;
@@ -86,7 +86,7 @@ ArenaRun RunArena(const GameSceneData& data, int style, double seconds, uint64_t
             t.stuck = std::max(t.stuck, Time::time - t.anchorTime);
             for (size_t j = 0; j < cars.size(); ++j)
                 if (j != i && cars[j] && Vec3::Distance(p, cars[j]->transform().position()) < 12.f) t.near = true;
-            if (CarController* player = gm.mPlayer.get())
+            if (CarController* player = gm.match.mPlayer.get())
                 if (Vec3::Distance(p, player->transform().position()) < 12.f) t.near = true;
         }
     }
@@ -96,7 +96,7 @@ ArenaRun RunArena(const GameSceneData& data, int style, double seconds, uint64_t
         run.longestStuck = std::max(run.longestStuck, t.stuck);
     }
     run.deaths = run.opponentsStarted - int(manager.playerAIs.size());
-    run.matchOver = gm.mGameState == E_GameState::OverGame;
+    run.matchOver = gm.match.mGameState == E_GameState::OverGame;
     return run;
 }
 
@@ -145,7 +145,7 @@ TEST(CarAIMatch, AHeavyCarWedgedInACornerGetsFreeByItselfInEveryArena) {
         gm.fixedGameStyle = E_GameStyle(style);
         gm.StartNewGame();
         hw.StepSeconds(0.5);
-        if (CarController* player = gm.mPlayer.get()) player->GetComponent<CarHealth>()->health = 1e7f;
+        if (CarController* player = gm.match.mPlayer.get()) player->GetComponent<CarHealth>()->health = 1e7f;
         gm.StartNewGameRun();
         CarAIManager& manager = *hw.world().GetService<CarAIManager>();
         ASSERT_FALSE(manager.playerAIs.empty());
@@ -168,7 +168,7 @@ TEST(CarAIMatch, AHeavyCarWedgedInACornerGetsFreeByItselfInEveryArena) {
             body->SetAngularVelocity(kVec3Zero);
             ai->isColliderWall = false;
             ai->brakeInput = 0.f;
-            const int rescuesBefore = gm.stats.recoveryRescues;
+            const int rescuesBefore = gm.match.stats.recoveryRescues;
             bool recovered = false, wasRecovering = false;
             double freeAfter = -1.0;
             const double start = Time::time;
@@ -183,7 +183,7 @@ TEST(CarAIMatch, AHeavyCarWedgedInACornerGetsFreeByItselfInEveryArena) {
             EXPECT_TRUE(recovered);
             EXPECT_GE(freeAfter, 0.0) << "drove 8 m out of the corner";
             EXPECT_LT(freeAfter, 6.0);
-            EXPECT_EQ(gm.stats.recoveryRescues, rescuesBefore) << "got free by driving, not by being set down";
+            EXPECT_EQ(gm.match.stats.recoveryRescues, rescuesBefore) << "got free by driving, not by being set down";
         }
     }
 }

@@ -283,7 +283,7 @@ TEST_F(CarControllerTest, IsForwardNowLooksAtWorldZOnly) {
 TEST_F(CarControllerTest, OnlyTheArenaStylesTrailIsShown) {
     auto& gm = hw.Create("GameManager").AddComponent<GameManager>();
     for (int style = 0; style < 3; ++style) {
-        gm.gameStyle = E_GameStyle(style);
+        gm.match.gameStyle = E_GameStyle(style);
         CarController* other = MakeCar("004", false, {10.f * float(style + 1), 0.2f, 0.f});
         hw.StepFrame();
         ASSERT_EQ(other->trailEffects.size(), 3u);

@@ -57,27 +57,27 @@ protected:
         barRoot.AddComponent<UIRoot>().mode = UIRoot::Mode::WorldSpace;
         bars = &barRoot.transform();
         gm = &hw.Create("GameManager").AddComponent<GameManager>();
-        gm->healthBarTransform = bars;
+        gm->match.healthBarTransform = bars;
     }
 
     // The player's car and `n` computer cars with their records, through their first frame.
     void StartMatch(int n) {
         player = MakeCar("001", false, {0.f, 0.2f, 0.f});
-        gm->carsInGame.push_back({"000", DataManager::PlayerName(), 0, player});
+        gm->match.carsInGame.push_back({"000", DataManager::PlayerName(), 0, player});
         for (int i = 0; i < n; ++i) {
             const std::string id = CatalogueId(i + 1);
             CarController* bot = MakeCar(CatalogueId(i % 9 + 1), true, {8.f * float(i + 1), 0.2f, 0.f}, 0.f, id);
-            gm->carsInGame.push_back({id, "Bot" + id, 0, bot});
+            gm->match.carsInGame.push_back({id, "Bot" + id, 0, bot});
             bots.push_back(bot);
             roster.alive.push_back(bot);
         }
         hw.StepFrame();
-        gm->mGameState = E_GameState::RunGame;
+        gm->match.mGameState = E_GameState::RunGame;
         fakes.log->Clear();
     }
     static CarHealth& Health(CarController* car) { return *car->GetComponent<CarHealth>(); }
     void Kill(CarController* victim, CarController* killer) { Health(victim).Hurt(Health(victim).health, killer); }
-    int Kills(const std::string& id) { return gm->GetGameCarDataByID(id)->killNum; }
+    int Kills(const std::string& id) { return gm->match.GetGameCarDataByID(id)->killNum; }
     bool Sent(const std::string& event) const {
         const auto& c = fakes.log->calls;
         return std::find(c.begin(), c.end(), "attribution.TrackEvent(" + event + ",0)") != c.end();
@@ -142,7 +142,7 @@ TEST_F(CarHealthTest, DamageToExactlyZeroKillsAndRemovesTheCar) {
     EXPECT_EQ(roster.alive.size(), 2u);
     EXPECT_EQ(roster.driversRemoved, std::vector<std::string>{"002"});
     EXPECT_TRUE(Sent("Destroy1Car"));
-    EXPECT_EQ(gm->mGameState, E_GameState::RunGame);
+    EXPECT_EQ(gm->match.mGameState, E_GameState::RunGame);
 
     hw.StepFrame();
     EXPECT_FALSE(bar) << "the bar goes at once";
@@ -187,8 +187,8 @@ TEST_F(CarHealthTest, HealingGoesAboveMaximumAndNeverRevives) {
 TEST_F(CarHealthTest, TheLastComputerCarDyingWinsTheMatch) {
     StartMatch(1);
     Kill(bots[0], player);
-    EXPECT_EQ(gm->playerInGameRank, 1);
-    EXPECT_EQ(gm->mGameState, E_GameState::OverGame);
+    EXPECT_EQ(gm->match.playerInGameRank, 1);
+    EXPECT_EQ(gm->match.mGameState, E_GameState::OverGame);
     EXPECT_EQ(roster.rank, std::vector<std::string>{"001"});
     EXPECT_EQ(feed.left, std::vector<int>{1});
     hw.StepSeconds(1.0);
@@ -200,8 +200,8 @@ TEST_F(CarHealthTest, ThePlayerDyingWithFourLeftPlacesFifth) {
     StartMatch(4);
     Kill(player, bots[2]);
     EXPECT_TRUE(player->isDead);
-    EXPECT_EQ(gm->playerInGameRank, 5);
-    EXPECT_EQ(gm->mGameState, E_GameState::OverGame);
+    EXPECT_EQ(gm->match.playerInGameRank, 5);
+    EXPECT_EQ(gm->match.mGameState, E_GameState::OverGame);
     EXPECT_TRUE(roster.rank.empty()) << "with three or more left the podium list is not touched";
     EXPECT_EQ(feed.left, std::vector<int>{5});
     EXPECT_EQ(Kills("003"), 1);
@@ -226,7 +226,7 @@ TEST_P(PodiumTest, PodiumOrderAsCarsFall) {
     StartMatch(3);
     for (int d : c.deaths) Kill(d < 0 ? player : bots[size_t(d)], d < 0 ? bots[2] : player);
     EXPECT_EQ(roster.rank, c.rank);
-    EXPECT_EQ(gm->playerInGameRank, c.playerRank);
+    EXPECT_EQ(gm->match.playerInGameRank, c.playerRank);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deaths, PodiumTest,
@@ -239,7 +239,7 @@ TEST_F(CarHealthTest, AMatchEndsOnce) {
     StartMatch(3);
     std::vector<Ref<CarController>> botRefs(bots.begin(), bots.end());
     Kill(player, bots[0]);
-    ASSERT_EQ(gm->playerInGameRank, 4);
+    ASSERT_EQ(gm->match.playerInGameRank, 4);
     hw.StepFrame();
     // A bullet still in flight finishes off the last two computer cars after the end.
     Kill(bots[1], bots[2]);
@@ -250,7 +250,7 @@ TEST_F(CarHealthTest, AMatchEndsOnce) {
     EXPECT_EQ(feed.tips.size(), 4u);
     EXPECT_EQ(feed.left, (std::vector<int>{4, 3, 2, 1}));
     EXPECT_TRUE(roster.alive.empty());
-    EXPECT_EQ(gm->playerInGameRank, 4) << "the loss stays a loss";
+    EXPECT_EQ(gm->match.playerInGameRank, 4) << "the loss stays a loss";
     EXPECT_TRUE(roster.rank.empty()) << "the podium is not rewritten";
     hw.StepSeconds(2.0);
     EXPECT_EQ(gm->resultsShown(), 1) << "the result screen is shown and paid once";

@@ -38,7 +38,7 @@ TEST_F(CarUserControlTest, IdleDuringTheCountdownDrivesOnceTheMatchRuns) {
     EXPECT_EQ(input->horizontalInput, 0.f);
 
     Stick(0.f, 0.f);
-    gm->mGameState = E_GameState::RunGame;
+    gm->match.mGameState = E_GameState::RunGame;
     hw.StepFrames(3);
     // A resting car pitches a hair on its springs; its height leaks only that much.
     EXPECT_NEAR(input->steerInput, 0.f, 1e-3f);
@@ -49,7 +49,7 @@ TEST_F(CarUserControlTest, IdleDuringTheCountdownDrivesOnceTheMatchRuns) {
     EXPECT_GT(Body(*car).velocity().z, 3.f) << "full throttle straight on";
 
     // After the end the player can still drive until the reset.
-    gm->mGameState = E_GameState::OverGame;
+    gm->match.mGameState = E_GameState::OverGame;
     Stick(1.f, 0.f);
     hw.StepFrames(3);
     EXPECT_EQ(input->horizontalInput, 1.f);
@@ -76,7 +76,7 @@ TEST_F(CarUserControlTest, SteeringComesFromTheStickInTheCarsFrame) {
 }
 
 TEST_F(CarUserControlTest, BodyTurnsTowardsTheSameWorldDirectionFromAnyHeading) {
-    gm->mGameState = E_GameState::RunGame;
+    gm->match.mGameState = E_GameState::RunGame;
     for (float yaw : {0.f, 150.f, -100.f}) {
         car->transform().SetPositionAndRotation({0.f, 0.3f, 0.f}, Quat::Euler(0.f, yaw, 0.f));
         Body(*car).SetVelocity(kVec3Zero);
@@ -95,7 +95,7 @@ TEST_F(CarUserControlTest, BodyTurnsTowardsTheSameWorldDirectionFromAnyHeading) 
 }
 
 TEST_F(CarUserControlTest, WallContactIsRememberedUntilTheCarIsFastAgain) {
-    gm->mGameState = E_GameState::RunGame;
+    gm->match.mGameState = E_GameState::RunGame;
     GameObject& wall = hw.Create("Wall");
     wall.SetTag("StaticObstacle");
     wall.SetLayer(LayerMask::NameToLayer("StaticObstacle"));

@@ -32,7 +32,7 @@ struct StrandedFixture {
             spot.transform().SetPosition(at);
             world.spawnItems.push_back(&spot.AddComponent<SpawnItem>());
         }
-        gm->currentGameWorld = &world;
+        gm->UseArena(&world);
 
         // Hanging in the air with its wheels touching nothing (no gravity, no ground).
         car = &hw.Create("Car");

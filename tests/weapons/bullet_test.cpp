@@ -78,14 +78,14 @@ TEST(Bullet, AShooterThatIsGoneIsStillCredited) {
     WeaponsFixture f;
     auto shooter = f.MakeCar("005", {-30.f, 0.f, 0.f});
     auto target = f.MakeCar("006", {0.f, 0.f, 0.f});
-    f.gm->carsInGame = {GameCarData{"005", "Shooter", 0, {}}, GameCarData{"006", "Target", 0, {}}};
+    f.gm->match.carsInGame = {GameCarData{"005", "Shooter", 0, {}}, GameCarData{"006", "Target", 0, {}}};
     target.health->health = 5.f;
     Bullet* b = f.Shoot({-3.f, 0.f, 0.f}, {1.f, 0.f, 0.f}, 10.f, shooter.controller, 10.f);
     DestroyImmediate(shooter.root);
     EXPECT_EQ(b->carGameId(), "005");
     ASSERT_TRUE(f.hw.StepUntil([&] { return !b->gameObject().activeSelf(); }, 60));
     EXPECT_LE(target.health->health, 0.f);
-    EXPECT_EQ(f.gm->GetGameCarDataByID("005")->killNum, 1);
+    EXPECT_EQ(f.gm->match.GetGameCarDataByID("005")->killNum, 1);
 }
 
 TEST(Bullet, FriendlyBulletsPassCarsAndStopAtWalls) {

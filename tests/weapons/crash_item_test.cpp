@@ -133,7 +133,7 @@ TEST(CrashBoom, BlastVolumeByDistanceAndBackToThePool) {
     };
     for (Case c : {Case{10.f, 0.8f}, Case{50.f, 0.f}, Case{70.f, 0.f}}) {
         CrashFixture f;
-        f.gm->mPlayer = f.MakeCar("000", {c.distance, 0.f, 0.f}, false).controller;
+        f.gm->match.mPlayer = f.MakeCar("000", {c.distance, 0.f, 0.f}, false).controller;
         GameObject* blast = f.pooler->GetPooledGameObject("CrashBoom");
         blast->transform().SetPosition(kVec3Zero);
         f.audio->ClearPlayed();
@@ -163,7 +163,7 @@ TEST(ImpactSound, HitsSoundOncePerImpactByDistance) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.effect) + " at " + std::to_string(c.distance));
         CrashFixture f;
-        f.gm->mPlayer = f.MakeCar("000", {c.distance, 0.f, 0.f}, false).controller;
+        f.gm->match.mPlayer = f.MakeCar("000", {c.distance, 0.f, 0.f}, false).controller;
         f.pooler->InitPoolTemplate(c.effect, Prefabs::Find(c.effect), 2);
         f.hw.StepFrame();
         EXPECT_EQ(f.audio->CountPlayed(c.clip), 0) << "filling the pool";
@@ -200,7 +200,7 @@ TEST(DestroyOnParticlesDone, WreckVolumeAndRemovalOnceParticlesAreSpent) {
     };
     for (Case c : {Case{10.f, 0.72f}, Case{55.f, 0.f}, Case{-1.f, 0.9f}}) {
         CrashFixture f;
-        if (c.distance >= 0.f) f.gm->mPlayer = f.MakeCar("000", {0.f, 0.f, c.distance}, false).controller;
+        if (c.distance >= 0.f) f.gm->match.mPlayer = f.MakeCar("000", {0.f, 0.f, c.distance}, false).controller;
         GameObject* wreck = EffectsManager::Create(f.hw.world(), CarExplosionPrefab(), kVec3Zero, true);
         ASSERT_NE(wreck, nullptr);
         Ref<GameObject> alive = wreck;

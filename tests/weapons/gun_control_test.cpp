@@ -133,7 +133,7 @@ TEST(GunControl, ShotVolumeFallsWithDistanceFromThePlayer) {
         GunFixture f;
         auto own = f.MakeCar("001", {0.f, 0.f, 0.f});
         f.MakeCar("002", {0.f, 0.f, 10.f});
-        if (c.distance >= 0.f) f.gm->mPlayer = f.MakeCar("000", {-c.distance, 1.f, 0.f}, false).controller;
+        if (c.distance >= 0.f) f.gm->match.mPlayer = f.MakeCar("000", {-c.distance, 1.f, 0.f}, false).controller;
         f.MakeGun(own, {{0.f, 0.f, 1.f}});
         f.hw.StepFrame();
         ASSERT_EQ(f.Shots(), 1) << c.distance;
@@ -144,7 +144,7 @@ TEST(GunControl, ShotVolumeFallsWithDistanceFromThePlayer) {
 TEST(GunControl, OnlyARunningMatchFires) {
     for (E_GameState state : {E_GameState::ReadyGame, E_GameState::PauseGame, E_GameState::OverGame}) {
         GunFixture f;
-        f.gm->mGameState = state;
+        f.gm->match.mGameState = state;
         auto own = f.MakeCar("001", {0.f, 0.f, 0.f});
         f.MakeCar("002", {0.f, 0.f, 10.f});
         f.MakeGun(own, {{0.f, 0.f, 1.f}});

@@ -56,7 +56,7 @@ struct WeaponsFixture {
         bullet = RegisterBullet("TestBullet", friendly, 0.5f);
         hw.BuildScene([&](World& w) {
             gm = &w.CreateGameObject("GameManager").AddComponent<GameManager>();
-            gm->mGameState = E_GameState::RunGame;
+            gm->match.mGameState = E_GameState::RunGame;
             pooler = &w.CreateGameObject("ObjectPooler").AddComponent<ObjectPooler>();
             effects = &w.CreateGameObject("Effects").AddComponent<EffectsManager>();
             GameObject& cam = w.CreateGameObject("Main Camera");
