@@ -120,7 +120,7 @@ void StartMatch(td::testing::HeadlessWorld& hw, FrameCost* worst = nullptr, Fram
     hw.Create("Autopilot").AddComponent<CarAutopilot>();
     hw.StepSeconds(1.0);
     Random::InitState(seed);
-    GameManager::Instance->menuPanel->battle->ButtonStartGame();
+    hw.world().GetService<GameManager>()->menuPanel->battle->ButtonStartGame();
     // Countdown, then the pools grow in the first seconds of the fight.
     if (!worst) {
         hw.StepSeconds(8.0);

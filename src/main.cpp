@@ -86,8 +86,8 @@ void InstallRenderModes(const td::AppSetup& setup) {
             return p;
         };
         // Only a running match keeps the full frame rate with nobody touching anything.
-        c.idleAllowed = [] {
-            td::GameManager* gm = td::GameManager::Instance.get();
+        c.idleAllowed = [&world] {
+            td::GameManager* gm = world.GetService<td::GameManager>();
             return !gm || gm->match.mGameState != td::E_GameState::RunGame;
         };
         c.quitRequested = [] { return Application::quitRequested(); };

@@ -29,7 +29,7 @@ void CarAutopilot::OnDisable() {
 }
 
 void CarAutopilot::Update() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = Find<GameManager>(*this);
     CarController* self = gm ? gm->match.mPlayer.get() : nullptr;
     if (!self || self->isDead) {
         Input::SetAxisOverride("Horizontal", 0.f);
@@ -56,7 +56,7 @@ void CarAutopilot::Update() {
 }
 
 Vector3 CarAutopilot::ChooseDirection(CarController& self, CarHealth* health) {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = Find<GameManager>(*this);
     const Vector3 at = self.transform().position();
 
     // Hurt: the nearest pickup on the arena, if one is near enough.

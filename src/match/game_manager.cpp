@@ -21,9 +21,9 @@ namespace td {
 // Start-up
 
 void GameManager::Awake() {
-    Instance = this;
+    Register(*this);
     gameObject().world().SetService<MatchState>(&match);
-    DeathReferee::current = &referee;
+    gameObject().world().SetService<DeathReferee>(&referee);
     // A death in the match: the killer's credit, the player's kill for analytics, then the rules.
     deaths_ = CarHealth::died.Connect([this](const CarDeath& death) {
         if (death.killer) {
@@ -38,9 +38,9 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    Unregister(*this);
     gameObject().world().RemoveService<MatchState>(&match);
-    if (DeathReferee::current == &referee) DeathReferee::current = nullptr;
+    gameObject().world().RemoveService<DeathReferee>(&referee);
     CarHealth::died.Disconnect(deaths_);
 }
 
@@ -189,7 +189,8 @@ void GameManager::Settle(bool success) {
     outcome.kills = me ? me->killNum : 0;
     outcome.playerName = DataManager::PlayerName();
     // The podium places the player did not take, in the order the referee filled them.
-    const std::vector<std::string>* rankIds = OpponentRoster::current ? &OpponentRoster::current->RankIds() : nullptr;
+    OpponentRoster* roster = Find<OpponentRoster>(*this);
+    const std::vector<std::string>* rankIds = roster ? &roster->RankIds() : nullptr;
     for (size_t k = 0; k < outcome.others.size(); ++k) {
         const GameCarData* other = rankIds && k < rankIds->size() ? match.GetGameCarDataByID((*rankIds)[k]) : nullptr;
         if (other) outcome.others[k] = {other->gameCarName, other->killNum, false};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 #include "match/match_referee.h"
 #include "progress/match_settlement.h"
 #include "state/match_state.h"
@@ -24,8 +24,6 @@ class EndPanel;
 
 class GameManager : public Behaviour {
 public:
-    static inline ServiceRef<GameManager> Instance;
-
     // The running match as the rest of the game reads it; registered with this manager's world
     // while it is awake.
     MatchState match;

@@ -39,7 +39,7 @@ Routine GameWorld::SpawnHealth() {
 
     co_await WaitForSeconds(10.f);
     for (;;) {
-        GameManager* gm = GameManager::Instance;
+        GameManager* gm = Find<GameManager>(*this);
         // Sudden death brings no more pickups.
         if (!gm || gm->match.mGameState != E_GameState::RunGame || gm->match.suddenDeath) co_return;
         for (SpawnItem* item : spawnItems) {

@@ -38,7 +38,7 @@ void Health::OnTriggerEnter(Collider& other) {
     if (meshFilter)
         if (auto* r = meshFilter->GetComponent<MeshRenderer>()) r->SetEnabled(false);
     float volume = 0.f;
-    if (GameManager* gm = GameManager::Instance)
+    if (GameManager* gm = Find<GameManager>(*this))
         if (CarController* player = gm->match.mPlayer.get())
             volume = VolumeAtDistance(glm::length(player->transform().position() - transform().position()));
     if (auto* source = GetComponent<AudioSource>()) {

@@ -18,7 +18,7 @@ std::string AliveId(const OpponentRoster& roster, int index) {
 }  // namespace
 
 void MatchReferee::CarDestroyed(CarController& car) {
-    OpponentRoster* roster = OpponentRoster::current;
+    OpponentRoster* roster = Find<OpponentRoster>(match_);
     const bool matchOver = match_.match.mGameState == E_GameState::OverGame;
 
     if (car.isAI) {

@@ -286,7 +286,7 @@ void BuildBattleButtons(UIBuilder& ui, MenuPanel& menu, Vector2, const DailyRefs
                                     }
                                     // While today's gift waits (closed with its X), GIFTS brings
                                     // back the panel with its claim.
-                                    if (daily && GameManager::Instance && DailyRewards::IsDailyGiftDue())
+                                    if (daily && Find<GameManager>(*daily) && DailyRewards::IsDailyGiftDue())
                                         daily->Show(false);
                                     else if (gifts)
                                         gifts->Show();

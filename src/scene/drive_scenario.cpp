@@ -57,7 +57,7 @@ private:
 class DriveSetup : public Behaviour {
 public:
     void Start() override {
-        GameManager* gm = GameManager::Instance;
+        GameManager* gm = Find<GameManager>(*this);
         if (!gm) return;
         PrefabManager& catalogue = Require<PrefabManager>(*this);
         CarController* player = catalogue.GetPlayerObj<CarController>("003");

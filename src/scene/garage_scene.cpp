@@ -472,10 +472,12 @@ void RegisterGarageScenarios() {
                          "the garage: car 002 just unlocked with its chips, now the only highlighted card and in use, "
                          "on its stage with its class and stats",
                          [](World& w) {
-                             BuildGarageScenario(w).At(60, [] {
+                             UIScriptedSteps& script = BuildGarageScenario(w);
+                             script.At(60, [steps = &script] {
                                  // Chips as a box would pay them, then the card's own unlock button.
                                  DataManager* dm = DataManager::Instance;
-                                 MenuPanel* menu = GameManager::Instance ? GameManager::Instance->menuPanel.get() : nullptr;
+                                 GameManager* gm = Find<GameManager>(*steps);
+                                 MenuPanel* menu = gm ? gm->menuPanel.get() : nullptr;
                                  MenuGarageView* garage = menu ? menu->garage.get() : nullptr;
                                  const Catalogue* catalogue = dm ? Find<Catalogue>(*dm) : nullptr;
                                  if (!catalogue || !garage || garage->carUIItems.size() < 2) return;

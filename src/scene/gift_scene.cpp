@@ -346,7 +346,7 @@ void BuildGiftScenario(World& world, int view, const std::string& slot, bool ope
 
     // Taps the menu's buttons the way a player would: to the gift view, then a box, then open.
     auto& script = world.CreateGameObject("GiftScript").AddComponent<UIScriptedSteps>();
-    auto menu = [] { return GameManager::Instance ? GameManager::Instance->menuPanel.get() : nullptr; };
+    auto menu = [manager = Ref<GameManager>(gm)] { return manager ? manager->menuPanel.get() : nullptr; };
     script.At(5, [menu, view] {
         if (MenuPanel* m = menu()) view == MenuPanel::kShop ? m->ButtonShop() : m->ButtonGift();
     });

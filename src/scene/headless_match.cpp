@@ -321,7 +321,7 @@ std::vector<MatchRecord> PlayIsolated(World& world, GameManager& gm, const Match
 std::vector<MatchRecord> PlayHeadlessMatches(World& world, const MatchRunOptions& options, bool* failed) {
     if (failed) *failed = false;
     std::vector<MatchRecord> records;
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = world.GetService<GameManager>();
     if (!gm) {
         Debug::LogError("the game scene has no match manager to play with");
         if (failed) *failed = true;

@@ -35,7 +35,7 @@ namespace {
 class ParkBehindTree : public Behaviour {
 public:
     void Start() override {
-        GameManager* gm = GameManager::Instance;
+        GameManager* gm = Find<GameManager>(*this);
         CameraManager* director = Find<CameraManager>(*this);
         if (!gm || !director || gm->gameWorlds.empty() || !gm->gameWorlds[0]) return;
         Transform* tree = LargestTree(gm->gameWorlds[0]->transform());

@@ -650,8 +650,8 @@ void RegisterPanelScenarios() {
                              UIScriptedSteps& script = BuildScenarioGame(w);
                              script.TapAt(kStartTap, "StartButton");
                              // The closing phase brought forward: the match has barely begun.
-                             script.At(kStartTap + kCountdownFrames + 60, [] {
-                                 if (GameManager* gm = GameManager::Instance) gm->BeginSuddenDeath();
+                             script.At(kStartTap + kCountdownFrames + 60, [steps = &script] {
+                                 if (GameManager* gm = Find<GameManager>(*steps)) gm->BeginSuddenDeath();
                              });
                          },
                          kStartTap + kCountdownFrames + 90});
@@ -660,11 +660,11 @@ void RegisterPanelScenarios() {
                              UIScriptedSteps& script = BuildScenarioGame(w);
                              script.TapAt(kStartTap, "StartButton");
                              // The scripted outcome: the player outlived every opponent with four kills.
-                             script.At(kStartTap + kCountdownFrames + 60, [] {
-                                 GameManager* gm = GameManager::Instance;
+                             script.At(kStartTap + kCountdownFrames + 60, [steps = &script] {
+                                 GameManager* gm = Find<GameManager>(*steps);
                                  if (!gm) return;
                                  for (int i = 0; i < 4; ++i) gm->match.GameCarAddKillNumByID(kPlayerGameId);
-                                 if (OpponentRoster* roster = OpponentRoster::current) {
+                                 if (OpponentRoster* roster = Find<OpponentRoster>(*steps)) {
                                      auto& ids = roster->RankIds();
                                      for (const char* id : {"007", "004"})
                                          if (ids.size() < 2 && gm->match.GetGameCarDataByID(id)) ids.push_back(id);
@@ -680,17 +680,17 @@ void RegisterPanelScenarios() {
                          "the battle view after a desert match with three wrecks and CONTINUE on its result",
                          [](World& w) {
                              UIScriptedSteps& script = BuildScenarioGame(w);
-                             if (GameManager* gm = GameManager::Instance) gm->fixedGameStyle = E_GameStyle::StyleDesert;
+                             if (GameManager* gm = w.GetService<GameManager>()) gm->fixedGameStyle = E_GameStyle::StyleDesert;
                              script.TapAt(kStartTap, "StartButton");
-                             script.At(kFight + 60, [] {
-                                 OpponentRoster* roster = OpponentRoster::current;
+                             script.At(kFight + 60, [steps = &script] {
+                                 OpponentRoster* roster = Find<OpponentRoster>(*steps);
                                  for (int i = 0; roster && i < 3 && roster->AliveCount() > 0; ++i)
                                      if (CarController* car = roster->AliveCar(0))
                                          if (auto* health = car->GetComponent<CarHealth>())
                                              health->Hurt(1e6f, static_cast<CarController*>(nullptr));
                              });
-                             script.At(kFight + 120, [] {
-                                 if (GameManager* gm = GameManager::Instance) {
+                             script.At(kFight + 120, [steps = &script] {
+                                 if (GameManager* gm = Find<GameManager>(*steps)) {
                                      gm->match.playerInGameRank = 5;
                                      gm->GamePreOver(false);
                                  }

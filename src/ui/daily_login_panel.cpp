@@ -62,7 +62,7 @@ void DailyLoginPanel::GetDailyGift(int doubleGet) {
 }
 
 void DailyLoginOpener::Start() {
-    if (!dailyLoginPanel || !GameManager::Instance) return;
+    if (!dailyLoginPanel || !Find<GameManager>(*this)) return;
     if (DailyRewards::CheckDailyGift()) dailyLoginPanel->Show(false);
 }
 

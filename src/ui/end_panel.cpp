@@ -81,7 +81,7 @@ void EndPanel::Hide(bool /*direct*/) { BasePanel::Hide(false); }
 
 void EndPanel::ButtonReset() {
     Require<SDKManager>(*this).ReportGameEvent("ClickTryAgain");
-    if (GameManager::Instance) GameManager::Instance->GameReset();
+    if (GameManager* gm = Find<GameManager>(*this)) gm->GameReset();
 }
 
 }  // namespace td

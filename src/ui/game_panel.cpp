@@ -19,7 +19,7 @@ void GamePanel::Awake() {
             const auto [killer, killed] = CarHealth::KillFeedNames(death);
             ShowKillLine(killer, killed);
         }
-        UpdateLeftAINum(CarHealth::CarsLeft());
+        UpdateLeftAINum(CarHealth::CarsLeft(*this));
         // Wrecked, the player has no use for how to drive.
         if (!death.car.isAI) EndFirstMatchHint();
     });
@@ -106,7 +106,7 @@ void GamePanel::ShowCountdown(int step) {
     CountStep(kTexts[std::min(step, 3)], step == 0);
 }
 
-void GamePanel::ShowCarsLeft() { UpdateLeftAINum(CarHealth::CarsLeft()); }
+void GamePanel::ShowCarsLeft() { UpdateLeftAINum(CarHealth::CarsLeft(*this)); }
 
 void GamePanel::ShowSuddenDeath() {
     if (suddenDeathBanner) {

@@ -46,7 +46,7 @@ std::string LuckyWheelPanel::FormatCountdown(TimeSpan t) {
 bool LuckyWheelPanel::IsFreeSpinReady() { return TimeToFreeSpin() == TimeSpan::zero(); }
 
 TimeSpan LuckyWheelPanel::TimeToFreeSpin() {
-    if (!GameManager::Instance) return TimeSpan::zero();
+    if (!Find<GameManager>(*this)) return TimeSpan::zero();
     // Asking first records the very first stamp, which counts as one.
     const TimeSpan elapsed = DailyRewards::TimeSinceLastSpin();
     if (DailyRewards::SpinCount() <= 1) return TimeSpan::zero();  // only the first stamp: no spin taken yet

@@ -104,7 +104,7 @@ void MenuBattleView::ShowCar() {
 
 void MenuBattleView::ButtonStartGame() {
     if (menu) menu->Hide(false);
-    if (GameManager::Instance) GameManager::Instance->StartNewGame();
+    if (GameManager* gm = Find<GameManager>(*this)) gm->StartNewGame();
     Require<SDKManager>(*this).ReportGameEvent("GameStart");
 }
 

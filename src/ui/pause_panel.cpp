@@ -24,7 +24,7 @@ bool PauseKeyPress::Read() {
 }
 
 bool PausePanel::CanPause() const {
-    const GameManager* gm = GameManager::Instance;
+    const GameManager* gm = Find<GameManager>(*this);
     return gm && gm->match.mGameState != E_GameState::OverGame && gamePanel && gamePanel->gameObject().activeInHierarchy();
 }
 
@@ -82,7 +82,7 @@ void PausePanel::AskToLeave(bool ask) {
 void PausePanel::ButtonLeaveYes() {
     if (!paused_) return;
     ButtonResume();
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = Find<GameManager>(*this);
     if (!gm) return;
     // Left during the countdown: the match must not start running after it has ended.
     gm->StopCountdown();

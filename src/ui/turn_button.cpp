@@ -5,7 +5,7 @@
 namespace td {
 
 void TurnButton::OnUIPress(bool pressed) {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = Find<GameManager>(*this);
     if (!gm) return;
     if (pressed) {
         if (isLeft)

@@ -38,7 +38,7 @@ void UIKillRecord::HideRecordMsg() {
 
 void UIKillRecord::OnHideResult() {
     GamePanel* hud = GetComponentInParent<GamePanel>();
-    if (!hud && GameManager::Instance) hud = GameManager::Instance->gamePanel.get();
+    if (GameManager* gm = hud ? nullptr : Find<GameManager>(*this)) hud = gm->gamePanel.get();
     if (hud) hud->ParkKillLine(*this);
     else Destroy(gameObject(), 0.02f);
 }

@@ -40,7 +40,7 @@ void UIModeCar::SwitchModeCar() {
 }
 
 void UIModeCar::Update() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = Find<GameManager>(*this);
     if (!gm || gm->isTurnLeft == gm->isTurnRight) return;
     transform().Rotate(Vector3(0.f, (gm->isTurnLeft ? -1.f : 1.f) * turnSpeed * Time::deltaTime, 0.f));
 }

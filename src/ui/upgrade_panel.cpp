@@ -7,7 +7,7 @@ namespace td {
 
 void UpgradePanel::ButtonRestart() {
     Hide(false);
-    if (GameManager::Instance) GameManager::Instance->GameReset();
+    if (GameManager* gm = Find<GameManager>(*this)) gm->GameReset();
 }
 
 void UpgradePanel::PlayAdsSuccess() {
@@ -16,7 +16,7 @@ void UpgradePanel::PlayAdsSuccess() {
     DataManager::SetCurrentPlayerId(purchaseCarId);
     DelayAction(0.3f, [this] {
         Hide(false);
-        if (GameManager::Instance) GameManager::Instance->GameReset();
+        if (GameManager* gm = Find<GameManager>(*this)) gm->GameReset();
     });
 }
 

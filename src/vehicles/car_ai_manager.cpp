@@ -15,14 +15,14 @@ namespace td {
 
 void CarAIManager::Awake() {
     Register(*this);
-    OpponentRoster::current = this;
+    gameObject().world().SetService<OpponentRoster>(this);
     playerAIs.clear();
     gameCarRankId.clear();
 }
 
 void CarAIManager::OnDestroy() {
     Unregister(*this);
-    if (OpponentRoster::current == this) OpponentRoster::current = nullptr;
+    gameObject().world().RemoveService<OpponentRoster>(this);
 }
 
 void CarAIManager::InitAICar() {

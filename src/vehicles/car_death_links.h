@@ -1,13 +1,14 @@
 // What a car's death handling needs from classes that live elsewhere: the match's referee (the
 // podium, the player's rank, the end of the match) and the opponent manager (computer cars still
-// alive, the podium order). Each registers itself as `current` when it wakes and clears it when
-// destroyed. Everything else hears a death through `CarHealth::died`.
+// alive, the podium order). Each is registered with its world under this interface while it lives
+// (`world.SetService<OpponentRoster>(this)`), where a car finds it (`Find<OpponentRoster>(*this)`).
+// Everything else hears a death through `CarHealth::died`.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
@@ -15,7 +16,6 @@ class CarController;
 
 class DeathReferee {
 public:
-    static inline ServiceRef<DeathReferee> current;
     virtual ~DeathReferee() = default;
 
     // `car` has just been marked dead, its kill credited: the podium, the opponents still alive,
@@ -25,7 +25,6 @@ public:
 
 class OpponentRoster {
 public:
-    static inline ServiceRef<OpponentRoster> current;
     virtual ~OpponentRoster() = default;
 
     // Computer cars still alive, in creation order.

@@ -72,8 +72,8 @@ void CarHealth::Hurt(float damage, const std::optional<CarId>& hitCar) {
     controller->isDead = true;
     died.Emit(CarDeath{*controller, hitCar});
     // Without a match's referee to take it, the opponent list still loses the car.
-    OpponentRoster* roster = OpponentRoster::current;
-    if (!DeathReferee::current && controller->isAI && roster) roster->RemoveAlive(*controller);
+    OpponentRoster* roster = Find<OpponentRoster>(*this);
+    if (!Find<DeathReferee>(*this) && controller->isAI && roster) roster->RemoveAlive(*controller);
     DestroySelf();
 }
 
@@ -83,9 +83,9 @@ std::pair<const std::string&, const std::string&> CarHealth::KillFeedNames(const
     return {death.killer ? RecordName(match, death.killer->gameId) : kNone, RecordName(match, death.car.carGameId)};
 }
 
-int CarHealth::CarsLeft() {
+int CarHealth::CarsLeft(const Component& asker) {
     int left = 1;
-    if (OpponentRoster* roster = OpponentRoster::current)
+    if (OpponentRoster* roster = Find<OpponentRoster>(asker))
         for (int i = 0; i < roster->AliveCount(); ++i)
             if (const CarController* car = roster->AliveCar(i); car && !car->isDead) ++left;
     return left;
@@ -98,7 +98,8 @@ void CarHealth::Heal(int add) {
 }
 
 void CarHealth::DestroySelf() {
-    if (controller && controller->isAI && OpponentRoster::current) OpponentRoster::current->DestroyDriver(*controller);
+    if (OpponentRoster* roster = Find<OpponentRoster>(*this); controller && controller->isAI && roster)
+        roster->DestroyDriver(*controller);
     if (HealthBar* bar = healthBar.get()) Destroy(bar->gameObject());
     Destroy(gameObject(), kRemoveDelay);
 }

@@ -38,7 +38,7 @@ public:
     // match's own strings, or an empty one, so a death copies nothing).
     static std::pair<const std::string&, const std::string&> KillFeedNames(const CarDeath& death);
     // Cars still in the match, the player's included (a car marked dead no longer counts).
-    static int CarsLeft();
+    static int CarsLeft(const Component& asker);
 
     float healthMax = 100.f;
     // Explosion left where the car dies; may be empty.

@@ -18,7 +18,7 @@ using Events = std::vector<std::string>;
 
 TEST(StartupAnalytics, StartupLogsStartsServicesAndSendsFirstLaunchEventsOnce) {
     MatchFixture f;
-    EXPECT_EQ(GameManager::Instance, f.gm);
+    EXPECT_EQ(f.hw.world().GetService<GameManager>(), f.gm);
     EXPECT_EQ(Application::targetFrameRate, 60);
     EXPECT_TRUE(f.log.Contains("--------StartLoadingGame---------"));
     EXPECT_TRUE(SDKManager::Inited);

@@ -33,9 +33,9 @@ size_t Count(World& w) {
     return found.size();
 }
 
-int CarsAlive() {
+int CarsAlive(World& w) {
     int n = 0;
-    for (const GameCarData& c : GameManager::Instance->match.carsInGame)
+    for (const GameCarData& c : w.GetService<GameManager>()->match.carsInGame)
         if (c.controller) ++n;
     return n;
 }
@@ -57,9 +57,9 @@ void ExpectSteadyFightAllocatesNothing(testing::HeadlessWorld& hw, const Fight& 
     hw.Create("Autopilot").AddComponent<CarAutopilot>();
     hw.StepSeconds(1.0);
     Random::InitState(fight.seed);
-    GameManager::Instance->menuPanel->battle->ButtonStartGame();
+    hw.world().GetService<GameManager>()->menuPanel->battle->ButtonStartGame();
     hw.StepSeconds(8.0);  // the countdown, then the first seconds of the fight
-    ASSERT_EQ(CarsAlive(), 10) << "ten cars in the fight";
+    ASSERT_EQ(CarsAlive(hw.world()), 10) << "ten cars in the fight";
 
     int frames = 0, framesThatAllocated = 0, pickupFrames = 0;
     size_t allocations = 0, worst = 0, bulletsSeen = 0;
@@ -80,8 +80,8 @@ void ExpectSteadyFightAllocatesNothing(testing::HeadlessWorld& hw, const Fight& 
         if (frames % 60 == 0) bulletsSeen += Count<Bullet>(hw.world());
     }
     EXPECT_GT(bulletsSeen, 0u) << "the cars were fighting";
-    EXPECT_GE(CarsAlive(), 2) << "the match was still running";
-    EXPECT_LE(CarsAlive(), fight.mostCarsLeft) << "cars died and left their wrecks in these frames";
+    EXPECT_GE(CarsAlive(hw.world()), 2) << "the match was still running";
+    EXPECT_LE(CarsAlive(hw.world()), fight.mostCarsLeft) << "cars died and left their wrecks in these frames";
     EXPECT_EQ(pickupFrames, fight.pickupDrops) << "pickups drop every ten seconds";
     EXPECT_EQ(allocations, 0u) << framesThatAllocated << " of " << frames << " frames allocated, at most " << worst;
 }

@@ -119,10 +119,10 @@ TEST(GameScene, EverySingletonIsReachableAndOneArenaStandsBehindTheMenu) {
     GameSceneData data = GameSceneData::Load();
     hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
     hw.StepFrame();
-    ASSERT_NE(GameManager::Instance, nullptr);
+    ASSERT_NE(hw.world().GetService<GameManager>(), nullptr);
     EXPECT_NE(World::Current()->GetService<PrefabManager>(), nullptr);
     EXPECT_NE(DataManager::Instance, nullptr);
-    GameManager& gm = *GameManager::Instance;
+    GameManager& gm = *hw.world().GetService<GameManager>();
     ASSERT_EQ(gm.gameWorlds.size(), 3u);
     ASSERT_EQ(gm.gameWorldLights.size(), 3u);
     EXPECT_NE(hw.world().FindObjectOfType<GoldCounter>(true), nullptr);

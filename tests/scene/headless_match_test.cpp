@@ -33,7 +33,7 @@ std::vector<MatchRecord> Play(uint64_t seed, int matches) {
     std::vector<MatchRecord> records = PlayHeadlessMatches(hw.world(), options);
 
     // Back at the menu: nothing of the match is left and every spawn point is free.
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = hw.world().GetService<GameManager>();
     EXPECT_EQ(gm->match.mGameState, E_GameState::ReadyGame);
     EXPECT_EQ(hw.world().FindObjectOfType<CarController>(), nullptr);
     for (SpawnItem* spot : gm->currentGameWorld->spawnItems) EXPECT_TRUE(spot->IsSpawnEnable());
@@ -86,7 +86,7 @@ TEST(HeadlessMatch, TheCarsLeftCountIsRightDuringTheCountdown) {
     const GameSceneData data = GameSceneData::Load();
     hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
     hw.StepSeconds(1.0);
-    GameManager& gm = *GameManager::Instance;
+    GameManager& gm = *hw.world().GetService<GameManager>();
     gm.menuPanel->battle->ButtonStartGame();
     double at = 0.0;
     for (double step : {0.1, 1.2, 1.2, 1.2}) {
@@ -104,7 +104,7 @@ TEST(ClosingPhase, SuddenDeathComesTwoMinutesAfterGo) {
     const GameSceneData data = GameSceneData::Load();
     hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
     hw.StepSeconds(1.0);
-    GameManager& gm = *GameManager::Instance;
+    GameManager& gm = *hw.world().GetService<GameManager>();
     gm.menuPanel->battle->ButtonStartGame();
     // Nobody falls, so the match is still running when the phase is due.
     auto holdOn = [&](double seconds) {

@@ -72,7 +72,7 @@ TEST(MenuBackdrop, AfterAMatchTheMenuStandsInItsOwnSceneWithNothingOfTheMatch) {
     const GameSceneData data = GameSceneData::Load();
     hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
     hw.StepSeconds(0.5);
-    GameManager& gm = *GameManager::Instance;
+    GameManager& gm = *hw.world().GetService<GameManager>();
     ASSERT_EQ(gm.gameWorlds.size(), 3u);
     Camera* cam = Camera::main();
     ASSERT_NE(cam, nullptr);
@@ -85,7 +85,7 @@ TEST(MenuBackdrop, AfterAMatchTheMenuStandsInItsOwnSceneWithNothingOfTheMatch) {
     ASSERT_EQ(gm.match.mGameState, E_GameState::RunGame);
     ASSERT_TRUE(gm.gameWorlds[2]->gameObject().activeInHierarchy());
     for (int i = 0; i < 3; ++i)
-        if (CarController* car = OpponentRoster::current->AliveCar(0))
+        if (CarController* car = hw.world().GetService<OpponentRoster>()->AliveCar(0))
             car->GetComponent<CarHealth>()->Hurt(1e6f, static_cast<CarController*>(nullptr));
     // A pickup on a spawn point of the grass arena, as an earlier match there would leave it.
     GameObject& pickup = hw.Create("Leftover pickup");

@@ -116,7 +116,7 @@ struct Game {
         UIScreen::SetSize(1280, 720);
         Random::InitState(seed);
         hw.BuildScene([&](World& w) { BuildGameScene(w, SceneData()); });
-        gm = GameManager::Instance;
+        gm = hw.world().GetService<GameManager>();
         ui = UISystem::Find(hw.world());
         hw.StepFrames(30);
         if (!keepDailyGift)
@@ -529,7 +529,7 @@ TEST(Close, MidMatchTheSavedProfileLoadsWithEveryValue) {
         DataManager::SetPlayerName("Closer");
         hw.world().FindObjectOfType<MenuPanel>(true)->battle->ButtonStartGame();
         hw.StepSeconds(6.0);
-        ASSERT_EQ(GameManager::Instance->match.mGameState, E_GameState::RunGame);
+        ASSERT_EQ(hw.world().GetService<GameManager>()->match.mGameState, E_GameState::RunGame);
         // What the app does when the window closes: the scene goes, the profile is saved.
         auto& prefs = static_cast<platform::FilePreferenceStore&>(*platform::Services::Current().preferences);
         hw.world().DestroySceneObjects(hw.world().activeScene());

@@ -38,7 +38,7 @@ ArenaRun RunArena(const GameSceneData& data, int style, double seconds, uint64_t
         BuildGameScene(w, data);
     });
     hw.StepFrame();
-    GameManager& gm = *GameManager::Instance;
+    GameManager& gm = *hw.world().GetService<GameManager>();
     // Start matches until the asked arena is drawn (whatever else draws random numbers first).
     for (uint64_t seed = firstSeed; seed < firstSeed + 100; ++seed) {
         Random::InitState(seed);
@@ -141,7 +141,7 @@ TEST(CarAIMatch, AHeavyCarWedgedInACornerGetsFreeByItselfInEveryArena) {
             BuildGameScene(w, data);
         });
         hw.StepFrame();
-        GameManager& gm = *GameManager::Instance;
+        GameManager& gm = *hw.world().GetService<GameManager>();
         gm.fixedGameStyle = E_GameStyle(style);
         gm.StartNewGame();
         hw.StepSeconds(0.5);

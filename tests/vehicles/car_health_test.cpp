@@ -35,7 +35,7 @@ struct FakeFeed {
             const auto [killer, killed] = CarHealth::KillFeedNames(death);
             tips.push_back(killer + ">" + killed);
         }
-        left.push_back(CarHealth::CarsLeft());
+        left.push_back(CarHealth::CarsLeft(death.car));
     });
     ~FakeFeed() { CarHealth::died.Disconnect(connection); }
 };
@@ -52,7 +52,7 @@ protected:
 
     void SetUp() override {
         VehicleWorld::SetUp();
-        OpponentRoster::current = &roster;
+        hw.world().SetService<OpponentRoster>(&roster);
         GameObject& barRoot = hw.Create("BloodUIRoot");
         barRoot.AddComponent<UIRoot>().mode = UIRoot::Mode::WorldSpace;
         bars = &barRoot.transform();
