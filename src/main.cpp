@@ -74,7 +74,7 @@ void InstallRenderModes(const td::AppSetup& setup) {
         }
         td::DisplayControl::SetFullscreenHandler([](bool on) { td::Options::NoteFullscreen(on); });
         c.beforeClose = [] {
-            if (td::DisplayControl* d = td::DisplayControl::current()) td::Options::StoreWindowPlacement(d->placement());
+            if (td::DisplayControl* d = td::DisplayControl::Current()) td::Options::StoreWindowPlacement(d->placement());
         };
         c.firstScene = first;
         c.maxFrames = o.frames;

@@ -183,7 +183,7 @@ QualityLevel PlayerOptions::EffectiveQuality() const {
     return autoPicked.value_or(QualityLevel::High);
 }
 
-const PlayerOptions& Options::current() { return gOptions; }
+const PlayerOptions& Options::Current() { return gOptions; }
 
 void Options::Load(platform::PreferenceStore& store) {
     PlayerOptions o;
@@ -201,7 +201,7 @@ PlayerOptions Options::ReadWindowStart(platform::PreferenceStore& store) {
 void Options::ApplyAll() {
     ApplyMixer();
     RenderQuality::SetCurrent(RenderQuality::For(gOptions.EffectiveQuality()));
-    if (DisplayControl* d = DisplayControl::current()) {
+    if (DisplayControl* d = DisplayControl::Current()) {
         if (d->fullscreen() != gOptions.fullscreen) d->SetFullscreen(gOptions.fullscreen);
     }
     ApplyPacing();
@@ -239,7 +239,7 @@ void Options::SetInterfaceVolume(int percent) {
 void Options::SetFullscreen(bool on) {
     gOptions.fullscreen = on;
     StoreInt(kFullscreen, on ? 1 : 0);
-    if (DisplayControl* d = DisplayControl::current())
+    if (DisplayControl* d = DisplayControl::Current())
         if (d->fullscreen() != on) d->SetFullscreen(on);
 }
 

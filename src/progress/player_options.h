@@ -39,7 +39,7 @@ class Options {
 public:
     static constexpr int kFrameCaps[4] = {30, 60, 120, 0};
 
-    static const PlayerOptions& current();
+    static const PlayerOptions& Current();
     // Checks the stored keys (a bad one is deleted, with a warning naming it), reads them
     // and applies everything.
     static void Load(platform::PreferenceStore& store);

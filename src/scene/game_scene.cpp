@@ -212,7 +212,7 @@ void BuildGameScene(World& world, const GameSceneData& data) {
 
     // The pictures the panels registered (car, gun and card icons) are drawn now, while the
     // loading screen still stands, instead of in the menu's first frames. Headless, nothing draws.
-    if (world.drawing()) SpriteAtlas::Instance().DrawAll();
+    if (world.drawing()) SpriteAtlas::Current().DrawAll();
 }
 
 void BuildGameScene(World& world) { BuildGameScene(world, GameSceneData::Load()); }

@@ -113,41 +113,41 @@ struct Builder : UIBuilder {
             if (sampler) PlayInterfaceSample(*sampler);
         };
         pages.sliders.emplace_back(&SliderRow(
-            "Master", sound, kRowY[0], "Master", [] { return Options::current().masterVolume; },
+            "Master", sound, kRowY[0], "Master", [] { return Options::Current().masterVolume; },
             [](int v) { Options::PreviewVolume(Options::Volume::Master, v); }, [](int v) { Options::SetMasterVolume(v); },
             click));
         pages.sliders.emplace_back(&SliderRow(
-            "Effects", sound, kRowY[1], "Effects", [] { return Options::current().effectsVolume; },
+            "Effects", sound, kRowY[1], "Effects", [] { return Options::Current().effectsVolume; },
             [](int v) { Options::PreviewVolume(Options::Volume::Effects, v); },
             [](int v) { Options::SetEffectsVolume(v); }, effects));
         pages.sliders.emplace_back(&SliderRow(
-            "Interface", sound, kRowY[2], "Interface", [] { return Options::current().interfaceVolume; },
+            "Interface", sound, kRowY[2], "Interface", [] { return Options::Current().interfaceVolume; },
             [](int v) { Options::PreviewVolume(Options::Volume::Interface, v); },
             [](int v) { Options::SetInterfaceVolume(v); }, click));
 
         GameObject& full = SwitchRow("Fullscreen", display, kRowY[0], "icon_screen", "Fullscreen",
-                                     [] { Options::SetFullscreen(!Options::current().fullscreen); })
+                                     [] { Options::SetFullscreen(!Options::Current().fullscreen); })
                                .gameObject();
-        pages.flags.push_back({&full, [] { return Options::current().fullscreen; }});
+        pages.flags.push_back({&full, [] { return Options::Current().fullscreen; }});
         GameObject& vsync =
-            SwitchRow("VSync", display, kRowY[1], "icon_vsync", "VSync", [] { Options::SetVsync(!Options::current().vsync); })
+            SwitchRow("VSync", display, kRowY[1], "icon_vsync", "VSync", [] { Options::SetVsync(!Options::Current().vsync); })
                 .gameObject();
-        pages.flags.push_back({&vsync, [] { return Options::current().vsync; }});
+        pages.flags.push_back({&vsync, [] { return Options::Current().vsync; }});
         UILabel& cap = StepperRow(
             "FrameCap", display, kRowY[2], "Frame-rate cap",
-            [] { Options::SetFrameCap(Options::NextFrameCap(Options::current().frameCap, -1)); },
-            [] { Options::SetFrameCap(Options::NextFrameCap(Options::current().frameCap, +1)); });
-        pages.texts.push_back({&cap, [] { return Options::FrameCapText(Options::current().frameCap); }});
+            [] { Options::SetFrameCap(Options::NextFrameCap(Options::Current().frameCap, -1)); },
+            [] { Options::SetFrameCap(Options::NextFrameCap(Options::Current().frameCap, +1)); });
+        pages.texts.push_back({&cap, [] { return Options::FrameCapText(Options::Current().frameCap); }});
 
         UILabel& quality = StepperRow(
             "Quality", graphics, kRowY[0], "Quality",
-            [] { Options::SetQuality(Options::NextQuality(Options::current().quality, -1)); },
-            [] { Options::SetQuality(Options::NextQuality(Options::current().quality, +1)); });
-        pages.texts.push_back({&quality, [] { return Options::QualityText(Options::current()); }});
+            [] { Options::SetQuality(Options::NextQuality(Options::Current().quality, -1)); },
+            [] { Options::SetQuality(Options::NextQuality(Options::Current().quality, +1)); });
+        pages.texts.push_back({&quality, [] { return Options::QualityText(Options::Current()); }});
         GameObject& overlay = SwitchRow("FrameOverlay", graphics, kRowY[1], "icon_timer", "Frame times (F3)",
-                                        [] { Options::SetFrameOverlay(!Options::current().frameOverlay); })
+                                        [] { Options::SetFrameOverlay(!Options::Current().frameOverlay); })
                                   .gameObject();
-        pages.flags.push_back({&overlay, [] { return Options::current().frameOverlay; }});
+        pages.flags.push_back({&overlay, [] { return Options::Current().frameOverlay; }});
         return pages;
     }
 

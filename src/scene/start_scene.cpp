@@ -77,7 +77,7 @@ std::shared_ptr<GameSceneData> PrepareGameScene(const std::function<void(float)>
     if (!SoundLibrary::loaded()) SoundLibrary::LoadDefault();
     progress(0.1f);
     // Headless nothing shows them; a sprite something asks for is still drawn then.
-    if (!Application::isHeadless()) SpriteAtlas::Instance().DrawAll();
+    if (!Application::isHeadless()) SpriteAtlas::Current().DrawAll();
     progress(0.2f);
     auto data = std::make_shared<GameSceneData>(
         GameSceneData::Load([&progress](float arenas) { progress(0.2f + 0.7f * arenas); }));
@@ -86,7 +86,7 @@ std::shared_ptr<GameSceneData> PrepareGameScene(const std::function<void(float)>
     if (!Application::isHeadless()) {
         RegisterPanelSprites();
         RegisterDailySprites();
-        SpriteAtlas::Instance().DrawAll();
+        SpriteAtlas::Current().DrawAll();
     }
     progress(1.f);
     return data;

@@ -21,10 +21,10 @@ std::string FrameTimeOverlay::Text(float fps, float frameMs, int draws) {
 }
 
 void FrameTimeOverlay::Update() {
-    if (Input::GetKeyDown(SDL_SCANCODE_F3)) Options::SetFrameOverlay(!Options::current().frameOverlay);
+    if (Input::GetKeyDown(SDL_SCANCODE_F3)) Options::SetFrameOverlay(!Options::Current().frameOverlay);
     UILabel* l = label.get();
     if (!l) return;
-    const bool on = Options::current().frameOverlay;
+    const bool on = Options::Current().frameOverlay;
     if (on != shown_) {
         shown_ = on;
         l->gameObject().SetActive(on);
@@ -57,7 +57,7 @@ int AutoQualityProbe::Pick(std::vector<float> t) {
 }
 
 void AutoQualityProbe::Update() {
-    const PlayerOptions& o = Options::current();
+    const PlayerOptions& o = Options::Current();
     // Only Auto with nothing measured yet, and only where frames are really drawn.
     if (o.quality != QualityChoice::Auto || o.autoPicked || !gameObject().world().drawing()) {
         clock_ = 0.f;

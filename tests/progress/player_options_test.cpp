@@ -111,7 +111,7 @@ TEST(PlayerOptions, ADraggedSliderIsHeardAtOnceAndStoredOnceOnRelease) {
     slider.bar = &bar;
     slider.trackWidth = 200.f;
     int samples = 0;
-    slider.read = [] { return Options::current().effectsVolume; };
+    slider.read = [] { return Options::Current().effectsVolume; };
     slider.preview = [](int v) { Options::PreviewVolume(Options::Volume::Effects, v); };
     slider.commit = [](int v) { Options::SetEffectsVolume(v); };
     slider.sample = [&] { ++samples; };
@@ -143,7 +143,7 @@ TEST(PlayerOptions, ADraggedSliderIsHeardAtOnceAndStoredOnceOnRelease) {
 
     // The − and + buttons: one step each, stored and sampled.
     slider.Step(-1);
-    EXPECT_EQ(Options::current().effectsVolume, 70);
+    EXPECT_EQ(Options::Current().effectsVolume, 70);
     slider.Step(+1);
     slider.Step(+1);
     EXPECT_EQ(hw.prefs().GetInt("VolumeEffects", -1), 80);
@@ -169,7 +169,7 @@ TEST(PlayerOptions, WindowFlagsReachTheWindowAndItsOwnFlipsAreKept) {
 
     // F11 flips the window itself; the option and the profile follow.
     fake.SetFullscreen(true);
-    EXPECT_TRUE(Options::current().fullscreen);
+    EXPECT_TRUE(Options::Current().fullscreen);
     EXPECT_EQ(hw.prefs().GetInt("Fullscreen", -1), 1);
 
     // The window's place is stored as one value at close and read back at the next start.
@@ -199,7 +199,7 @@ TEST(PlayerOptions, TheFrameCapAndVsyncReachTheWindowLoopsPacing) {
         EXPECT_EQ(hw.prefs().GetInt("FrameCap", -1), c.cap);
     }
     Options::SetFrameCap(75);
-    EXPECT_EQ(Options::current().frameCap, 60) << "only the listed caps";
+    EXPECT_EQ(Options::Current().frameCap, 60) << "only the listed caps";
     // The cap's steps wrap both ways.
     EXPECT_EQ(Options::NextFrameCap(0, +1), 30);
     EXPECT_EQ(Options::NextFrameCap(30, -1), 0);
@@ -210,7 +210,7 @@ TEST(PlayerOptions, TheFrameCapAndVsyncReachTheWindowLoopsPacing) {
 TEST(PlayerOptions, QualityReachesTheRendererAndAutoPicksFromFrameTimes) {
     HeadlessWorld hw;
     Options::Load(hw.prefs());
-    EXPECT_EQ(Options::current().quality, QualityChoice::Auto);
+    EXPECT_EQ(Options::Current().quality, QualityChoice::Auto);
     EXPECT_EQ(RenderQuality::Current(), RenderQuality::For(QualityLevel::High)) << "High until Auto has measured";
     Options::SetQuality(QualityChoice::Low);
     EXPECT_EQ(RenderQuality::Current(), RenderQuality::For(QualityLevel::Low));
@@ -218,7 +218,7 @@ TEST(PlayerOptions, QualityReachesTheRendererAndAutoPicksFromFrameTimes) {
     Options::SetQuality(QualityChoice::Auto);
     Options::SetAutoPicked(QualityLevel::Medium);
     EXPECT_EQ(RenderQuality::Current(), RenderQuality::For(QualityLevel::Medium));
-    EXPECT_EQ(Options::QualityText(Options::current()), "Auto (Medium)");
+    EXPECT_EQ(Options::QualityText(Options::Current()), "Auto (Medium)");
 
     struct Case {
         float ms;
@@ -237,8 +237,8 @@ TEST(PlayerOptions, AutoMeasuresOnlyOnceWhereFramesAreDrawn) {
     Options::Load(hw.prefs());
     hw.Create("probe").AddComponent<AutoQualityProbe>();
     hw.StepSeconds(AutoQualityProbe::kSettle + AutoQualityProbe::kMeasure + 0.5);
-    ASSERT_TRUE(Options::current().autoPicked.has_value());
-    EXPECT_EQ(*Options::current().autoPicked, QualityLevel::High) << "steady 60 fps frames";
+    ASSERT_TRUE(Options::Current().autoPicked.has_value());
+    EXPECT_EQ(*Options::Current().autoPicked, QualityLevel::High) << "steady 60 fps frames";
     EXPECT_EQ(hw.prefs().GetString("GraphicsQualityAuto"), "high");
 }
 
@@ -251,11 +251,11 @@ TEST(PlayerOptions, EverythingIsKeptAcrossAStart) {
     Options::SetFrameCap(120);
     Options::SetQuality(QualityChoice::Medium);
     Options::SetFrameOverlay(true);
-    const PlayerOptions before = Options::current();
+    const PlayerOptions before = Options::Current();
     EXPECT_EQ(before.effectsVolume, 60);
     Options::Reset();
     Options::Load(hw.prefs());
-    const PlayerOptions& after = Options::current();
+    const PlayerOptions& after = Options::Current();
     EXPECT_EQ(after.masterVolume, 35);
     EXPECT_EQ(after.effectsVolume, 60);
     EXPECT_EQ(after.interfaceVolume, 5);
@@ -287,7 +287,7 @@ TEST(PlayerOptions, BadStoredValuesFallBackToTheirDefaults) {
         else
             hw.prefs().SetInt(c.key, c.asInt);
         Options::Load(hw.prefs());
-        const PlayerOptions& o = Options::current();
+        const PlayerOptions& o = Options::Current();
         const PlayerOptions d;
         EXPECT_FALSE(hw.prefs().HasKey(c.key)) << "a bad value is dropped";
         EXPECT_EQ(o.masterVolume, d.masterVolume);

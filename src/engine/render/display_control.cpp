@@ -17,7 +17,7 @@ int Overlap(int a0, int a1, int b0, int b1) { return std::max(0, std::min(a1, b1
 
 }  // namespace
 
-DisplayControl* DisplayControl::current() { return gCurrent; }
+DisplayControl* DisplayControl::Current() { return gCurrent; }
 void DisplayControl::SetCurrent(DisplayControl* control) { gCurrent = control; }
 void DisplayControl::SetFullscreenHandler(std::function<void(bool)> handler) { gFullscreenHandler = std::move(handler); }
 

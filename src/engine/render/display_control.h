@@ -22,7 +22,7 @@ public:
     // The window's place and size as last seen while it was a window (not fullscreen).
     virtual WindowPlacement placement() const = 0;
 
-    static DisplayControl* current();
+    static DisplayControl* Current();
     static void SetCurrent(DisplayControl* control);
     // Told whenever fullscreen flips, from a key (F11, Alt+Enter) as from the game.
     static void SetFullscreenHandler(std::function<void(bool)> handler);

@@ -82,7 +82,7 @@ int RunWindow(World& world, const WindowRunConfig& config) {
         Window& w;
         explicit Installed(Window& window) : w(window) { DisplayControl::SetCurrent(&w); }
         ~Installed() {
-            if (DisplayControl::current() == &w) DisplayControl::SetCurrent(nullptr);
+            if (DisplayControl::Current() == &w) DisplayControl::SetCurrent(nullptr);
         }
     } installed(*window);
     std::unique_ptr<Renderer> renderer = Renderer::Create(&error);

@@ -33,7 +33,7 @@ struct WindowRunConfig {
     // Called once there is a display to play on, before the window opens (the program opens
     // the sound device here).
     std::function<void()> openSound;
-    // Called once the loop ends, while the window (DisplayControl::current) still stands.
+    // Called once the loop ends, while the window (DisplayControl::Current()) still stands.
     std::function<void()> beforeClose;
 };
 

@@ -37,7 +37,7 @@ void EnsureBuiltins() {
 
 TD_STATIC_RESET([] {
     SpriteFactory::Clear();
-    SpriteAtlas::Instance().Clear();
+    SpriteAtlas::Current().Clear();
 });
 
 }  // namespace
@@ -50,7 +50,7 @@ void SpriteFactory::Register(std::string name, SpriteRecipe recipe) {
         r.recipes[name] = std::move(recipe);
         ++r.generation;
     }
-    SpriteAtlas::Instance().Forget(name);
+    SpriteAtlas::Current().Forget(name);
 }
 
 void SpriteFactory::RegisterDrawn(std::string name, int width, int height, UIInsets border,
@@ -79,7 +79,7 @@ void SpriteFactory::Alias(std::string name, std::string existing) {
         r.aliases[name] = std::move(existing);
         ++r.generation;
     }
-    SpriteAtlas::Instance().Forget(name);
+    SpriteAtlas::Current().Forget(name);
 }
 
 void SpriteFactory::RegisterThumbnail(std::string name, int width, int height,
@@ -143,7 +143,7 @@ void SpriteFactory::Clear() {
     ++r.generation;
 }
 
-SpriteAtlas& SpriteAtlas::Instance() {
+SpriteAtlas& SpriteAtlas::Current() {
     static SpriteAtlas atlas;
     return atlas;
 }

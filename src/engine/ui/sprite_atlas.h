@@ -65,7 +65,7 @@ public:
 
 class SpriteAtlas {
 public:
-    static SpriteAtlas& Instance();
+    static SpriteAtlas& Current();
 
     // Always returns a drawable sprite: the named one, or the placeholder. The reference holds
     // until the name is registered again or the atlas is cleared; look sprites up each frame.

@@ -173,7 +173,7 @@ int UIRenderer::LayerFor(const UITexturePage& page) {
     Tex& t = found->second;
     if (t.version == page.version()) return t.layer;
 
-    auto pagesLock = SpriteAtlas::Instance().LockPages();
+    auto pagesLock = SpriteAtlas::Current().LockPages();
     glBindTexture(GL_TEXTURE_2D_ARRAY, array_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, page.width());
@@ -210,8 +210,8 @@ void UIRenderer::WarmUp(const UIDrawList& list, Vector2 viewport) {
     if (!initTried_) Init();
     if (!ready_) return;
     {
-        auto pagesLock = SpriteAtlas::Instance().LockPages();
-        for (const auto& page : SpriteAtlas::Instance().pages())
+        auto pagesLock = SpriteAtlas::Current().LockPages();
+        for (const auto& page : SpriteAtlas::Current().pages())
             if (AssignLayer(*page) >= 0) LayerFor(*page);
     }
     if (UIFont* font = UIFont::Default())

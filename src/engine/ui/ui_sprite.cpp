@@ -8,7 +8,7 @@
 namespace td {
 
 void UISprite::MakePixelPerfect(float scale) {
-    const UISpriteData& s = SpriteAtlas::Instance().Get(spriteName);
+    const UISpriteData& s = SpriteAtlas::Current().Get(spriteName);
     width = s.width * scale;
     height = s.height * scale;
 }
@@ -52,7 +52,7 @@ Vector2 EdgePoint(const UIRect& r, float a) {
 }  // namespace
 
 UISprite::Drawn UISprite::DrawnNow() const {
-    return {type, fillDirection, fillAmount, borderScale, invert, fillCenter, SpriteAtlas::Instance().version()};
+    return {type, fillDirection, fillAmount, borderScale, invert, fillCenter, SpriteAtlas::Current().version()};
 }
 
 bool UISprite::FillInputsChanged() const { return !(drawn_ == DrawnNow()) || drawnName_ != spriteName; }
@@ -64,7 +64,7 @@ void UISprite::RememberFillInputs() {
 
 void UISprite::OnFill(UIGeometry& g) {
     if (spriteName.empty()) return;  // no sprite chosen yet: nothing to show
-    const UISpriteData& s = SpriteAtlas::Instance().Get(spriteName);
+    const UISpriteData& s = SpriteAtlas::Current().Get(spriteName);
     Color c = g.Final(color);
     UIRect r = localRect();
     float fill = Mathf::Clamp01(fillAmount);

@@ -16,7 +16,7 @@ TEST_F(AssetTest, UnknownSpriteDrawsAPlaceholderAndLogsOnce) {
     hw().StepFrames(3);
     ui->BuildDrawList();
     ui->BuildDrawList();
-    EXPECT_TRUE(SpriteAtlas::Instance().Get("no_such_sprite").placeholder);
+    EXPECT_TRUE(SpriteAtlas::Current().Get("no_such_sprite").placeholder);
     EXPECT_EQ(log.Count("no_such_sprite"), 1u);
     EXPECT_GT(ui->drawList().quadCount(), 0u) << "the placeholder is drawn, not nothing";
 }
@@ -54,23 +54,23 @@ TEST_F(AssetTest, RecipesAliasesAndProvidersAddNamesWithoutTouchingTheToolkit) {
         return true;
     });
 
-    const UISpriteData& red = SpriteAtlas::Instance().Get("test_red");
+    const UISpriteData& red = SpriteAtlas::Current().Get("test_red");
     ASSERT_FALSE(red.placeholder);
     const uint8_t* px = red.page->pixels();
     int x = int(red.u0 * red.page->width()), y = int(red.v0 * red.page->height());
     EXPECT_EQ(px[(size_t(y) * red.page->width() + x) * 4], 255);
     EXPECT_EQ(px[(size_t(y) * red.page->width() + x) * 4 + 1], 0);
 
-    EXPECT_FALSE(SpriteAtlas::Instance().Get("jdt_02").placeholder);
-    EXPECT_FALSE(SpriteAtlas::Instance().Get("car_001").placeholder);
-    SpriteAtlas::Instance().Get("car_001");
+    EXPECT_FALSE(SpriteAtlas::Current().Get("jdt_02").placeholder);
+    EXPECT_FALSE(SpriteAtlas::Current().Get("car_001").placeholder);
+    SpriteAtlas::Current().Get("car_001");
     EXPECT_EQ(rendered, 1) << "drawn once, then taken from the atlas";
-    EXPECT_TRUE(SpriteAtlas::Instance().Get("car_002").placeholder);
+    EXPECT_TRUE(SpriteAtlas::Current().Get("car_002").placeholder);
 }
 
 TEST_F(AssetTest, EveryBuiltInSpriteDraws) {
     for (const std::string& name : SpriteFactory::Names()) {
-        const UISpriteData& s = SpriteAtlas::Instance().Get(name);
+        const UISpriteData& s = SpriteAtlas::Current().Get(name);
         EXPECT_FALSE(s.placeholder) << name;
         EXPECT_GT(s.width, 0) << name;
     }
