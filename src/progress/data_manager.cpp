@@ -338,12 +338,12 @@ void DataManager::SetMatchHintsShown(int value) {
 }
 
 void DataManager::Awake() {
-    Instance = this;
+    Register(*this);
     LoadData();
 }
 
 void DataManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    Unregister(*this);
 }
 
 void DataManager::LoadData() {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/service_ref.h"
+#include "engine/core/wiring.h"
 #include "progress/game_config.h"
 
 namespace td {
@@ -34,8 +34,6 @@ public:
 
 class DataManager : public Behaviour {
 public:
-    static inline ServiceRef<DataManager> Instance;
-
     std::map<std::string, int> carLevelData;
     std::map<std::string, int> gunLevelData;
 

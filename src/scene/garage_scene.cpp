@@ -475,7 +475,7 @@ void RegisterGarageScenarios() {
                              UIScriptedSteps& script = BuildGarageScenario(w);
                              script.At(60, [steps = &script] {
                                  // Chips as a box would pay them, then the card's own unlock button.
-                                 DataManager* dm = DataManager::Instance;
+                                 DataManager* dm = Find<DataManager>(*steps);
                                  GameManager* gm = Find<GameManager>(*steps);
                                  MenuPanel* menu = gm ? gm->menuPanel.get() : nullptr;
                                  MenuGarageView* garage = menu ? menu->garage.get() : nullptr;

@@ -27,7 +27,7 @@ void Play(const Component& who, AudioClipPtr SoundManager::*clip) { Require<Soun
 // entries it reads: these few lookups.
 
 int GarageItem::OwnedLevel() const {
-    const DataManager* dm = DataManager::Instance;
+    const DataManager* dm = Find<DataManager>(*this);
     if (!dm) return 0;
     return kind == Kind::Car ? dm->GetCarLevelById(id) : dm->GetGunLevelById(id);
 }
@@ -57,7 +57,7 @@ void GarageItem::Init(Kind what, const std::string& catalogueId) {
 }
 
 void GarageItem::Refresh() {
-    if (!DataManager::Instance) return;
+    if (!Find<DataManager>(*this)) return;
     level = OwnedLevel();
     if (levelLabel) levelLabel->SetText("LV." + std::to_string(level));
 
@@ -113,7 +113,7 @@ void GarageItem::ButtonSelect() {
 }
 
 void GarageItem::ButtonUpgradeOrUnlock() {
-    DataManager* dm = DataManager::Instance;
+    DataManager* dm = Find<DataManager>(*this);
     if (!dm) return;
     // What is paid, the level and the selection that follows are one save.
     ProfileChange change;

@@ -138,10 +138,10 @@ void LuckyWheelPanel::PaySegment(int index) {
     int gold = reward.gold;
     if (reward.box != TypeNull) {
         bool room = false;
-        if (DataManager::Instance)
-            for (int slot : DataManager::Instance->GetPlayerTreasures()) room = room || slot <= 0;
+        if (Find<DataManager>(*this))
+            for (int slot : Find<DataManager>(*this)->GetPlayerTreasures()) room = room || slot <= 0;
         if (room) {
-            DataManager::Instance->AddPlayerTreasure(reward.box);
+            Find<DataManager>(*this)->AddPlayerTreasure(reward.box);
             paid_.sprite = BoxSprite(reward.box);
             paid_.text = BoxName(reward.box);
             paid_.note = "Open it in the gift view";

@@ -91,7 +91,7 @@ void MenuGarageView::UpdateInUseTags() {
 }
 
 void MenuGarageView::UpdateAttribute(const std::string& carID) {
-    DataManager* dm = DataManager::Instance;
+    DataManager* dm = Find<DataManager>(*this);
     const Catalogue* catalogue = Find<Catalogue>(*this);
     if (!dm || !catalogue) return;
     if (const CarDataConfigItem* car = catalogue->GetCarData(carID))

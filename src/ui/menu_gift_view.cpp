@@ -60,7 +60,7 @@ void MenuGiftView::OnDisable() {
 }
 
 void MenuGiftView::UpdateGiftPanel() {
-    DataManager* data = DataManager::Instance;
+    DataManager* data = Find<DataManager>(*this);
     if (!data) return;
     treasureData = data->GetPlayerTreasures();
     auto spriteOf = [&](int value) -> const std::string& {
@@ -98,7 +98,7 @@ void MenuGiftView::UpdateGiftPanel() {
 }
 
 bool MenuGiftView::IsBoxLocationEnough() {
-    if (DataManager::Instance) treasureData = DataManager::Instance->GetPlayerTreasures();
+    if (Find<DataManager>(*this)) treasureData = Find<DataManager>(*this)->GetPlayerTreasures();
     for (int v : treasureData)
         if (v < 1) return true;
     return false;
@@ -119,7 +119,7 @@ void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey)
         Play(*this, &SoundManager::buttonWrongSound);
         return;
     }
-    if (!DataManager::Instance) {
+    if (!Find<DataManager>(*this)) {
         Debug::LogError("a box cannot be bought without the profile store");
         Play(*this, &SoundManager::buttonWrongSound);
         return;
@@ -127,7 +127,7 @@ void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey)
     {
         ProfileChange change;  // the gold and the box are one save
         DataManager::AddGold(-price);
-        DataManager::Instance->AddPlayerTreasure(type);
+        Find<DataManager>(*this)->AddPlayerTreasure(type);
     }
     Play(*this, &SoundManager::newBoxSound);
     // Bought from the shop the box lands out of sight, in the gift view's slots: say so.
@@ -181,7 +181,7 @@ Routine MenuGiftView::ShowRewardResult() {
     Play(*this, &SoundManager::boxOpenSound);
     co_await WaitForSeconds(kOpenWait - kLidOff);
 
-    DataManager* data = DataManager::Instance;
+    DataManager* data = Find<DataManager>(*this);
     std::vector<TreasureResultData> cards;
     {
         ProfileChange change;  // the chips and the emptied slot are one save

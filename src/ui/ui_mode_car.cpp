@@ -33,7 +33,7 @@ void UIModeCar::SwitchModeCar() {
             cars[i]->SetActive(true);
             currentCar = cars[i];
             if (auto* look = cars[i]->GetComponent<Character>())
-                look->SetLock(DataManager::Instance && DataManager::Instance->GetCarLevelById(DataManager::CurrentPlayerId()) <= 0);
+                look->SetLock(Find<DataManager>(*this) && Find<DataManager>(*this)->GetCarLevelById(DataManager::CurrentPlayerId()) <= 0);
         }
     }
     SwitchModeCarWeapon();

@@ -36,9 +36,9 @@ void CarController::Start() {
 
 void CarController::InitLevelData() {
     const Catalogue* catalogue = Find<Catalogue>(*this);
-    if (!DataManager::Instance || !catalogue) return;
+    if (!Find<DataManager>(*this) || !catalogue) return;
     const CarLevelDataConfigItem* level =
-        catalogue->GetCarLevelData(carTypeId, DataManager::Instance->GetCarLevelById(carTypeId));
+        catalogue->GetCarLevelData(carTypeId, Find<DataManager>(*this)->GetCarLevelById(carTypeId));
     if (!level) {
         Debug::LogError("CarController: no level data for car id '" + carTypeId + "'");
         return;

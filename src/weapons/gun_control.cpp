@@ -50,7 +50,7 @@ void GunControl::Update() {
 }
 
 void GunControl::InitLevelData(int gunLevel) {
-    DataManager* data = DataManager::Instance;
+    DataManager* data = Find<DataManager>(*this);
     const Catalogue* catalogue = Find<Catalogue>(*this);
     if (!data || !catalogue) return;
     if (gunLevel == 0) gunLevel = data->GetGunLevelById(gunTypeID);

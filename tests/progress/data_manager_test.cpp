@@ -51,7 +51,7 @@ struct ProfileFixture {
 
 TEST(DataManager, FreshInstallDefaults) {
     ProfileFixture f;
-    EXPECT_EQ(DataManager::Instance, f.data);
+    EXPECT_EQ(World::Current()->GetService<DataManager>(), f.data);
     EXPECT_EQ(DataManager::Gold(), 0);
     EXPECT_EQ(DataManager::CurrentPlayerId(), "001");
     EXPECT_EQ(DataManager::CurrentWeaponId(), "001");

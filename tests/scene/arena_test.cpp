@@ -121,7 +121,7 @@ TEST(GameScene, EverySingletonIsReachableAndOneArenaStandsBehindTheMenu) {
     hw.StepFrame();
     ASSERT_NE(hw.world().GetService<GameManager>(), nullptr);
     EXPECT_NE(World::Current()->GetService<PrefabManager>(), nullptr);
-    EXPECT_NE(DataManager::Instance, nullptr);
+    EXPECT_NE(World::Current()->GetService<DataManager>(), nullptr);
     GameManager& gm = *hw.world().GetService<GameManager>();
     ASSERT_EQ(gm.gameWorlds.size(), 3u);
     ASSERT_EQ(gm.gameWorldLights.size(), 3u);

@@ -26,13 +26,13 @@ TEST(ServicesScene, BuildsFromTheShippedDataInWakeOrder) {
     testing::HeadlessWorld hw;
     hw.BuildScene([](World& w) { BuildServices(w); });
     ASSERT_NE(World::Current()->GetService<PrefabManager>(), nullptr);
-    ASSERT_NE(DataManager::Instance, nullptr);
+    ASSERT_NE(World::Current()->GetService<DataManager>(), nullptr);
     ASSERT_NE(World::Current()->GetService<ObjectPooler>(), nullptr);
     ASSERT_NE(World::Current()->GetService<SoundManager>(), nullptr);
     // The profile saw the catalogue when it woke.
-    EXPECT_EQ(DataManager::Instance->GetCarLevelById("001"), 1);
-    EXPECT_EQ(DataManager::Instance->carLevelData.size(), 9u);
-    ASSERT_NE(World::Current()->GetService<Catalogue>()->GetGunLevelData("004", DataManager::Instance->GetGunLevelById("004")),
+    EXPECT_EQ(World::Current()->GetService<DataManager>()->GetCarLevelById("001"), 1);
+    EXPECT_EQ(World::Current()->GetService<DataManager>()->carLevelData.size(), 9u);
+    ASSERT_NE(World::Current()->GetService<Catalogue>()->GetGunLevelData("004", World::Current()->GetService<DataManager>()->GetGunLevelById("004")),
               nullptr);
     EXPECT_EQ(World::Current()->GetService<ObjectPooler>()->PooledObjects.size(), 11u);
 }

@@ -298,7 +298,7 @@ TEST(LuckyWheel, EachSegmentPaysWhatItShows) {
         f.wheel->PaySegment(c.segment);
         EXPECT_EQ(f.Gold(), 10 + c.gold);
         f.wheel->OnSpinResult(c.segment, false);
-        EXPECT_EQ(DataManager::Instance->GetPlayerTreasures(), (std::array<int, 4>{3, int(c.box), 0, 0}));
+        EXPECT_EQ(World::Current()->GetService<DataManager>()->GetPlayerTreasures(), (std::array<int, 4>{3, int(c.box), 0, 0}));
         EXPECT_TRUE(f.wheel->resultObj->activeSelf());
         EXPECT_FALSE(f.wheel->resultLabel->text.empty());
     }

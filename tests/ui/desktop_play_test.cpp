@@ -195,15 +195,15 @@ TEST_P(Sitting, PlaysFromTheGiftToQuitWithOneDeviceAlone) {
     EXPECT_EQ(g.gm->match.mGameState, E_GameState::ReadyGame);
 
     // The garage is one view to the left; nothing is unlocked there.
-    ASSERT_NE(DataManager::Instance, nullptr);
-    const int carsUnlocked = DataManager::Instance->GetUnlockCarNum();
+    ASSERT_NE(World::Current()->GetService<DataManager>(), nullptr);
+    const int carsUnlocked = World::Current()->GetService<DataManager>()->GetUnlockCarNum();
     d.previous(g.hw);
     g.Frames(90);
     EXPECT_EQ(g.Panel<MenuPanel>()->indexSelect, MenuPanel::kGarage);
     d.back(g.hw);
     g.Frames(90);
     EXPECT_EQ(g.Panel<MenuPanel>()->indexSelect, MenuPanel::kBattle) << "Back goes to the battle view first";
-    EXPECT_EQ(DataManager::Instance->GetUnlockCarNum(), carsUnlocked);
+    EXPECT_EQ(World::Current()->GetService<DataManager>()->GetUnlockCarNum(), carsUnlocked);
 
     d.back(g.hw);
     ASSERT_EQ(g.Top(), "QuitPanel");

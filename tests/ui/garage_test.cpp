@@ -73,7 +73,7 @@ struct GarageFixture {
         audio.ClearPlayed();
         fakes.log->Clear();
     }
-    DataManager& dm() { return *DataManager::Instance; }
+    DataManager& dm() { return *World::Current()->GetService<DataManager>(); }
     GarageItem& Car(int n) { return *menu->garage->carUIItems.at(size_t(n - 1)); }
     GarageItem& Gun(int n) { return *menu->garage->weaponUIItems.at(size_t(n - 1)); }
     CarLevelDataConfigItem& CarLevel(int n, int level) {

@@ -67,7 +67,7 @@ struct GiftFixture {
     }
     int Chips() {
         int total = 0;
-        for (const char* id : Catalogue::CarAIPrefabID) total += DataManager::Instance->GetCarChip(id);
+        for (const char* id : Catalogue::CarAIPrefabID) total += World::Current()->GetService<DataManager>()->GetCarChip(id);
         return total;
     }
     int Cards() { return gift->rewardCarAnchor->childCount(); }
@@ -278,7 +278,7 @@ TEST(MenuGiftView, TheRevealCreditsChipsAndEmptiesTheSlotBeforeAnyCard) {
         EXPECT_EQ(reward->treasureIcon->spriteName.substr(0, 5), "card_");
         const int count = std::stoi(reward->treasureLabel->text.substr(1));
         EXPECT_EQ(reward->treasureLabel->text[0], 'x');
-        EXPECT_EQ(DataManager::Instance->GetCarChip(id), count) << id;
+        EXPECT_EQ(World::Current()->GetService<DataManager>()->GetCarChip(id), count) << id;
         EXPECT_EQ(reward->treasureCarLevel->text,
                   CarTypeDisplayName(World::Current()->GetService<Catalogue>()->GetCarData(id)->type));
         EXPECT_NEAR(glm::distance(card->localPosition(), at[i]), 0.f, 1e-4f);

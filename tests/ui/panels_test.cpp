@@ -353,7 +353,7 @@ TEST_P(ResultCases, SettlesTitleLayoutGoldAndExperience) {
     EXPECT_EQ(DataManager::Gold(), c.gold);
     EXPECT_EQ(DataManager::PlayerLevel(), c.levelAfter);
     EXPECT_EQ(DataManager::PlayerExp(), c.expAfter);
-    const auto slots = DataManager::Instance->GetPlayerTreasures();
+    const auto slots = World::Current()->GetService<DataManager>()->GetPlayerTreasures();
     const bool boxed = slots[0] != 0;
     EXPECT_EQ(boxed, c.podium) << "a box exactly for a podium finish";
     if (c.podium) {
@@ -397,14 +397,14 @@ TEST(Result, BoxDrawsFollowTheOddsAndFullSlotsStoreNothing) {
         EXPECT_EQ(f.p.end->treasureGameIcon->spriteName, d.sprite);
         EXPECT_EQ(f.gm->settlement().box, d.type);
         EXPECT_TRUE(f.gm->settlement().boxStored);
-        EXPECT_EQ(DataManager::Instance->GetPlayerTreasures()[0], int(d.type));
+        EXPECT_EQ(World::Current()->GetService<DataManager>()->GetPlayerTreasures()[0], int(d.type));
 
-        DataManager::Instance->SetPlayerTreasures({1, 2, 3, 1});
+        World::Current()->GetService<DataManager>()->SetPlayerTreasures({1, 2, 3, 1});
         Random::InitState(seed);
         f.gm->GameOver(false);
         EXPECT_EQ(f.p.end->treasureGameIcon->spriteName, d.sprite) << "the icon shows even with full slots";
         EXPECT_FALSE(f.gm->settlement().boxStored);
-        EXPECT_EQ(DataManager::Instance->GetPlayerTreasures(), (std::array<int, 4>{1, 2, 3, 1}));
+        EXPECT_EQ(World::Current()->GetService<DataManager>()->GetPlayerTreasures(), (std::array<int, 4>{1, 2, 3, 1}));
     }
 }
 

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(CarControllerTest, FirstFrameLoadsTheLevelData) {
-    const CarLevelDataConfigItem* level = World::Current()->GetService<Catalogue>()->GetCarLevelData("001", DataManager::Instance->GetCarLevelById("001"));
+    const CarLevelDataConfigItem* level = World::Current()->GetService<Catalogue>()->GetCarLevelData("001", World::Current()->GetService<DataManager>()->GetCarLevelById("001"));
     ASSERT_NE(level, nullptr);
     EXPECT_FLOAT_EQ(car->m_Topspeed, level->level_speed * 30.f);
     EXPECT_FLOAT_EQ(body().mass(), level->level_weight * 10.f);
