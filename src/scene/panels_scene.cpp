@@ -240,6 +240,7 @@ const Prefab* KillRecordPrefab() {
         UIKillRecord& line = root.AddComponent<UIKillRecord>();
         root.AddComponent<UIWidget>().SetDimensions(460.f, 50.f);
         TweenScale& pop = b.Pop(root, 0.4f, 0.25f);
+        pop.scalesLaidOutText = true;  // a feed line pops in many times a match
         line.tweenScale = &pop;
         // The slide-out moves the content sideways, so the line keeps its place in the feed.
         GameObject& content = b.Node("Content", root.transform());

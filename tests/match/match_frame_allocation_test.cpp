@@ -106,8 +106,9 @@ TEST(MatchFrameAllocations, ARenderedMatchFrameAllocatesNothing) {
         testing::HeadlessWorld hw;
         Screen::SetSize(640, 360);
         hw.world().AddSystem(std::move(renderer));
-        // Still the shorter fight without wrecks: a drawn wreck and kill-feed line still allocate
-        // (text laid out again at each size of its pop, the driver's first draw of a new state).
+        // Still the shorter fight without deaths: a kill-feed line's first show still allocates
+        // (the UI's record of objects it meets for the first time, glyphs of names not yet drawn
+        // at the feed's size, the first room for its lines).
         ExpectSteadyFightAllocatesNothing(hw, Fight{8, 600, 1, 10});
         EXPECT_GT(r->drawCalls(), 10) << "the match was drawn";
         hw.world().RemoveSystem(r);

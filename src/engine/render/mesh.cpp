@@ -93,20 +93,30 @@ void Mesh::RecalculateNormals() {
 }
 
 namespace {
+// Room for more meshes than a frame frees (a match's wrecks and text drop a few at a time).
+constexpr size_t kGarbageRoom = 256;
+
 std::mutex gGarbageMutex;
-std::vector<Mesh::Gpu> gGarbage;
+std::vector<Mesh::Gpu>& Garbage() {
+    static std::vector<Mesh::Gpu>* list = [] {
+        auto* v = new std::vector<Mesh::Gpu>();
+        v->reserve(kGarbageRoom);
+        return v;
+    }();
+    return *list;
+}
 }  // namespace
 
 void GpuGarbage::Push(const Mesh::Gpu& gpu) {
     std::lock_guard<std::mutex> lock(gGarbageMutex);
-    gGarbage.push_back(gpu);
+    Garbage().push_back(gpu);
 }
 
-std::vector<Mesh::Gpu> GpuGarbage::Take() {
+void GpuGarbage::Take(std::vector<Mesh::Gpu>& out) {
+    out.clear();
+    if (out.capacity() < kGarbageRoom) out.reserve(kGarbageRoom);
     std::lock_guard<std::mutex> lock(gGarbageMutex);
-    std::vector<Mesh::Gpu> out;
-    out.swap(gGarbage);
-    return out;
+    out.swap(Garbage());
 }
 
 }  // namespace td

@@ -78,9 +78,11 @@ private:
 
 // GL names of meshes destroyed anywhere wait here until the renderer frees them on the main
 // thread, and only in the context that made them.
+// Both lists keep their room, so freeing a mesh in a frame allocates nothing.
 struct GpuGarbage {
     static void Push(const Mesh::Gpu& gpu);
-    static std::vector<Mesh::Gpu> Take();
+    // Swaps the waiting names into `out` (cleared first), handing back its room for the next ones.
+    static void Take(std::vector<Mesh::Gpu>& out);
 };
 
 }  // namespace td

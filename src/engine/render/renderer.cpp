@@ -440,8 +440,10 @@ struct Renderer::Impl {
         targetWidth = targetHeight = 0;
     }
 
+    std::vector<Mesh::Gpu> garbage;  // kept between frames for its room
     void FreeGarbage() {
-        for (const Mesh::Gpu& g : GpuGarbage::Take()) {
+        GpuGarbage::Take(garbage);
+        for (const Mesh::Gpu& g : garbage) {
             if (g.context != context) continue;  // made by a context that is gone
             if (g.vao) glDeleteVertexArrays(1, &g.vao);
             if (g.vbo) glDeleteBuffers(1, &g.vbo);

@@ -278,14 +278,21 @@ float UIFontSize::Measure(std::string_view line) {
     return w;
 }
 
-std::vector<UITextLine> WrapText(UIFontSize& size, std::string_view text, float maxWidth) {
-    std::vector<UITextLine> lines;
+void WrapText(UIFontSize& size, std::string_view text, float maxWidth, std::vector<UITextLine>& lines) {
+    // Lines already there are written over in place, so a label laid out again keeps its strings' room.
+    size_t used = 0;
+    auto push = [&](std::string_view part, float width) {
+        if (used == lines.size()) lines.emplace_back();
+        lines[used].text.assign(part.data(), part.size());
+        lines[used].width = width;
+        ++used;
+    };
     size_t start = 0;
     while (true) {
         size_t nl = text.find('\n', start);
         std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (maxWidth <= 0.f) {
-            lines.push_back({std::string(para), size.Measure(para)});
+            push(para, size.Measure(para));
         } else {
             // Greedy wrap: break at the last space that fits, else inside the word.
             size_t lineStart = 0, lastSpace = std::string_view::npos, i = 0;
@@ -301,10 +308,10 @@ std::vector<UITextLine> WrapText(UIFontSize& size, std::string_view text, float 
                 }
                 if (width + adv > maxWidth && at > lineStart && cp != ' ') {
                     if (lastSpace != std::string_view::npos && lastSpace > lineStart) {
-                        lines.push_back({std::string(para.substr(lineStart, lastSpace - lineStart)), widthAtSpace});
+                        push(para.substr(lineStart, lastSpace - lineStart), widthAtSpace);
                         lineStart = lastSpace + 1;
                     } else {
-                        lines.push_back({std::string(para.substr(lineStart, at - lineStart)), width});
+                        push(para.substr(lineStart, at - lineStart), width);
                         lineStart = at;
                     }
                     lastSpace = std::string_view::npos;
@@ -317,12 +324,12 @@ std::vector<UITextLine> WrapText(UIFontSize& size, std::string_view text, float 
                 prev = cp;
             }
             std::string_view rest = para.substr(lineStart);
-            lines.push_back({std::string(rest), size.Measure(rest)});
+            push(rest, size.Measure(rest));
         }
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
-    return lines;
+    lines.resize(used);
 }
 
 }  // namespace td

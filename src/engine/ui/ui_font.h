@@ -97,7 +97,8 @@ struct UITextLine {
     std::string text;
     float width = 0.f;
 };
-// Splits at '\n' and, when maxWidth > 0, wraps at spaces (or inside a word too long for a line).
-std::vector<UITextLine> WrapText(UIFontSize& size, std::string_view text, float maxWidth);
+// Splits at '\n' and, when maxWidth > 0, wraps at spaces (or inside a word too long for a line),
+// into `lines` (its old lines reused).
+void WrapText(UIFontSize& size, std::string_view text, float maxWidth, std::vector<UITextLine>& lines);
 
 }  // namespace td

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/ui_tweener.h"
 #include "engine/ui/utf8.h"
 
 namespace td {
 
 void UILabel::UpdateLayout(float ppu) {
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        const TweenScale* pop = t->gameObject().GetComponent<TweenScale>();
+        const float s = t->localScale().x;
+        if (pop && pop->scalesLaidOutText && pop->enabled() && s > 0.05f) ppu /= s;
+    }
     ppu = std::max(ppu, 0.01f);
     const float snappedPpu = std::round(ppu * 100.f) / 100.f;
     // Compared field by field: a steady label copies no text.
@@ -32,7 +38,7 @@ void UILabel::UpdateLayout(float ppu) {
     auto layout = [&](float fs, float wrapUnits) {
         px_ = UIFont::SnapPixelSize(fs * ppu);
         UIFontSize& size = font->Size(px_);
-        lines_ = WrapText(size, text, wrapUnits > 0.f ? wrapUnits * ppu : 0.f);
+        WrapText(size, text, wrapUnits > 0.f ? wrapUnits * ppu : 0.f, lines_);
         float w = 0.f;
         for (auto& l : lines_) w = std::max(w, l.width);
         float lh = size.lineHeight() / ppu + spacingY;

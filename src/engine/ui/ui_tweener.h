@@ -86,6 +86,9 @@ protected:
 class TweenScale : public UITweener {
 public:
     Vector3 from{1.f}, to{1.f};
+    // While it runs, labels below keep the text laid out at their settled size and are drawn
+    // scaled: a pop-in then lays out and rasterises nothing new at each step.
+    bool scalesLaidOutText = false;
     Vector3 value() const;
     void SetValue(const Vector3& v);
     void SetStartToCurrentValue() override { from = value(); }

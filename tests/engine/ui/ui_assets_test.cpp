@@ -2,6 +2,8 @@
 // glyphs, labels that shrink to fit, and world-space widgets placed through the camera.
 #include <gtest/gtest.h>
 
+#include "engine/ui/ui_tweener.h"
+#include "support/allocation_counter.h"
 #include "ui_fixture.h"
 
 namespace td::testing {
@@ -140,6 +142,51 @@ TEST_F(AssetTest, LabelsShrinkToFitAndResizeFreely) {
     }
     EXPECT_GT(outlined, 0u);
     EXPECT_GT(filled, outlined) << "both labels fill; only one is outlined";
+}
+
+// A feed line pops in: its text keeps the layout and glyphs of its settled size at every step of
+// the pop, so each step draws the same text scaled and lays out or rasterises nothing.
+TEST_F(AssetTest, APopThatScalesLaidOutTextKeepsTheSettledLayout) {
+    GameObject& line = Make("line");
+    TweenScale& pop = line.AddComponent<TweenScale>();
+    pop.scalesLaidOutText = true;
+    pop.from = Vector3(0.4f, 0.4f, 1.f);
+    pop.duration = 10.f;  // held mid-pop by the test's own scale
+    pop.SetEnabled(true);
+    auto& label = Make("name", &line.transform()).AddComponent<UILabel>();
+    label.text = "Rusty Fang";
+    label.fontSize = 28;
+    label.overflow = UILabel::Overflow::ResizeFreely;
+    line.transform().SetLocalScale(Vector3(1.f));
+    ui->Layout();
+    const Vector2 settled = label.printedSize();
+    ASSERT_GT(settled.x, 0.f);
+    for (float s : {0.4f, 0.63f, 0.9f, 1.08f}) {
+        line.transform().SetLocalScale(Vector3(s, s, 1.f));
+        AllocationCounter counter;
+        ui->Layout();
+        EXPECT_EQ(counter.count(), 0u) << "at scale " << s;
+        EXPECT_EQ(label.printedSize().x, settled.x) << "at scale " << s;
+    }
+
+}
+
+// Laying a text out again into lines that held a longer one reuses their room.
+TEST_F(AssetTest, WrappingIntoLinesThatHeldLongerTextAllocatesNothing) {
+    UIFontSize& size = UIFont::Default()->Size(24);
+    std::vector<UITextLine> lines;
+    WrapText(size, "a first line of text\nand a second one", 0.f, lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].text, "and a second one");
+    AllocationCounter counter;
+    WrapText(size, "fine and distant\nfirst", 0.f, lines);  // glyphs the first text rasterised
+    EXPECT_EQ(counter.count(), 0u);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "fine and distant");
+    EXPECT_EQ(lines[1].text, "first");
+    EXPECT_FLOAT_EQ(lines[0].width, size.Measure("fine and distant"));
+    WrapText(size, "one", 0.f, lines);
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST_F(AssetTest, WorldSpaceWidgetsSitOverTheirAnchorAndFaceTheCamera) {
