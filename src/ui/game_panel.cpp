@@ -126,6 +126,7 @@ Routine GamePanel::HideSuddenDeathLater() {
 }
 
 void GamePanel::OnMatchRunning() {
+    EndKillLineRehearsal();
     if (JoystickUI) JoystickUI->SetActive(true);
     ShowCarsLeft();
     if (hintWanted_ && !hintTimer_) hintTimer_ = StartCoroutine(EndFirstMatchHintLater());
@@ -140,6 +141,7 @@ void GamePanel::UpdateLeftAINum(int num) {
 void GamePanel::Hide(bool direct) {
     BasePanel::Hide(direct);
     EndFirstMatchHint();
+    EndKillLineRehearsal();
     if (suddenDeathBanner) suddenDeathBanner->SetActive(false);
     if (JoystickUI) JoystickUI->SetActive(false);
     const std::vector<Ref<UIKillRecord>> showing = currentKillRecords;
@@ -164,9 +166,31 @@ void GamePanel::KeepSpareKillLines() {
         // Room for long names, so the first time a line shows it copies them in place.
         for (UILabel* label : {line->killerLabel, line->killedLabel})
             if (label) label->text.reserve(64);
-        line->Park();
+        // Shown unseen until the fight starts, each with its share of the printable characters
+        // names are made of, so the first real line lays out nothing new.
+        const size_t n = spareKillRecords.size() + currentKillRecords.size();
+        for (size_t k = 0; k < 2; ++k)
+            if (UILabel* label = k ? line->killedLabel : line->killerLabel) {
+                const size_t share = 2 * n + k, shares = 2 * kKillLinesKept, chars = '~' - ' ' + 1;
+                label->text.clear();
+                for (size_t c = ' ' + share * chars / shares; c < ' ' + (share + 1) * chars / shares; ++c)
+                    label->text.push_back(char(c));
+            }
+        if (UIWidget* w = line->GetComponent<UIWidget>()) w->color.a = 0.f;
+        line->gameObject().SetActive(true);
+        rehearsingKillRecords.reserve(kKillLinesKept);
+        rehearsingKillRecords.emplace_back(line);
         spareKillRecords.emplace_back(line);
     }
+}
+
+void GamePanel::EndKillLineRehearsal() {
+    for (const Ref<UIKillRecord>& line : rehearsingKillRecords) {
+        if (!line) continue;
+        if (UIWidget* w = line->GetComponent<UIWidget>()) w->color.a = 1.f;
+        if (!line->isShowing) line->Park();
+    }
+    rehearsingKillRecords.clear();
 }
 
 void GamePanel::ParkKillLine(UIKillRecord& line) {
@@ -179,6 +203,7 @@ void GamePanel::ParkKillLine(UIKillRecord& line) {
 
 void GamePanel::ShowKillLine(const std::string& killerName, const std::string& killedName) {
     if (!killRecordPrefab || !topTipAnchor) return;
+    EndKillLineRehearsal();
     UIKillRecord* line = nullptr;
     while (!line && !spareKillRecords.empty()) {
         line = spareKillRecords.back().get();

@@ -27,6 +27,10 @@ public:
     // a line. The match starts with one for each death it can have.
     std::vector<Ref<UIKillRecord>> spareKillRecords;
     static constexpr size_t kKillLinesKept = 9;
+    // New spare lines shown unseen through the countdown, so the UI meets them and the feed's
+    // glyphs are drawn once before the fight.
+    std::vector<Ref<UIKillRecord>> rehearsingKillRecords;
+    void EndKillLineRehearsal();
     // The first-match hint (a profile's first few matches): the car drives by itself, how to
     // steer with the device used last, the gun fires by itself, pickups heal. It shows from the
     // countdown until a few seconds of the fight have passed (game time: a pause stops the

@@ -109,7 +109,7 @@ TEST(MatchFrameAllocations, ARenderedMatchFrameAllocatesNothing) {
         // Still the shorter fight without deaths: a kill-feed line's first show still allocates
         // (the UI's record of objects it meets for the first time, glyphs of names not yet drawn
         // at the feed's size, the first room for its lines).
-        ExpectSteadyFightAllocatesNothing(hw, Fight{8, 600, 1, 10});
+        ExpectSteadyFightAllocatesNothing(hw, kFightWithWrecks);
         EXPECT_GT(r->drawCalls(), 10) << "the match was drawn";
         hw.world().RemoveSystem(r);
     }

@@ -293,7 +293,17 @@ TEST(Hud, KillFeedLinesAreParkedAndShownAgain) {
     Transform& anchor = *f.p.game->topTipAnchor;
     const size_t made = anchor.childCount();
     EXPECT_EQ(made, GamePanel::kKillLinesKept);
-    for (Transform* line : anchor.children()) EXPECT_FALSE(line->gameObject().activeSelf());
+    // Shown unseen through the countdown (the UI meets them and draws the feed's glyphs once),
+    // parked when the fight starts.
+    for (Transform* line : anchor.children()) {
+        EXPECT_TRUE(line->gameObject().activeSelf());
+        EXPECT_EQ(line->gameObject().GetComponent<UIWidget>()->color.a, 0.f);
+    }
+    f.p.game->OnMatchRunning();
+    for (Transform* line : anchor.children()) {
+        EXPECT_FALSE(line->gameObject().activeSelf());
+        EXPECT_EQ(line->gameObject().GetComponent<UIWidget>()->color.a, 1.f);
+    }
 
     f.p.game->ShowKillLine("A", "B");
     UIKillRecord* first = f.p.game->currentKillRecords.front().get();
