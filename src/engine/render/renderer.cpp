@@ -55,54 +55,42 @@ struct FrameUniforms {
 };
 static_assert(sizeof(FrameUniforms) == 240, "must match the std140 layout of the Frame block");
 
-const char* kVertexShader = TD_FRAME_BLOCK R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 a_color;
+// Both solid vertex shaders: the mesh's inputs, what the fragment shader reads, and one body
+// that places a vertex from its model and normal matrices.
+#define TD_SOLID_VERTEX \
+    "layout(location = 0) in vec3 a_position;\n" \
+    "layout(location = 1) in vec3 a_normal;\n" \
+    "layout(location = 2) in vec2 a_uv;\n" \
+    "layout(location = 3) in vec4 a_color;\n" \
+    "out vec3 v_worldPos;\n" \
+    "out vec3 v_normal;\n" \
+    "out vec2 v_uv;\n" \
+    "out vec4 v_color;\n" \
+    "out vec4 v_lightPos;\n" \
+    "void PlaceVertex(mat4 model, mat3 normalMatrix) {\n" \
+    "    vec4 wp = model * vec4(a_position, 1.0);\n" \
+    "    v_worldPos = wp.xyz;\n" \
+    "    v_normal = normalMatrix * a_normal;\n" \
+    "    v_uv = a_uv;\n" \
+    "    v_color = a_color;\n" \
+    "    v_lightPos = u_lightViewProj * wp;\n" \
+    "    gl_Position = u_viewProj * wp;\n" \
+    "}\n"
+
+const char* kVertexShader = TD_FRAME_BLOCK TD_SOLID_VERTEX R"(
 uniform mat4 u_model;
 uniform mat3 u_normalMatrix;
-out vec3 v_worldPos;
-out vec3 v_normal;
-out vec2 v_uv;
-out vec4 v_color;
-out vec4 v_lightPos;
-void main() {
-    vec4 wp = u_model * vec4(a_position, 1.0);
-    v_worldPos = wp.xyz;
-    v_normal = u_normalMatrix * a_normal;
-    v_uv = a_uv;
-    v_color = a_color;
-    v_lightPos = u_lightViewProj * wp;
-    gl_Position = u_viewProj * wp;
-}
+void main() { PlaceVertex(u_model, u_normalMatrix); }
 )";
 
 // The same for solids that share a mesh and material (the cars of one model, wheels, bullets):
 // one instanced draw, each instance bringing its model and normal matrices.
-const char* kInstancedVertexShader = TD_FRAME_BLOCK R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 a_color;
+const char* kInstancedVertexShader = TD_FRAME_BLOCK TD_SOLID_VERTEX R"(
 layout(location = 4) in mat4 a_model;
 layout(location = 8) in vec3 a_normal0;
 layout(location = 9) in vec3 a_normal1;
 layout(location = 10) in vec3 a_normal2;
-out vec3 v_worldPos;
-out vec3 v_normal;
-out vec2 v_uv;
-out vec4 v_color;
-out vec4 v_lightPos;
-void main() {
-    vec4 wp = a_model * vec4(a_position, 1.0);
-    v_worldPos = wp.xyz;
-    v_normal = mat3(a_normal0, a_normal1, a_normal2) * a_normal;
-    v_uv = a_uv;
-    v_color = a_color;
-    v_lightPos = u_lightViewProj * wp;
-    gl_Position = u_viewProj * wp;
-}
+void main() { PlaceVertex(a_model, mat3(a_normal0, a_normal1, a_normal2)); }
 )";
 
 const char* kFragmentShader = "precision highp float;\n" TD_FRAME_BLOCK R"(
