@@ -54,7 +54,8 @@ public:
     // A name through the typed-name rules; empty when nothing showable is left.
     static std::string CleanName(std::string_view name);
 
-    // Profile properties: each read goes to the store, each write is saved at once.
+    // Profile properties: each read goes to the store; each write is part of the player action's
+    // open ProfileChange, saved with it (outside one, a write is saved at once).
     static int Gold();
     static void SetGold(int value);
     // Stores `add` more gold (within 0 … MaxCurrency) and shows the change; returns the balance

@@ -239,12 +239,12 @@ MenuGiftView& BuildGiftView(Transform& view, Transform& overlay, MenuPanel* menu
     ui.Sprite("Glow", unlock.transform(), "reveal_glow", {0, 45}, {260, 260}, 1);
     gift.selectTreasureSprite = &ui.Sprite("SelectedBox", area.transform(), "treasure_green", {0, 45}, {200, 175}, 3);
     ui.Label("Label", unlock.transform(), "Ready to open!", {0, -62}, {420, 36}, 26, Color::White(), 5);
-    gift.currentTreasureUnlockAnchor = &unlock;
+    gift.openingUnlockAnchor = &unlock;
     GameObject& lock = ui.Node("EmptyLook", area.transform());
     ui.Sprite("Ghost", lock.transform(), "treasure_gray", {0, 45}, {180, 158}, 1, {1, 1, 1, 0.35f});
     ui.Label("Label", lock.transform(), "Pick a box below to open it", {0, -62}, {480, 36}, 24, Color::Hex("#cfe0ff"),
              5);
-    gift.currentTreasureLockAnchor = &lock;
+    gift.openingLockAnchor = &lock;
     UIButton& open =
         ui.Button("OpenButton", area.transform(), "button_green", "OPEN", {0, -108}, {220, 64}, 34, nullptr, 2);
     open.AddOnClick([&gift] { gift.ButtonOpenTreasureBox(); });

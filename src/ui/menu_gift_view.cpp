@@ -14,8 +14,6 @@
 
 namespace td {
 
-TD_STATIC_RESET([] { MenuGiftView::currentTreasure = -1; });
-
 namespace {
 
 void Play(const Component& who, AudioClipPtr SoundManager::*clip) { Require<SoundManager>(who).Play(clip); }
@@ -77,9 +75,9 @@ void MenuGiftView::UpdateGiftPanel() {
         SetActive(treasureLockAnchor[size_t(i)], !holds);
     }
     if (openButton)
-        openButton->SetNormalSprite(currentTreasure >= 0 && currentTreasure < kSlots ? "button_green" : "button_gray");
-    if (currentTreasure >= 0 && currentTreasure < kSlots) {
-        const size_t at = size_t(currentTreasure);
+        openButton->SetNormalSprite(HasSelection() ? "button_green" : "button_gray");
+    if (HasSelection()) {
+        const size_t at = size_t(selectedSlot_);
         if (selectTreasureSprite) {
             selectTreasureSprite->gameObject().SetActive(true);
             selectTreasureSprite->SetSprite(spriteOf(treasureData[at]));
@@ -88,12 +86,12 @@ void MenuGiftView::UpdateGiftPanel() {
         if (treasureSprites[at]) treasureSprites[at]->gameObject().SetActive(false);
         SetActive(treasureUnlockAnchor[at], false);
         SetActive(treasureLockAnchor[at], true);
-        SetActive(currentTreasureUnlockAnchor, true);
-        SetActive(currentTreasureLockAnchor, false);
+        SetActive(openingUnlockAnchor, true);
+        SetActive(openingLockAnchor, false);
     } else {
         if (selectTreasureSprite) selectTreasureSprite->gameObject().SetActive(false);
-        SetActive(currentTreasureUnlockAnchor, false);
-        SetActive(currentTreasureLockAnchor, true);
+        SetActive(openingUnlockAnchor, false);
+        SetActive(openingLockAnchor, true);
     }
 }
 
@@ -139,8 +137,8 @@ void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey)
 
 void MenuGiftView::ButtonTreasureBox(const std::string& index) {
     int k = index.empty() ? 0 : index.back() - '0';
-    if (!revealing_ && k >= 1 && k <= kSlots && treasureData[size_t(k - 1)] > 0 && k - 1 != currentTreasure) {
-        currentTreasure = k - 1;
+    if (!revealing_ && k >= 1 && k <= kSlots && treasureData[size_t(k - 1)] > 0 && k - 1 != selectedSlot_) {
+        selectedSlot_ = k - 1;
         UpdateGiftPanel();
         return;
     }
@@ -149,7 +147,7 @@ void MenuGiftView::ButtonTreasureBox(const std::string& index) {
 
 void MenuGiftView::ButtonOpenTreasureBox() {
     // One reveal at a time: until it has emptied the slot the same box could be opened again.
-    if (currentTreasure < 0 || currentTreasure >= kSlots || revealing_) {
+    if (!HasSelection() || revealing_) {
         Play(*this, &SoundManager::buttonWrongSound);
         return;
     }
@@ -159,7 +157,7 @@ void MenuGiftView::ButtonOpenTreasureBox() {
 
 Routine MenuGiftView::ShowRewardResult() {
     revealing_ = true;
-    const int t = treasureData[size_t(currentTreasure)];
+    const int t = treasureData[size_t(selectedSlot_)];
     SetActive(rewardResultPanel, true);
     SetActive(closeResultButton, false);
     Play(*this, &SoundManager::gachaRewardSound);
@@ -193,14 +191,14 @@ Routine MenuGiftView::ShowRewardResult() {
         if (const char* key = OpenEventOf(t)) Require<SDKManager>(*this).ReportGameEvent(key);
 
         // Empty the opened slot before any card shows, so quitting now loses nothing.
-        treasureData[size_t(currentTreasure)] = 0;
+        treasureData[size_t(selectedSlot_)] = 0;
         if (data) {
             std::array<int, kSlots> stored = data->GetPlayerTreasures();
-            stored[size_t(currentTreasure)] = 0;
+            stored[size_t(selectedSlot_)] = 0;
             data->SetPlayerTreasures(stored);
         }
     }
-    currentTreasure = -1;
+    selectedSlot_ = -1;
     // The opening area goes back to its empty look; left as it was it would offer a box that
     // is gone.
     UpdateGiftPanel();

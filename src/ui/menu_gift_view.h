@@ -24,9 +24,6 @@ public:
     // When the reveal's box model throws off its lid (its "bx_open" state), heard as the box opening.
     static constexpr float kLidOff = 0.85f;
 
-    // The selected slot 0 … 3, −1 for none; lives as long as the process, not the view.
-    static inline int currentTreasure = -1;
-
     // The slots as last read from the store.
     std::array<int, kSlots> treasureData{0, 0, 0, 0};
     std::array<std::string, kSlots> treasureSpriteNames{"treasure_green", "treasure_green", "treasure_purple",
@@ -35,8 +32,9 @@ public:
     std::array<GameObject*, kSlots> treasureUnlockAnchor{};
     std::array<GameObject*, kSlots> treasureLockAnchor{};
     UISprite* selectTreasureSprite = nullptr;
-    GameObject* currentTreasureUnlockAnchor = nullptr;
-    GameObject* currentTreasureLockAnchor = nullptr;
+    // The opening area's two looks: a box chosen, and none.
+    GameObject* openingUnlockAnchor = nullptr;
+    GameObject* openingLockAnchor = nullptr;
     // Green with a box chosen, grey without (pressed then, it only sounds wrong).
     UIButton* openButton = nullptr;
     // The slots' buttons: an empty slot is passed over by the keys.
@@ -69,11 +67,15 @@ public:
 
     // A reveal has started and not yet shown its close button.
     bool isRevealing() const { return revealing_; }
+    // The slot 0 … 3 whose box sits in the opening area, −1 for none.
+    int selectedSlot() const { return selectedSlot_; }
 
 private:
     void BuyBox(TreasureBoxType type, int price, const char* eventKey);
     void Toast(const std::string& text);
     Routine ShowRewardResult();
+    bool HasSelection() const { return selectedSlot_ >= 0 && selectedSlot_ < kSlots; }
+    int selectedSlot_ = -1;
     bool revealing_ = false;
 };
 

@@ -105,7 +105,7 @@ TEST(MenuGiftView, ABoughtBoxShowsInItsSlotAtOnce) {
     EXPECT_EQ(g.treasureSprites[1]->spriteName, "treasure_purple");
     // The new box can be chosen straight away, without leaving the view.
     g.ButtonTreasureBox("Slot2");
-    EXPECT_EQ(MenuGiftView::currentTreasure, 1);
+    EXPECT_EQ(g.selectedSlot(), 1);
 }
 
 TEST(MenuGiftView, RefusedPurchasesTakeNothing) {
@@ -145,24 +145,40 @@ TEST(MenuGiftView, SlotsShowTheirBoxesAndTheSelectionMovesToTheOpeningArea) {
     EXPECT_EQ(g.treasureSprites[2]->spriteName, "treasure_orange");
     EXPECT_EQ(g.treasureSprites[3]->spriteName, "treasure_purple");
     EXPECT_FALSE(g.selectTreasureSprite->gameObject().activeSelf());
-    EXPECT_TRUE(g.currentTreasureLockAnchor->activeSelf());
+    EXPECT_TRUE(g.openingLockAnchor->activeSelf());
 
     g.ButtonTreasureBox("Slot3");
-    EXPECT_EQ(MenuGiftView::currentTreasure, 2);
+    EXPECT_EQ(g.selectedSlot(), 2);
     EXPECT_TRUE(g.selectTreasureSprite->gameObject().activeSelf());
     EXPECT_EQ(g.selectTreasureSprite->spriteName, "treasure_orange");
     EXPECT_FALSE(g.treasureSprites[2]->gameObject().activeSelf());
     EXPECT_FALSE(g.treasureUnlockAnchor[2]->activeSelf());
     EXPECT_TRUE(g.treasureLockAnchor[2]->activeSelf());
-    EXPECT_TRUE(g.currentTreasureUnlockAnchor->activeSelf());
-    EXPECT_FALSE(g.currentTreasureLockAnchor->activeSelf());
+    EXPECT_TRUE(g.openingUnlockAnchor->activeSelf());
+    EXPECT_FALSE(g.openingLockAnchor->activeSelf());
     EXPECT_EQ(f.Played(&SoundManager::buttonWrongSound), 0);
 
     // Another slot takes over; the first gets its box back.
     g.ButtonTreasureBox("Slot1");
-    EXPECT_EQ(MenuGiftView::currentTreasure, 0);
+    EXPECT_EQ(g.selectedSlot(), 0);
     EXPECT_TRUE(g.treasureSprites[2]->gameObject().activeSelf());
     EXPECT_EQ(g.selectTreasureSprite->spriteName, "treasure_green");
+}
+
+// The chosen box is the view's own: another gift view in the same world has none to open.
+TEST(MenuGiftView, TheChosenBoxBelongsToItsView) {
+    GiftFixture f(0, "1,0,0,2");
+    f.gift->ButtonTreasureBox("Slot4");
+    MenuGiftView& other = f.hw.world().CreateGameObject("OtherGift").AddComponent<MenuGiftView>();
+    f.hw.StepFrame();
+    EXPECT_EQ(f.gift->selectedSlot(), 3);
+    EXPECT_EQ(other.selectedSlot(), -1);
+    f.audio.ClearPlayed();
+    other.ButtonOpenTreasureBox();
+    EXPECT_EQ(f.Played(&SoundManager::buttonWrongSound), 1);
+    EXPECT_FALSE(other.isRevealing());
+    f.hw.StepSeconds(4.0);
+    EXPECT_EQ(f.Slots(), "1,0,0,2");
 }
 
 TEST(MenuGiftView, WrongButtonsChangeNothing) {
@@ -192,12 +208,12 @@ TEST(MenuGiftView, WrongButtonsChangeNothing) {
     for (const Case& c : cases) {
         GiftFixture f(0, "1,0,0,2");
         if (c.before) c.before(*f.gift);
-        const int selected = MenuGiftView::currentTreasure;
+        const int selected = f.gift->selectedSlot();
         f.audio.ClearPlayed();
         c.press(*f.gift);
         EXPECT_EQ(f.Played(&SoundManager::buttonWrongSound), 1) << c.name;
         EXPECT_EQ(f.Played(&SoundManager::gachaRewardSound), 0) << c.name;
-        EXPECT_EQ(MenuGiftView::currentTreasure, selected) << c.name;
+        EXPECT_EQ(f.gift->selectedSlot(), selected) << c.name;
         // One box, one reveal: after it only that slot is emptied, and once.
         f.hw.StepSeconds(4.0);
         EXPECT_EQ(f.Slots(), c.slotsAfter) << c.name;
@@ -255,7 +271,7 @@ TEST(MenuGiftView, TheRevealCreditsChipsAndEmptiesTheSlotBeforeAnyCard) {
     ASSERT_EQ(atCard.size(), 1u);
     EXPECT_EQ(atCard[0].slots, "3,0,0,0");
     EXPECT_EQ(atCard[0].chips, atRefresh.chips);
-    EXPECT_EQ(MenuGiftView::currentTreasure, -1);
+    EXPECT_EQ(g.selectedSlot(), -1);
     EXPECT_TRUE(f.Sent("OpenPurpleBox"));
     EXPECT_EQ(f.Cards(), 1);
 
@@ -298,8 +314,8 @@ TEST(MenuGiftView, AfterARevealTheOpeningAreaIsEmptyAndTheOpenButtonRefuses) {
     g.ButtonOpenTreasureBox();
     ASSERT_TRUE(f.hw.StepUntil([&] { return !g.isRevealing(); }, 600));
     g.HideRewardResult();
-    EXPECT_FALSE(g.currentTreasureUnlockAnchor->activeSelf());
-    EXPECT_TRUE(g.currentTreasureLockAnchor->activeSelf());
+    EXPECT_FALSE(g.openingUnlockAnchor->activeSelf());
+    EXPECT_TRUE(g.openingLockAnchor->activeSelf());
     EXPECT_FALSE(g.selectTreasureSprite->gameObject().activeSelf());
     EXPECT_FALSE(g.treasureSprites[0]->gameObject().activeSelf());
     f.audio.ClearPlayed();

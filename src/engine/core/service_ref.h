@@ -1,7 +1,9 @@
-// The declared type of a manager's `Instance`/`current` field: it reads and writes the manager
-// registered with the current world, so the old spellings keep working while the manager lives
-// and dies with its world. With no world, or off the world's own thread, it answers nullptr.
-// `Key` tells apart two class-wide pointers of one type (the effects root is a Transform).
+// A class-wide pointer that belongs to a world: it reads and writes the current world's entry in
+// its service table, so each world has its own and it goes with its world. With no world, or off
+// the world's own thread, it reads nullptr. The UI's "the one whose callback is running" fields
+// (`UIButton::clicking`, `UITweener::finishing`) are declared as one; managers are not: they
+// register with their own world and parts take them from there (wiring.h). `Key` tells apart two
+// class-wide pointers of one type.
 //
 // `WorldValue<T, Key>` does the same for a class-wide value that is not an object pointer (a hook
 // the game sets, a weak handle): each world has its own, and a world that has set none reads T{}.
@@ -28,7 +30,7 @@ public:
     ServiceRef(const ServiceRef&) = delete;
     ServiceRef& operator=(const ServiceRef&) = delete;
 
-    // `Instance = this` registers, `Instance = nullptr` unregisters, in the current world.
+    // Sets the current world's entry; nullptr clears it.
     ServiceRef& operator=(T* service) {
         if (World* w = detail::OwningWorld()) w->SetService<T, Key>(service);
         return *this;

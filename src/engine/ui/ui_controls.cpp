@@ -103,15 +103,15 @@ void UIButton::OnUIHover(bool over) {
 void UIButton::OnUIClick() {
     if (!isEnabled) return;
     if (clickSound) clickSound();
-    UIButton* previous = current;
-    current = this;
+    UIButton* previous = clicking;
+    clicking = this;
     Ref<Behaviour> self(this);
     auto callbacks = onClick;  // a callback may change the list
     for (auto& fn : callbacks) {
         if (fn) fn();
         if (!self) break;
     }
-    current = previous;
+    clicking = previous;
 }
 
 // ---- slider

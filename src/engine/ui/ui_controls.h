@@ -55,8 +55,9 @@ public:
     // False: the keys and pads pass over it (an empty slot); the pointer still presses it.
     bool focusable = true;
 
-    // The button whose click callbacks are running (in the current world).
-    static inline ServiceRef<UIButton> current;
+    // The button whose click callbacks are running, so a callback shared by several buttons can
+    // tell which one was clicked; nullptr outside them (each world has its own).
+    static inline ServiceRef<UIButton> clicking;
     // Runs before the callbacks of every click of an enabled button, however it was pressed: the
     // game sets it to play its click sound. Each world has its own.
     struct ClickSoundKey;

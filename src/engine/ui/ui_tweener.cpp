@@ -116,8 +116,8 @@ void UITweener::Update() {
     factor_ = Mathf::Clamp01(factor_);
     Sample(factor_, true);
     SetEnabled(false);
-    UITweener* previous = current;
-    current = this;
+    UITweener* previous = finishing;
+    finishing = this;
     // A callback may replace them or replay the tween, so each runs from a copy. One callback
     // (the usual case) is copied alone: a small callable copies in place, where a copied list
     // would go to the heap at every finish.
@@ -128,7 +128,7 @@ void UITweener::Update() {
         const auto callbacks = onFinished_;
         for (auto& fn : callbacks) fn();
     }
-    current = previous;
+    finishing = previous;
 }
 
 template <typename T>

@@ -30,8 +30,9 @@ public:
     bool ignoreTimeScale = false;
     int tweenGroup = 0;
 
-    // The tween whose finish callbacks are running (in the current world).
-    static inline ServiceRef<UITweener> current;
+    // The tween whose finish callbacks are running, so a callback shared by several tweens can
+    // tell which one finished; nullptr outside them (each world has its own).
+    static inline ServiceRef<UITweener> finishing;
 
     float tweenFactor() const { return factor_; }
     // +1 playing forward, -1 in reverse.

@@ -190,12 +190,12 @@ TEST_P(EngineClassWide, BelongsToItsWorld) { testing::ExpectWorldScoped(GetParam
 INSTANTIATE_TEST_SUITE_P(
     WorldServices, EngineClassWide,
     ::testing::Values(
-        WorldScopedCase{"TweenerCurrent",
-                        [](World& w) { UITweener::current = &w.CreateGameObject("Tween").AddComponent<TweenScale>(); },
-                        [] { return UITweener::current != nullptr; }},
-        WorldScopedCase{"ButtonCurrent",
-                        [](World& w) { UIButton::current = &w.CreateGameObject("Button").AddComponent<UIButton>(); },
-                        [] { return UIButton::current != nullptr; }},
+        WorldScopedCase{"TweenerFinishing",
+                        [](World& w) { UITweener::finishing = &w.CreateGameObject("Tween").AddComponent<TweenScale>(); },
+                        [] { return UITweener::finishing != nullptr; }},
+        WorldScopedCase{"ButtonClicking",
+                        [](World& w) { UIButton::clicking = &w.CreateGameObject("Button").AddComponent<UIButton>(); },
+                        [] { return UIButton::clicking != nullptr; }},
         WorldScopedCase{"ButtonClickSound", [](World&) { UIButton::clickSound = [] {}; },
                         [] { return static_cast<bool>(UIButton::clickSound); }},
         // A world whose only ears are switched off is silent; another world is not.

@@ -1,6 +1,8 @@
 // Tweens: where they are along the way, when they finish and what their callbacks do.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ui_fixture.h"
 
 namespace td::testing {
@@ -97,6 +99,18 @@ TEST_F(TweenTest, SetOnFinishedReplacesAndAddOnFinishedAdds) {
     t.AddOnFinished([&] { log += "d"; });
     hw().StepFrames(30);
     EXPECT_EQ(log, "cd");
+}
+
+TEST_F(TweenTest, ACallbackSharedByTweensKnowsWhichOneFinished) {
+    TweenPosition& quick = MakeTween(0.1f);
+    TweenPosition& slow = MakeTween(0.3f);
+    std::vector<UITweener*> seen;
+    auto note = [&] { seen.push_back(UITweener::finishing); };
+    quick.AddOnFinished(note);
+    slow.AddOnFinished(note);
+    hw().StepFrames(60);
+    EXPECT_EQ(seen, (std::vector<UITweener*>{&quick, &slow}));
+    EXPECT_EQ(UITweener::finishing, nullptr) << "outside the callbacks";
 }
 
 TEST_F(TweenTest, CallbackMayReplayItsOwnTween) {

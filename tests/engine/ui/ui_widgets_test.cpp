@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "ui_fixture.h"
 
@@ -174,6 +175,22 @@ TEST_F(WidgetTest, EveryClickOfAnEnabledButtonSoundsBeforeItActs) {
     b.isEnabled = false;
     Tap({0.f, 0.f});
     EXPECT_EQ(log.size(), 4u) << "a disabled button is silent";
+}
+
+TEST_F(WidgetTest, ACallbackKnowsWhichButtonWasClickedEvenWhenItClicksAnother) {
+    int clicks = 0;
+    UIButton& a = Button("A", {-300.f, 0.f}, 0, &clicks);
+    UIButton& b = Button("B", {300.f, 0.f}, 0, &clicks);
+    std::vector<UIButton*> seen;
+    auto note = [&] { seen.push_back(UIButton::clicking); };
+    b.AddOnClick(note);
+    a.AddOnClick(note);
+    a.AddOnClick([&] { b.OnUIClick(); });
+    a.AddOnClick(note);
+    Tap({-300.f, 0.f});
+    EXPECT_EQ(seen, (std::vector<UIButton*>{&a, &b, &a})) << "the inner click's button, then the outer's again";
+    EXPECT_EQ(UIButton::clicking, nullptr) << "outside the callbacks";
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(WidgetTest, ListenerReportsPressAndReleaseAndClick) {
