@@ -54,6 +54,36 @@ void DailyRewards::RecordDailyGiftClaim() {
     DataManager::StoreString("GetDailyGiftDay", Calendar::FormatShortDate(Calendar::TrustedNow()));
 }
 
+int DailyRewards::ClaimDailyGift(const std::array<int, 7>& ladder, bool doubled) {
+    const int gold = ladder[size_t(DailyGiftClaims() % 7)] * (doubled ? 2 : 1);
+    ProfileChange change;  // the gold, the count and the day
+    DataManager::AddGold(gold);
+    RecordDailyGiftClaim();
+    return gold;
+}
+
+WheelPayout DailyRewards::PayWheelPrize(const WheelSegmentReward& prize, const std::array<int, 4>& fullSlotsGold) {
+    WheelPayout out;
+    int gold = prize.gold;
+    if (prize.box != TypeNull) {
+        bool room = false;
+        for (int slot : DataManager::GetPlayerTreasures()) room = room || slot <= 0;
+        if (room) {
+            DataManager::AddPlayerTreasure(prize.box);
+            out.box = prize.box;
+        } else {
+            out.boxAsGold = true;
+            gold = prize.box > TypeNull && size_t(prize.box) < fullSlotsGold.size() ? fullSlotsGold[size_t(prize.box)] : 0;
+        }
+    }
+    if (gold > 0) {
+        out.goldBefore = DataManager::Gold();
+        out.gold = gold;
+        DataManager::SetGold(DataManager::AddSaturating(out.goldBefore, gold));
+    }
+    return out;
+}
+
 long long DailyRewards::SpinCount() {
     const std::string text = DataManager::StoredString("TotalSpinsCount", "0");
     long long count = 0;

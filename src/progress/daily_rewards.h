@@ -8,11 +8,27 @@
 // that was wound forward and back: it counts as today, so the next gift is due tomorrow.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "progress/calendar.h"
+#include "progress/game_config.h"
 
 namespace td {
+
+// What one segment of the lucky wheel pays: gold, or a treasure box (gold > 0 or box set, not both).
+struct WheelSegmentReward {
+    int gold = 0;
+    TreasureBoxType box = TypeNull;
+};
+
+// What a wheel prize came to: the box stored in a free slot, or with every slot full its worth
+// in gold (`boxAsGold`); `gold` stored on top of `goldBefore`.
+struct WheelPayout {
+    TreasureBoxType box = TypeNull;
+    bool boxAsGold = false;
+    int gold = 0, goldBefore = 0;
+};
 
 class DailyRewards {
 public:
@@ -25,6 +41,9 @@ public:
     static int DailyGiftClaims();
     // Today's claim: the count and the day, in the caller's change (the gold goes with them).
     static void RecordDailyGiftClaim();
+    // Claims today's gift: the ladder's step for the claims so far (doubled when asked), stored
+    // with the claim in one save. Returns the gold paid.
+    static int ClaimDailyGift(const std::array<int, 7>& ladder, bool doubled);
 
     // Time since the last free spin on the trusted clock. The first ask stores the first stamp
     // (counted as a spin); an unreadable stamp starts over at 359 minutes; a clock gone back
@@ -34,6 +53,10 @@ public:
     static long long SpinCount();
     // A spin taken now: the count and the stamp, in the caller's change (the prize goes with them).
     static void RecordSpin();
+    // Stores a wheel prize, in the caller's change: a box into the first free slot, or with every
+    // slot full `fullSlotsGold[box]` in gold instead, so nothing is lost. The gold is stored, not
+    // shown: the wheel shows it when it stops.
+    static WheelPayout PayWheelPrize(const WheelSegmentReward& prize, const std::array<int, 4>& fullSlotsGold);
 };
 
 }  // namespace td

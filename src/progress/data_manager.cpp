@@ -440,6 +440,17 @@ void DataManager::AddPlayerTreasure(TreasureBoxType type) {
     SetPlayerTreasures(slots);
 }
 
+std::vector<TreasureResultData> DataManager::OpenTreasureBox(int slot) {
+    std::array<int, 4> slots = GetPlayerTreasures();
+    if (slot < 0 || slot >= int(slots.size()) || slots[size_t(slot)] <= 0) return {};
+    ProfileChange change;  // the chips and the emptied slot
+    std::vector<TreasureResultData> cards = Catalogue::RandTreasuresBox(TreasureBoxType(slots[size_t(slot)]));
+    for (const TreasureResultData& card : cards) UpdateCarChip(card.carChipId, card.carChipNum);
+    slots[size_t(slot)] = 0;
+    SetPlayerTreasures(slots);
+    return cards;
+}
+
 int DataManager::GetCarChip(const std::string& id) { return Prefs().GetInt("CarChipData_" + id, 0); }
 
 void DataManager::UpdateCarChip(const std::string& id, int delta) {

@@ -11,6 +11,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/wiring.h"
+#include "progress/catalogue.h"
 #include "progress/game_config.h"
 
 namespace td {
@@ -101,6 +102,9 @@ public:
     static void SetPlayerTreasures(const std::array<int, 4>& slots);
     // Into the first empty slot; with all four full the box is lost.
     static void AddPlayerTreasure(TreasureBoxType type);
+    // Opens the box in `slot` (0 … 3): draws its cards, credits their chips and empties the slot,
+    // in one save. An empty or unknown slot pays nothing and stores nothing.
+    static std::vector<TreasureResultData> OpenTreasureBox(int slot);
 
     static int GetCarChip(const std::string& id);
     static void UpdateCarChip(const std::string& id, int delta);

@@ -9,6 +9,7 @@
 #include "engine/core/static_reset.h"
 #include "platform/preference_store.h"
 #include "platform/services.h"
+#include "progress/data_manager.h"
 
 namespace td {
 
@@ -148,19 +149,19 @@ void ReadAll(platform::PreferenceStore& s, PlayerOptions& o, bool windowOnly) {
     o.frameOverlay = ReadFlag(s, kOverlay, false);
 }
 
-// One key, one save.
+// One key, saved with the player's action like every other stored value (ProfileChange).
 void StoreInt(const char* key, int value) {
     platform::PreferenceStore* s = Store();
     if (!s) return;
     s->SetInt(key, value);
-    s->Save();
+    ProfileChange::Written();
 }
 
 void StoreText(const char* key, const std::string& value) {
     platform::PreferenceStore* s = Store();
     if (!s) return;
     s->SetString(key, value);
-    s->Save();
+    ProfileChange::Written();
 }
 
 void ApplyMixer() {
@@ -269,7 +270,7 @@ void Options::SetQuality(QualityChoice choice) {
     if (platform::PreferenceStore* s = Store()) {
         s->SetString(kQuality, ChoiceName(choice));
         if (choice == QualityChoice::Auto) s->DeleteKey(kQualityPicked);
-        s->Save();
+        ProfileChange::Written();
     }
     RenderQuality::SetCurrent(RenderQuality::For(gOptions.EffectiveQuality()));
 }

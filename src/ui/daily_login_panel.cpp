@@ -5,7 +5,6 @@
 #include "engine/ui/ui_label.h"
 #include "match/game_manager.h"
 #include "progress/daily_rewards.h"
-#include "progress/data_manager.h"
 #include "services/sound_manager.h"
 #include "ui/menu_panel.h"
 
@@ -47,13 +46,7 @@ void DailyLoginPanel::GetDailyGift(int doubleGet) {
     // One claim per show: a second tap before the next show would read past the ladder.
     if (!canClaim_ || getGiftNums < 0 || getGiftNums >= 7) return;
     canClaim_ = false;
-    int gold = giftNums[getGiftNums];
-    if (doubleGet == 1) gold *= 2;
-    {
-        ProfileChange change;  // the gold, the count and the day are one save
-        DataManager::AddGold(gold);
-        DailyRewards::RecordDailyGiftClaim();
-    }
+    const int gold = DailyRewards::ClaimDailyGift(giftNums, doubleGet == 1);
     getGiftNums += 1;
     Require<SoundManager>(*this).Play(&SoundManager::giftClaimSound);
     if (menuPanel) menuPanel->ShowMenuToast("Daily gift: +" + std::to_string(gold) + " gold");

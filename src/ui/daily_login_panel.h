@@ -18,7 +18,8 @@ public:
     std::array<GameObject*, 7> dailyIconGet{};
     std::array<GameObject*, 7> dailyIconEffect{};
     int getGiftNums = 0;
-    int giftNums[7] = {300, 500, 600, 800, 800, 900, 1000};
+    // The gold of days 1 … 7 (scene data); the profile pays the step the stored claims reach.
+    std::array<int, 7> giftNums{300, 500, 600, 800, 800, 900, 1000};
 
     // Optional: the claim button's amount and the menu whose toast reports the claim.
     UILabel* claimGoldLabel = nullptr;

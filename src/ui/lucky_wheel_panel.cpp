@@ -132,32 +132,23 @@ void LuckyWheelPanel::ButtonResultClose() {
 
 void LuckyWheelPanel::PaySegment(int index) {
     if (index < 0 || index >= int(segmentRewards.size())) return;
+    const WheelSegmentReward& reward = segmentRewards[size_t(index)];
+    const WheelPayout out = DailyRewards::PayWheelPrize(reward, fullSlotsGold);
     paid_ = {};
     paid_.segment = index;
-    const WheelSegmentReward& reward = segmentRewards[size_t(index)];
-    int gold = reward.gold;
-    if (reward.box != TypeNull) {
-        bool room = false;
-        if (Find<DataManager>(*this))
-            for (int slot : Find<DataManager>(*this)->GetPlayerTreasures()) room = room || slot <= 0;
-        if (room) {
-            Find<DataManager>(*this)->AddPlayerTreasure(reward.box);
-            paid_.sprite = BoxSprite(reward.box);
-            paid_.text = BoxName(reward.box);
-            paid_.note = "Open it in the gift view";
-        } else {
-            // Every slot is full: the box would be lost, so its worth comes as gold.
-            paid_.asGold = true;
-            gold = fullSlotsGold[size_t(reward.box)];
-            paid_.note = std::string("Box slots full: ") + BoxName(reward.box) + " paid in gold";
-        }
+    paid_.asGold = out.boxAsGold;
+    if (out.box != TypeNull) {
+        paid_.sprite = BoxSprite(out.box);
+        paid_.text = BoxName(out.box);
+        paid_.note = "Open it in the gift view";
+    } else if (out.boxAsGold) {
+        paid_.note = std::string("Box slots full: ") + BoxName(reward.box) + " paid in gold";
     }
-    if (gold > 0) {
+    if (out.gold > 0) {
         // Stored now; the gold counter counts up when the wheel shows the prize.
-        paid_.goldBefore = DataManager::Gold();
-        paid_.gold = gold;
-        DataManager::SetGold(DataManager::AddSaturating(paid_.goldBefore, gold));
-        paid_.text = "+" + std::to_string(gold) + " gold";
+        paid_.goldBefore = out.goldBefore;
+        paid_.gold = out.gold;
+        paid_.text = "+" + std::to_string(out.gold) + " gold";
         if (paid_.note.empty()) paid_.note = "Added to your gold";
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "progress/calendar.h"
+#include "progress/daily_rewards.h"
 #include "progress/data_manager.h"
 #include "ui/base_panel.h"
 
@@ -16,12 +17,6 @@ class UIButton;
 class UILabel;
 class UISprite;
 class MenuPanel;
-
-// What one segment pays: gold, or a treasure box (gold > 0 or box set, not both).
-struct WheelSegmentReward {
-    int gold = 0;
-    TreasureBoxType box = TypeNull;
-};
 
 class LuckyWheelPanel : public BasePanel {
 public:
@@ -56,8 +51,8 @@ public:
     void ButtonSpin();
     void ButtonClose();
     void ButtonResultClose();
-    // Pays segment `index` (gold, or a box; gold for a box when every slot is full) and keeps
-    // what it paid for the result. Part of SPIN's one save.
+    // Pays segment `index` through the profile (gold, or a box; gold for a box when every slot is
+    // full) and keeps what it paid for the result. Part of SPIN's one save.
     void PaySegment(int index);
     // The roller's result: shows what SPIN paid for this segment.
     void OnSpinResult(int index, bool byAds);

@@ -5,7 +5,6 @@
 #include "engine/core/animator.h"
 #include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_sprite.h"
-#include "progress/catalogue.h"
 #include "progress/data_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
@@ -179,24 +178,15 @@ Routine MenuGiftView::ShowRewardResult() {
     Play(*this, &SoundManager::boxOpenSound);
     co_await WaitForSeconds(kOpenWait - kLidOff);
 
-    DataManager* data = Find<DataManager>(*this);
     std::vector<TreasureResultData> cards;
     {
-        ProfileChange change;  // the chips and the emptied slot are one save
-        if (data) {
-            cards = Catalogue::RandTreasuresBox(TreasureBoxType(t));
-            for (const TreasureResultData& card : cards) data->UpdateCarChip(card.carChipId, card.carChipNum);
-        }
+        // The box's pay and whatever the garage's refresh stores are one save, made before any
+        // card shows, so quitting now loses nothing.
+        ProfileChange change;
+        if (DataManager* data = Find<DataManager>(*this)) cards = data->OpenTreasureBox(selectedSlot_);
+        treasureData[size_t(selectedSlot_)] = 0;
         if (updateCarUIItemSelect) updateCarUIItemSelect();
         if (const char* key = OpenEventOf(t)) Require<SDKManager>(*this).ReportGameEvent(key);
-
-        // Empty the opened slot before any card shows, so quitting now loses nothing.
-        treasureData[size_t(selectedSlot_)] = 0;
-        if (data) {
-            std::array<int, kSlots> stored = data->GetPlayerTreasures();
-            stored[size_t(selectedSlot_)] = 0;
-            data->SetPlayerTreasures(stored);
-        }
     }
     selectedSlot_ = -1;
     // The opening area goes back to its empty look; left as it was it would offer a box that

@@ -6,7 +6,6 @@
 #include "progress/player_settings.h"
 #include "platform/services.h"
 #include "platform/xdg_browser.h"
-#include "progress/data_manager.h"
 #include "services/sdk_manager.h"
 
 namespace td {
@@ -18,16 +17,6 @@ std::string WebLink(const DataNode& node) {
     if (!platform::XdgBrowser::IsWebUrl(url))
         throw DataError(Concat(node.file(), ": ", node.path(), ": '", url, "' is not an http or https address"));
     return url;
-}
-
-void StoreFlag(const char* key, bool value) {
-    platform::PreferenceStore* prefs = platform::Services::Current().preferences.get();
-    if (!prefs) {
-        Debug::LogWarning(Concat("no preference store; '", key, "' lasts until the game quits"));
-        return;
-    }
-    prefs->SetInt(key, value ? 1 : 0);
-    ProfileChange::Written();
 }
 
 void SetShown(UISprite* sprite, bool shown) {
@@ -46,22 +35,11 @@ SettingLinks SettingLinks::Load(const DataNode& settings) {
 
 SettingLinks SettingLinks::LoadDefault() { return Load(DataFiles::Load("settings.json")); }
 
-void ToggleSoundSetting() {
-    PlayerSettings::SoundOff = !PlayerSettings::SoundOff;
-    StoreFlag("SoundOff", PlayerSettings::SoundOff);
-    DataManager::ApplySoundState(PlayerSettings::SoundOff);
-}
+void ToggleSoundSetting() { PlayerSettings::SetSoundOff(!PlayerSettings::SoundOff); }
 
-void ToggleVibrateSetting() {
-    PlayerSettings::Vibrate = !PlayerSettings::Vibrate;
-    StoreFlag("Vibrate", PlayerSettings::Vibrate);
-}
+void ToggleVibrateSetting() { PlayerSettings::SetVibrate(!PlayerSettings::Vibrate); }
 
-void ToggleUsageStatisticsSetting() {
-    const bool on = !SDKManager::UsageStatistics;
-    StoreFlag("UsageStatistics", on);
-    SDKManager::SetUsageStatistics(on);
-}
+void ToggleUsageStatisticsSetting() { PlayerSettings::SetUsageStatistics(!SDKManager::UsageStatistics); }
 
 bool OpenSettingLink(const std::string& url) {
     platform::Browser* browser = platform::Services::Current().browser.get();

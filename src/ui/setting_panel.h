@@ -22,7 +22,8 @@ struct SettingLinks {
     static SettingLinks LoadDefault();
 };
 
-// The steps both screens share: flip the flag, store it (and save), apply it.
+// The steps both screens share: flip the switch (PlayerSettings stores it, in one save, and
+// applies it).
 void ToggleSoundSetting();
 void ToggleVibrateSetting();
 // "Usage statistics": stored as "UsageStatistics" (1 on, the default; 0 off).

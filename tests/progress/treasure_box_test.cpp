@@ -85,5 +85,31 @@ TEST(TreasureBox, AGreenBoxWithCeilingTwoPaysTwoOnEachCard) {
     EXPECT_EQ(cards[1].carChipNum, 2);
 }
 
+// Opening a stored box: its cards' chips credited and its slot emptied in one save; a slot with no
+// box pays and stores nothing.
+TEST(TreasureBox, OpeningASlotPaysItsBoxAndEmptiesItInOneSave) {
+    struct Case {
+        int slot;
+        size_t cards;
+        const char* slotsAfter;
+    } cases[] = {
+        {0, 2, "0,2,0,3"}, {1, 3, "1,0,0,3"}, {3, 5, "1,2,0,0"},
+        {2, 0, "1,2,0,3"}, {-1, 0, "1,2,0,3"}, {4, 0, "1,2,0,3"},
+    };
+    for (const Case& c : cases) {
+        Roller r;
+        r.hw.prefs().SetString("PlayerTreasures", "1,2,0,3");
+        const int saves = r.hw.prefs().saveCount;
+        const std::vector<TreasureResultData> cards = DataManager::OpenTreasureBox(c.slot);
+        EXPECT_EQ(cards.size(), c.cards) << c.slot;
+        EXPECT_EQ(r.hw.prefs().GetString("PlayerTreasures"), c.slotsAfter) << c.slot;
+        EXPECT_EQ(r.hw.prefs().saveCount - saves, c.cards ? 1 : 0) << c.slot;
+        int paid = 0, credited = 0;
+        for (const TreasureResultData& card : cards) paid += card.carChipNum;
+        for (const std::string& id : Pool()) credited += DataManager::GetCarChip(id);
+        EXPECT_EQ(credited, paid) << c.slot;
+    }
+}
+
 }  // namespace
 }  // namespace td
