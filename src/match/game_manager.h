@@ -38,8 +38,6 @@ public:
     Ref<MenuPanel> menuPanel;
     Ref<GamePanel> gamePanel;
     Ref<EndPanel> endPanel;
-    bool isTurnLeft = false;
-    bool isTurnRight = false;
     // Rank, podium and the end of the match as cars die.
     MatchReferee referee{*this};
 

@@ -420,7 +420,9 @@ void BuildGarageView(World& world, Transform& view, MenuPanel& menu, Vector2 can
         (left ? g.turnLeft : g.turnRight) = &ui.Pin(b, UIBuilder::kLeft);
         // Hold to turn the model: a turning arrow, not a previous/next chevron.
         ui.Sprite("Arrow", b.transform(), left ? "icon_turn_left" : "icon_turn_right", {0, 0}, {54, 54}, 1);
-        b.gameObject().AddComponent<TurnButton>().isLeft = left;
+        TurnButton& turn = b.gameObject().AddComponent<TurnButton>();
+        turn.isLeft = left;
+        turn.garage = &garage;
     }
 
     // The current car's class and stats.

@@ -1,20 +1,19 @@
 #include "ui/turn_button.h"
 
-#include "match/game_manager.h"
+#include "ui/menu_garage_view.h"
+#include "ui/ui_mode_car.h"
 
 namespace td {
 
 void TurnButton::OnUIPress(bool pressed) {
-    GameManager* gm = Find<GameManager>(*this);
-    if (!gm) return;
-    if (pressed) {
-        if (isLeft)
-            gm->isTurnLeft = true;
+    if (!garage) return;
+    for (const Ref<UIModeCar>* showroom : {&garage->garageModeCar, &garage->battleModeCar}) {
+        UIModeCar* s = showroom->get();
+        if (!s) continue;
+        if (pressed)
+            (isLeft ? s->turnLeft : s->turnRight) = true;
         else
-            gm->isTurnRight = true;
-    } else {
-        gm->isTurnLeft = false;
-        gm->isTurnRight = false;
+            s->turnLeft = s->turnRight = false;
     }
 }
 

@@ -1,5 +1,5 @@
-// A hold-to-turn button: while it is held the match manager's turn flag of its side is up.
-// The menu's showroom reads the flags to spin the shown car.
+// A hold-to-turn button of the garage: while it is held the menu's showrooms (the garage's and
+// the battle view's) have the turn flag of its side up, and spin the shown car.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -7,9 +7,13 @@
 
 namespace td {
 
+class MenuGarageView;
+
 class TurnButton : public Behaviour, public UIEventReceiver {
 public:
     bool isLeft = false;
+    // The garage view, whose showrooms it turns.
+    Ref<MenuGarageView> garage;
 
     void OnUIPress(bool pressed) override;
     // A button switched off mid-press lets go.

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "match/game_manager.h"
 #include "progress/data_manager.h"
 #include "ui/character.h"
 
@@ -40,9 +39,8 @@ void UIModeCar::SwitchModeCar() {
 }
 
 void UIModeCar::Update() {
-    GameManager* gm = Find<GameManager>(*this);
-    if (!gm || gm->isTurnLeft == gm->isTurnRight) return;
-    transform().Rotate(Vector3(0.f, (gm->isTurnLeft ? -1.f : 1.f) * turnSpeed * Time::deltaTime, 0.f));
+    if (turnLeft == turnRight) return;
+    transform().Rotate(Vector3(0.f, (turnLeft ? -1.f : 1.f) * turnSpeed * Time::deltaTime, 0.f));
 }
 
 void UIModeCar::SwitchModeCarWeapon() {

@@ -20,6 +20,9 @@ public:
     GameObject* currentCar = nullptr;
     // Degrees per second the showroom turns while a turn button is held.
     float turnSpeed = 120.f;
+    // Raised by the garage's turn buttons while held; with both up, or neither, it stands still.
+    bool turnLeft = false;
+    bool turnRight = false;
 
     void SwitchModeCar();
     void SwitchModeCarWeapon();

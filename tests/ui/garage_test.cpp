@@ -420,11 +420,12 @@ TEST(Garage, ShowroomTurnsWhileATurnButtonIsHeldAndDarkensLockedCars) {
     TurnButton* button = left->GetComponent<TurnButton>();
     const Quaternion before = f.menu->garage->garageModeCar->transform().localRotation();
     button->OnUIPress(true);
-    EXPECT_TRUE(f.gm->isTurnLeft);
+    EXPECT_TRUE(f.menu->garage->garageModeCar->turnLeft);
+    EXPECT_TRUE(f.menu->garage->battleModeCar->turnLeft) << "the battle view's car turns with it";
     f.hw.StepFrames(30);
     EXPECT_GT(glm::angle(before * glm::inverse(f.menu->garage->garageModeCar->transform().localRotation())), 0.5f);
     button->OnUIPress(false);
-    EXPECT_FALSE(f.gm->isTurnLeft || f.gm->isTurnRight);
+    EXPECT_FALSE(f.menu->garage->garageModeCar->turnLeft || f.menu->garage->garageModeCar->turnRight);
     const Quaternion held = f.menu->garage->garageModeCar->transform().localRotation();
     f.hw.StepFrames(10);
     EXPECT_EQ(held, f.menu->garage->garageModeCar->transform().localRotation());
