@@ -381,7 +381,7 @@ void DataManager::AddCarLevelById(const std::string& id) {
     SaveData();
 }
 
-bool DataManager::IsCarUnLockById(const std::string& id) const { return GetCarLevelById(id) > 0; }
+bool DataManager::IsCarUnlockedById(const std::string& id) const { return GetCarLevelById(id) > 0; }
 
 void DataManager::UnlockCarByID(const std::string& id) {
     carLevelData[id] = 1;

@@ -92,7 +92,7 @@ public:
 
     int GetCarLevelById(const std::string& id) const;
     void AddCarLevelById(const std::string& id);
-    bool IsCarUnLockById(const std::string& id) const;
+    bool IsCarUnlockedById(const std::string& id) const;
     void UnlockCarByID(const std::string& id);
     int GetUnlockCarNum() const;
     int GetGunLevelById(const std::string& id) const;

@@ -13,7 +13,7 @@ void TheLuckyRoller::Start() {
 int TheLuckyRoller::SegmentForDraw(int r, int previous) const {
     int sum = 0;
     for (int i = 0; i < 8; ++i) {
-        sum += rewardAngleRadio[i];
+        sum += segmentWeights[i];
         if (r < sum) return i;
     }
     return previous;

@@ -24,7 +24,8 @@ public:
     int randIndex = 0;
     bool isRollByAds = false;
     int rewardAngles[9] = {0, 45, 90, 135, 180, 225, 270, 315, 360};
-    int rewardAngleRadio[8] = {1, 10, 2, 30, 5, 35, 2, 15};
+    // Each segment's chance in percent.
+    int segmentWeights[8] = {1, 10, 2, 30, 5, 35, 2, 15};
 
     void StartMove(bool isByAds);
     bool IsRolling() const { return isMoving; }

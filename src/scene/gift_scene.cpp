@@ -293,7 +293,7 @@ MenuGiftView& BuildGiftView(Transform& view, Transform& overlay, MenuPanel* menu
     ui.Label("Label", panel.transform(), "YOU GOT", {0, 320}, {500, 56}, 44, Color::Hex("#ffd21f"), 5);
     GameObject& boxes = ui.Node("Boxes", panel.transform());
     for (const BoxKind& kind : kBoxKinds) gift.treasureBoxes.push_back(&BuildBoxModel(boxes.transform(), kind));
-    gift.rewardCarAnchor = &ui.Node("Cards", panel.transform(), {0, 95}).transform();
+    gift.rewardCardAnchor = &ui.Node("Cards", panel.transform(), {0, 95}).transform();
     gift.rewardCardTemplate = RewardCardPrefab();
     UIButton& close =
         ui.Button("CloseButton", panel.transform(), "button_blue", "OK", {0, -300}, {220, 74}, 36, nullptr, 2);

@@ -444,7 +444,7 @@ EndPanel& BuildResult(UIBuilder& b, Transform& canvas, Vector2 size) {
     end.rankFailNameLabel = &b.Label("Name", fail.transform(), "", {-150.f, -40.f}, {340.f, 50.f}, 38, Color::White(), 2);
     end.rankFailKillLabel = &b.Label("Kills", fail.transform(), "x0 kills", {-150.f, -95.f}, {300.f, 46.f}, 34, kGold, 2);
     b.Sprite("Coin", fail.transform(), "coin", {130.f, 40.f}, {84.f, 84.f}, 2);
-    end.coinGameFaillabel = &b.Label("Gold", fail.transform(), "+0", {250.f, 40.f}, {180.f, 80.f}, 64, kGold, 3,
+    end.coinGameFailLabel = &b.Label("Gold", fail.transform(), "+0", {250.f, 40.f}, {180.f, 80.f}, 64, kGold, 3,
                                      UILabel::Alignment::Left);
     end.rewardFailAnchor = &fail;
 

@@ -73,7 +73,7 @@ void EndPanel::Show(const MatchSettlement& result) {
         SetText(rankFailKillLabel, KillText(result.kills));
     }
     SetText(coinGameSuccessLabel, "+" + std::to_string(result.gold));
-    SetText(coinGameFaillabel, "+" + std::to_string(result.gold));
+    SetText(coinGameFailLabel, "+" + std::to_string(result.gold));
     SetText(expLabel, ExperienceText(result));
 }
 

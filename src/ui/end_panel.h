@@ -26,7 +26,7 @@ public:
     // The confetti sits under the main camera, not under the panel.
     Ref<ParticleSystem> rewardSuccessEffect;
     UILabel* coinGameSuccessLabel = nullptr;
-    UILabel* coinGameFaillabel = nullptr;
+    UILabel* coinGameFailLabel = nullptr;
     // "+N XP", and the new level when the match reached one.
     UILabel* expLabel = nullptr;
     std::array<UILabel*, 3> rankSuccessKillLabel{};

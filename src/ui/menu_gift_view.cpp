@@ -94,7 +94,7 @@ void MenuGiftView::UpdateGiftPanel() {
     }
 }
 
-bool MenuGiftView::IsBoxLocationEnough() {
+bool MenuGiftView::HasFreeSlot() {
     if (Find<DataManager>(*this)) treasureData = Find<DataManager>(*this)->GetPlayerTreasures();
     for (int v : treasureData)
         if (v < 1) return true;
@@ -111,7 +111,7 @@ void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey)
         Play(*this, &SoundManager::buttonWrongSound);
         return;
     }
-    if (!IsBoxLocationEnough()) {
+    if (!HasFreeSlot()) {
         Toast("No free box slot: open a box first");
         Play(*this, &SoundManager::buttonWrongSound);
         return;
@@ -161,8 +161,8 @@ Routine MenuGiftView::ShowRewardResult() {
     SetActive(closeResultButton, false);
     Play(*this, &SoundManager::gachaRewardSound);
 
-    if (rewardCarAnchor) {
-        std::vector<Transform*> old = rewardCarAnchor->children();
+    if (rewardCardAnchor) {
+        std::vector<Transform*> old = rewardCardAnchor->children();
         for (Transform* card : old) World::Current()->Destroy(&card->gameObject());
     }
     for (size_t j = 0; j < treasureBoxes.size(); ++j) {
@@ -195,8 +195,8 @@ Routine MenuGiftView::ShowRewardResult() {
 
     const std::vector<Vector3> at = TreasureCardPositions(int(cards.size()));
     for (size_t i = 0; i < cards.size(); ++i) {
-        if (rewardCardTemplate && rewardCarAnchor) {
-            GameObject* card = Instantiate(*rewardCardTemplate, kVec3Zero, kQuatIdentity, rewardCarAnchor.get());
+        if (rewardCardTemplate && rewardCardAnchor) {
+            GameObject* card = Instantiate(*rewardCardTemplate, kVec3Zero, kQuatIdentity, rewardCardAnchor.get());
             if (card) {
                 card->transform().SetLocalScale(Vector3(1.f));
                 card->transform().SetLocalPosition(at[i]);

@@ -42,7 +42,7 @@ public:
     // The reveal: an overlay of the whole menu, above every view, so not under this one.
     Ref<GameObject> rewardResultPanel;
     Ref<GameObject> closeResultButton;
-    Ref<Transform> rewardCarAnchor;
+    Ref<Transform> rewardCardAnchor;
     // Box models with an Animator holding "bx_open": 0 green, 1 purple, 2 orange.
     std::vector<Ref<GameObject>> treasureBoxes;
     // The card template (its root carries a UITreasureReward).
@@ -59,7 +59,8 @@ public:
     void ButtonBuyGreenBox() { BuyBox(TypeGreen, kGreenPrice, "BuyGreenBox"); }
     void ButtonBuyPurpleBox() { BuyBox(TypePurple, kPurplePrice, "BuyPurpleBox"); }
     void ButtonBuyOrangeBox() { BuyBox(TypeOrange, kOrangePrice, "BuyOrangeBox"); }
-    bool IsBoxLocationEnough();
+    // Whether a slot is empty, after reading the slots again from the store.
+    bool HasFreeSlot();
     // `index` ends in the slot number 1 … 4 ("Slot3").
     void ButtonTreasureBox(const std::string& index);
     void ButtonOpenTreasureBox();

@@ -123,7 +123,7 @@ TEST(DataManager, StoredPairsWinOverCatalogueFlagsAndUnknownIdsSurvive) {
     ProfileFixture f({{"CarLevelData", "001,3;002,0;077,5"}, {"WeaponLevelData", "004,2"}}, {{"002", true}});
     EXPECT_EQ(f.data->GetCarLevelById("001"), 3);
     EXPECT_EQ(f.data->GetCarLevelById("002"), 0);
-    EXPECT_FALSE(f.data->IsCarUnLockById("002"));
+    EXPECT_FALSE(f.data->IsCarUnlockedById("002"));
     EXPECT_EQ(f.data->GetCarLevelById("077"), 5);
     EXPECT_EQ(f.data->GetGunLevelById("001"), 1);
     EXPECT_EQ(f.data->GetGunLevelById("004"), 2);

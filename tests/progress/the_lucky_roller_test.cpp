@@ -18,7 +18,7 @@ TEST(TheLuckyRoller, DrawsLandOnSegmentsByTheirWeights) {
     for (const Case& c : cases)
         for (int r = c.first; r <= c.last; ++r) EXPECT_EQ(wheel.SegmentForDraw(r, -1), c.segment) << r;
     // Weights that fall short of the draw keep the previous result.
-    for (int& w : wheel.rewardAngleRadio) w = 1;
+    for (int& w : wheel.segmentWeights) w = 1;
     EXPECT_EQ(wheel.SegmentForDraw(50, 4), 4);
 }
 
@@ -90,8 +90,8 @@ TEST(TheLuckyRoller, TakesTheSameTimeAndLandsTheSameAtAnyFrameRate) {
 TEST(TheLuckyRoller, TargetIsUpTurnedByTheSegmentsStopAngle) {
     HeadlessWorld hw;
     auto& wheel = hw.Create("wheel").AddComponent<TheLuckyRoller>();
-    for (int& w : wheel.rewardAngleRadio) w = 0;
-    wheel.rewardAngleRadio[2] = 100;  // always segment 2, stop angle 90
+    for (int& w : wheel.segmentWeights) w = 0;
+    wheel.segmentWeights[2] = 100;  // always segment 2, stop angle 90
     hw.StepFrame();
     wheel.StartMove(false);
     EXPECT_NEAR(wheel.targetDir.x, -1.f, 1e-5f);

@@ -70,7 +70,7 @@ struct GiftFixture {
         for (const char* id : Catalogue::CarAIPrefabID) total += World::Current()->GetService<DataManager>()->GetCarChip(id);
         return total;
     }
-    int Cards() { return gift->rewardCarAnchor->childCount(); }
+    int Cards() { return gift->rewardCardAnchor->childCount(); }
 };
 
 TEST(MenuGiftView, BuyingPaysAndFillsTheFirstEmptySlot) {
@@ -225,7 +225,7 @@ TEST(MenuGiftView, TheRevealCreditsChipsAndEmptiesTheSlotBeforeAnyCard) {
     GiftFixture f(0, "3,2,0,0");
     MenuGiftView& g = *f.gift;
     // A card left from an earlier reveal goes.
-    Instantiate(*g.rewardCardTemplate, kVec3Zero, kQuatIdentity, g.rewardCarAnchor.get());
+    Instantiate(*g.rewardCardTemplate, kVec3Zero, kQuatIdentity, g.rewardCardAnchor.get());
     ASSERT_EQ(f.Cards(), 1);
 
     // What the store held when the garage was told, and when each card was made.
@@ -287,7 +287,7 @@ TEST(MenuGiftView, TheRevealCreditsChipsAndEmptiesTheSlotBeforeAnyCard) {
     int paid = 0;
     const std::vector<Vector3> at = TreasureCardPositions(3);
     for (int i = 0; i < 3; ++i) {
-        Transform* card = g.rewardCarAnchor->GetChild(i);
+        Transform* card = g.rewardCardAnchor->GetChild(i);
         auto* reward = card->gameObject().GetComponent<UITreasureReward>();
         ASSERT_TRUE(reward);
         const std::string id = reward->treasureIcon->spriteName.substr(5);

@@ -358,7 +358,7 @@ TEST_P(ResultCases, SettlesTitleLayoutGoldAndExperience) {
     EXPECT_EQ(f.p.end->rewardSuccessAnchor->activeSelf(), c.podium);
     EXPECT_EQ(f.p.end->rewardFailAnchor->activeSelf(), !c.podium);
     EXPECT_EQ(f.gm->settlement().gold, c.gold);
-    EXPECT_EQ(f.p.end->coinGameFaillabel->text, "+" + std::to_string(c.gold));
+    EXPECT_EQ(f.p.end->coinGameFailLabel->text, "+" + std::to_string(c.gold));
     EXPECT_EQ(f.p.end->expLabel->text, c.expText) << "read from the settlement";
     EXPECT_EQ(DataManager::Gold(), c.gold);
     EXPECT_EQ(DataManager::PlayerLevel(), c.levelAfter);
