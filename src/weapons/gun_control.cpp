@@ -128,8 +128,10 @@ void GunControl::LookAtTarget(GameObject* obj) {
 }
 
 void GunControl::Fire() {
-    // A pause that came earlier in this frame holds the guns too (their shots would sound on).
-    if (!MatchRunning() || Time::timeScale <= 0.f) return;
+    // Held while paused. The frame a pause comes in still runs its full step, so a gun fires in
+    // it as it would have without the pause (the pause holds that frame's sounds at its end):
+    // a paused match resumes on the same shots.
+    if (!MatchRunning() || Time::deltaTime <= 0.f) return;
     rateOfFire = std::max(0.f, rateOfFire - Time::deltaTime);
     if (rateOfFire > 0.f) return;
     rateOfFire = sourceRateOfFire;
