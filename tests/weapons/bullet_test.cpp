@@ -74,6 +74,22 @@ TEST(Bullet, ACarHitShowsOneEffectAndHurtsOnce) {
     EXPECT_EQ(f.HitEnables(), before + 1);
 }
 
+TEST(Bullet, OneTooFastToStopInsideACarStillHitsItAndNotTheWallBehind) {
+    WeaponsFixture f;
+    auto shooter = f.MakeCar("008", {-30.f, 0.f, 0.f});
+    auto target = f.MakeCar("009", {0.f, 0.f, 8.f});  // its trigger spans z 6.5 to 9.5
+    f.Wall({0.f, 0.f, 10.f}, {6.f, 3.f, 1.f});        // right behind it, z 9.5 to 10.5
+    const int before = f.HitEnables();
+    // Held at the muzzle until a physics step has seen it there, then 12 m a frame: from one
+    // frame to the next it passes the whole car and ends in the wall.
+    Bullet* b = f.Shoot({0.f, 0.f, 0.f}, {0.f, 0.f, 1.f}, 0.f, shooter.controller, 9.f);
+    f.hw.StepFrames(2);
+    b->flySpeed = 720.f;
+    ASSERT_TRUE(f.hw.StepUntil([&] { return !b->gameObject().activeSelf(); }, 10));
+    EXPECT_FLOAT_EQ(target.health->health, 91.f);
+    EXPECT_EQ(f.HitEnables(), before + 1);
+}
+
 TEST(Bullet, AShooterThatIsGoneIsStillCredited) {
     WeaponsFixture f;
     auto shooter = f.MakeCar("005", {-30.f, 0.f, 0.f});

@@ -61,6 +61,11 @@ private:
     PhysicsSystem* system_ = nullptr;
     int childIndex_ = -1;                        // index in the body's compound
     uint64_t seenPose_ = 0;
+    // A sphere trigger on a kinematic body (a bullet) is no Bullet object: the physics sweeps it
+    // itself each step, from where the last step left it to where it is now.
+    Vector3 sweptFrom_{0.f};
+    bool sweeping_ = false;
+    bool sweepFresh_ = false;  // joined since the last step: that step tests where it stands
     // The shape outlives a switch-off (a pooled object parked and taken again keeps it) and is
     // made anew only when a setting or the world scale changed.
     Vector3 shapeScale_{0.f};

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_system.h"
 
 #include <algorithm>
+#include <array>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +18,7 @@
 #include "engine/physics/query_index.h"
 #include "engine/physics/ray_shapes.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_sweep.h"
 #include "engine/physics/wheel_collider.h"
 
 namespace td {
@@ -53,6 +55,13 @@ Vector3 ColliderWorldPosition(const Collider& c) {
     return t.position() + t.rotation() * (c.center() * t.lossyScale());
 }
 
+// The box of a collider's own object as it stands, for one that is not in the broadphase.
+btDbvtVolume OwnBox(const btCollisionObject& o) {
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    return btDbvtVolume::FromMM(lo, hi);
+}
+
 // Bullet's step refreshes the box of every active object; a collider's own object (a trigger
 // riding on a body, a moved static) only ever moves when we place it, and each placing refreshes
 // its box then, so the step leaves those alone and refreshes only the bodies it moves itself.
@@ -84,6 +93,7 @@ PhysicsSystem::PhysicsSystem() {
     // Room for a crowded match's contacts, so a busy step does not grow them mid-fight.
     constexpr size_t kPairs = 128;
     pairs_.reserve(kPairs);
+    sweptPairs_.reserve(kPairs);
     scratch_.reserve(kPairs);
     sorted_.reserve(kPairs);
     sortOrder_.reserve(kPairs);
@@ -92,6 +102,7 @@ PhysicsSystem::PhysicsSystem() {
     wheelTally_.reserve(64);
     // Every pooled bullet and effect registers its collider when it is taken: room for them all.
     colliders_.reserve(1024);
+    swept_.reserve(1024);
     bodies_.reserve(256);
     wheels_.reserve(64);
 }
@@ -139,8 +150,23 @@ void PhysicsSystem::RefreshAabb(btCollisionObject* obj) {
     index_->Moved(obj);
 }
 
+bool PhysicsSystem::Sweeps(const Collider& c) const {
+    return c.isTrigger_ && c.body_ && c.body_->isKinematic_ && c.shape_ &&
+           c.shape_->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+}
+
 void PhysicsSystem::JoinWorld(Collider& c) {
     btCollisionObject& o = *c.object_;
+    if (Sweeps(c)) {
+        // Moved every step, it would leave and re-enter Bullet's broadphase every step; the
+        // queries' index holds it with a box of its own.
+        c.sweepFresh_ = true;
+        const btDbvtVolume box = OwnBox(o);
+        index_->Add(&o, QueryIndex::Kind::Trigger, &c.gameObject(), &box);
+        if (!c.sweeping_) swept_.push_back(&c);
+        c.sweeping_ = true;
+        return;
+    }
     world_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     if (c.isTrigger_) index_->Add(&o, QueryIndex::Kind::Trigger, &c.gameObject());
     else index_->Add(&o, QueryIndex::Kind::Fixed);
@@ -152,7 +178,17 @@ void PhysicsSystem::JoinWorld(Rigidbody& b) {
 }
 
 void PhysicsSystem::LeaveWorld(btCollisionObject* o) {
-    if (!o || !o->getBroadphaseHandle()) return;
+    if (!o) return;
+    if (o->getUserIndex() == kUserCollider) {
+        auto* c = static_cast<Collider*>(o->getUserPointer());
+        if (c->sweeping_) {
+            index_->Remove(o);
+            EraseOne(swept_, c);
+            c->sweeping_ = false;
+            return;
+        }
+    }
+    if (!o->getBroadphaseHandle()) return;
     index_->Remove(o);
     world_->removeCollisionObject(o);
 }
@@ -384,7 +420,14 @@ void PhysicsSystem::SyncTransforms() {
     for (Collider* c : colliders_) {
         // The kept version first: it rules out most colliders without reaching their Bullet object.
         if (c->transform().HierarchyPoseVersion() == c->seenPose_) continue;
-        if (!c->object_ || !c->object_->getBroadphaseHandle()) continue;
+        if (!c->object_) continue;
+        if (c->sweeping_) {
+            PlaceOwnObject(*c);
+            const btDbvtVolume box = OwnBox(*c->object_);
+            index_->Moved(c->object_.get(), &box);
+            continue;
+        }
+        if (!c->object_->getBroadphaseHandle()) continue;
         PlaceOwnObject(*c);
         RefreshAabb(c->object_.get());
     }
@@ -411,6 +454,9 @@ void PhysicsSystem::WriteBackBodies() {
 void PhysicsSystem::FixedStep(float dt) {
     if (delivering_) return;
     SyncTransforms();
+    // Where the swept triggers went since the last step, against everything as it stood before
+    // this one moves it: the same moment Bullet's own contacts are found at.
+    SweepTriggers();
     StepWheels(dt);
     {
         LibraryTime::Scope bullet(LibraryTime::Bullet);
@@ -492,6 +538,8 @@ void PhysicsSystem::GatherContacts() {
             }
         }
     }
+    scratch_.insert(scratch_.end(), std::make_move_iterator(sweptPairs_.begin()), std::make_move_iterator(sweptPairs_.end()));
+    sweptPairs_.clear();
     // Stable order by key through an index sort, so no scratch buffer is asked of the heap.
     sortOrder_.resize(scratch_.size());
     for (size_t i = 0; i < sortOrder_.size(); ++i) sortOrder_[i] = uint32_t(i);
@@ -508,6 +556,7 @@ void PhysicsSystem::GatherContacts() {
         Pair& from = scratch_[idx];
         if (!sorted_.empty() && sorted_.back().keyA == from.keyA && sorted_.back().keyB == from.keyB) {
             Pair& into = sorted_.back();
+            into.when = std::min(into.when, from.when);
             into.fromA.impulse += from.fromA.impulse;
             into.fromB.impulse += from.fromB.impulse;
             for (int i = 0; i < from.fromA.contactCount && into.fromA.contactCount < Collision::kMaxContacts; ++i) {
@@ -521,6 +570,124 @@ void PhysicsSystem::GatherContacts() {
     scratch_.swap(sorted_);
 }
 
+void PhysicsSystem::AddSweptPair(Collider& s, Collider* other, float when) {
+    if (!other || other == &s) return;
+    const bool swap = s.order_ > other->order_;
+    Collider* a = swap ? other : &s;
+    Collider* b = swap ? &s : other;
+    Pair p;
+    p.keyA = a->order_;
+    p.keyB = b->order_;
+    p.a = a;
+    p.b = b;
+    p.bodyA = a->body_;
+    p.bodyB = b->body_;
+    p.trigger = true;
+    p.when = when;
+    sweptPairs_.push_back(std::move(p));
+}
+
+void PhysicsSystem::SweepTriggers() {
+    sweptPairs_.clear();
+    if (swept_.empty()) return;
+    // The layers each swept trigger's layer meets, worked out once a step.
+    std::array<int, 32> masks{};
+    uint32_t known = 0;
+    for (Collider* s : swept_) {
+        btCollisionObject& own = *s->object_;
+        const btVector3 to = own.getWorldTransform().getOrigin();
+        const btVector3 from = s->sweepFresh_ ? to : ToBt(s->sweptFrom_);
+        s->sweepFresh_ = false;
+        s->sweptFrom_ = FromBt(to);
+        const int layer = s->gameObject().layer();
+        if (layer < 0 || layer >= 32) continue;
+        if (!(known & (1u << layer))) {
+            known |= 1u << layer;
+            for (int k = 0; k < 32; ++k)
+                if (PhysicsLayers::Collide(layer, k)) masks[size_t(layer)] |= 1 << k;
+        }
+        const btScalar r = static_cast<const btSphereShape*>(s->shape_.get())->getRadius();
+        const btVector3 grow(r, r, r);
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        index_->ForBox(lo - grow, hi + grow, masks[size_t(layer)], true, [&](btCollisionObject* o) {
+            if (o != &own && ShouldPair(&own, o)) SweepAgainst(*s, from, to, *o);
+        });
+    }
+}
+
+void PhysicsSystem::SweepAgainst(Collider& s, const btVector3& from, const btVector3& to, btCollisionObject& o) {
+    const btScalar r = static_cast<const btSphereShape*>(s.shape_.get())->getRadius();
+    const btCollisionShape& shape = *o.getCollisionShape();
+    const btTransform& pose = o.getWorldTransform();
+    btScalar t = 0.f;
+    bool solvable = true;
+    if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        const int n = compound.getNumChildShapes();
+        for (int i = 0; i < n && solvable; ++i) {
+            const int type = compound.getChildShape(i)->getShapeType();
+            solvable = type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE;
+        }
+        if (!solvable) {
+            SweepWithBullet(s, from, to, o);
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+            if (SphereSweepTouches(from, to, r, *compound.getChildShape(i), pose * compound.getChildTransform(i), t,
+                                   solvable))
+                AddSweptPair(s, ColliderOf(&o, i), float(t));
+        return;
+    }
+    if (SphereSweepTouches(from, to, r, shape, pose, t, solvable)) AddSweptPair(s, ColliderOf(&o, -1), float(t));
+    else if (!solvable) SweepWithBullet(s, from, to, o);
+}
+
+void PhysicsSystem::SweepWithBullet(Collider& s, const btVector3& from, const btVector3& to, btCollisionObject& o) {
+    LibraryTime::Scope bullet(LibraryTime::Bullet);
+    btCollisionObject& own = *s.object_;
+    // What it touches where it stands now, as Bullet's contact test finds it.
+    struct Touch final : btCollisionWorld::ContactResultCallback {
+        PhysicsSystem* sys;
+        Collider* self;
+        const btCollisionObject* own;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                 const btCollisionObjectWrapper* w1, int, int i1) override {
+            if (cp.getDistance() > kTouchTrigger) return 0.f;
+            const bool ownIs0 = w0->getCollisionObject() == own;
+            const btCollisionObjectWrapper* other = ownIs0 ? w1 : w0;
+            const int child = other->m_index >= 0 ? other->m_index : (ownIs0 ? i1 : i0);
+            sys->AddSweptPair(*self, sys->ColliderOf(other->getCollisionObject(), child), 1.f);
+            return 0.f;
+        }
+    } touch;
+    touch.sys = this;
+    touch.self = &s;
+    touch.own = &own;
+    world_->contactPairTest(&own, &o, touch);
+    if (from == to) return;
+    // And the first touch on the way there, by Bullet's convex cast.
+    struct Cast final : btCollisionWorld::ConvexResultCallback {
+        PhysicsSystem* sys;
+        Collider* self;
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+            const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            sys->AddSweptPair(*self, sys->ColliderOf(r.m_hitCollisionObject, child), float(r.m_hitFraction));
+            return m_closestHitFraction;
+        }
+    } cast;
+    cast.sys = this;
+    cast.self = &s;
+    btTransform fromT, toT;
+    fromT.setIdentity();
+    fromT.setOrigin(from);
+    toT.setIdentity();
+    toT.setOrigin(to);
+    btCollisionWorld::objectQuerySingle(static_cast<const btConvexShape*>(s.shape_.get()), fromT, toT, &o,
+                                        o.getCollisionShape(), o.getWorldTransform(), cast, 0.f);
+}
+
 void PhysicsSystem::DeliverEvents() {
     // Build the event list first: callbacks may switch colliders off or destroy them. Events name
     // their pair by place (begun and going-on pairs in this step's list, ended ones moved aside)
@@ -529,8 +696,12 @@ void PhysicsSystem::DeliverEvents() {
     ended_.clear();
     auto end = [this](Pair& p) {
         ended_.push_back(std::move(p));
-        events_.push_back({uint32_t(ended_.size() - 1), true, EventKind::Exit});
+        events_.push_back({uint32_t(ended_.size() - 1), true, EventKind::Exit, 0.f, uint32_t(events_.size())});
     };
+    auto enter = [this](size_t j) {
+        events_.push_back({uint32_t(j), false, EventKind::Enter, scratch_[j].when, uint32_t(events_.size())});
+    };
+    bool later = false;  // an enter part-way through the step
     size_t i = 0, j = 0;
     auto less = [](const Pair& x, const Pair& y) { return x.keyA != y.keyA ? x.keyA < y.keyA : x.keyB < y.keyB; };
     while (i < pairs_.size() || j < scratch_.size()) {
@@ -538,20 +709,27 @@ void PhysicsSystem::DeliverEvents() {
             end(pairs_[i]);
             ++i;
         } else if (i == pairs_.size() || less(scratch_[j], pairs_[i])) {
-            events_.push_back({uint32_t(j), false, EventKind::Enter});
+            later |= scratch_[j].when > 0.f;
+            enter(j);
             ++j;
         } else {
             Pair& old = pairs_[i];
             if (old.broken || old.trigger != scratch_[j].trigger) {
                 end(old);
-                events_.push_back({uint32_t(j), false, EventKind::Enter});
+                later |= scratch_[j].when > 0.f;
+                enter(j);
             } else {
-                events_.push_back({uint32_t(j), false, EventKind::Stay});
+                events_.push_back({uint32_t(j), false, EventKind::Stay, 0.f, uint32_t(events_.size())});
             }
             ++i;
             ++j;
         }
     }
+    // What a swept trigger met part-way through the step comes after what was already touching,
+    // in the order it was met: a bullet meets the car before the wall behind it.
+    if (later)
+        std::sort(events_.begin(), events_.end(),
+                  [](const Event& x, const Event& y) { return x.when != y.when ? x.when < y.when : x.seq < y.seq; });
     pairs_.swap(scratch_);
     scratch_.clear();
     delivering_ = true;

@@ -16,6 +16,7 @@ class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
+class btVector3;
 struct btOverlapFilterCallback;
 
 namespace td {
@@ -88,6 +89,8 @@ private:
         Ref<Rigidbody> bodyA, bodyB;
         bool trigger = false;
         bool broken = false;  // a side left the physics since the pair began
+        // How far into the step a swept trigger first touched (0 for what Bullet found).
+        float when = 0.f;
         // Per step contact data (collisions only).
         Collision fromA;  // what A receives (B's side)
         Collision fromB;
@@ -97,6 +100,8 @@ private:
         uint32_t index;  // into ended_ when the pair ended, else into pairs_
         bool ended;
         EventKind kind;
+        float when;    // an enter's pair's `when`; 0 for the rest
+        uint32_t seq;  // place in the pairs' order, which breaks ties
     };
 
     // Every Bullet object enters and leaves the world through these, so the queries' index
@@ -113,6 +118,12 @@ private:
     void StepWheels(float dt);
     void WriteBackBodies();
     void GatherContacts();
+    // The swept triggers' pairs of this step, joined to Bullet's when contacts are gathered.
+    void SweepTriggers();
+    void SweepAgainst(Collider& s, const btVector3& from, const btVector3& to, btCollisionObject& o);
+    void SweepWithBullet(Collider& s, const btVector3& from, const btVector3& to, btCollisionObject& o);
+    void AddSweptPair(Collider& s, Collider* other, float when);
+    bool Sweeps(const Collider& c) const;
     void DeliverEvents();
     void Deliver(Pair& p, EventKind kind);
     Pair& FindOrAddPair(Collider& x, Collider& y);
@@ -126,6 +137,7 @@ private:
     std::unique_ptr<QueryIndex> index_;
 
     std::vector<Collider*> colliders_;  // every registered collider, creation order not kept
+    std::vector<Collider*> swept_;      // the triggers swept by us instead of Bullet, joining order
     std::vector<Rigidbody*> bodies_;
     std::vector<WheelCollider*> wheels_;
     // Wheels per body for the wheels' step; bodies compared by address only, as a wheel may
@@ -133,6 +145,7 @@ private:
     std::vector<std::pair<const Rigidbody*, int>> wheelTally_;
     std::vector<Pair> pairs_;  // sorted by (keyA, keyB) after each step
     std::vector<Pair> scratch_;
+    std::vector<Pair> sweptPairs_;  // what the swept triggers met this step, found before Bullet's step
     std::vector<Pair> sorted_;
     std::vector<Collider*> bodyScratch_;  // AddBody and RemoveBody's lists of colliders
     std::vector<uint32_t> sortOrder_;

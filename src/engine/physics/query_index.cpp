@@ -78,12 +78,12 @@ void QueryIndex::Renumber(List& list, size_t from) {
     for (size_t i = from; i < list.size(); ++i) list[i].object->setUserIndex3(int(i));
 }
 
-void QueryIndex::Add(btCollisionObject* o, Kind kind, const GameObject* owner) {
+void QueryIndex::Add(btCollisionObject* o, Kind kind, const GameObject* owner, const btDbvtVolume* box) {
     Remove(o);
     List& list = ListOf(int(kind));
     o->setUserIndex2(int(kind) + 1);
     o->setUserIndex3(int(list.size()));
-    list.push_back({VolumeOf(o), o, owner, LayerOf(owner)});
+    list.push_back({box ? *box : VolumeOf(o), o, owner, LayerOf(owner), box != nullptr});
     // Joining at the end moves nobody's place: the grids that do not take it stay as they are.
     if (kind == Kind::Trigger) TriggerChanged(list.back());
     else Changed(int(kind));
@@ -117,28 +117,30 @@ void QueryIndex::Remove(btCollisionObject* o) {
     if (kind != int(Kind::Trigger)) Changed(kind);
 }
 
-void QueryIndex::Moved(btCollisionObject* o) {
+void QueryIndex::Moved(btCollisionObject* o, const btDbvtVolume* box) {
     const int kind = o->getUserIndex2() - 1;
     if (kind < 0) return;
     if (kind == int(Kind::Fixed)) {
-        Add(o, Kind::Moving, fixed_[size_t(o->getUserIndex3())].owner);
+        Add(o, Kind::Moving, fixed_[size_t(o->getUserIndex3())].owner, box);
         return;
     }
     Entry& e = ListOf(kind)[size_t(o->getUserIndex3())];
+    const btDbvtVolume& now = box ? *box : VolumeOf(o);
     if (kind == int(Kind::Trigger)) {
-        if (SameBox(e.box, VolumeOf(o))) return;
-        e.box = VolumeOf(o);
+        if (SameBox(e.box, now)) return;
+        e.box = now;
         TriggerChanged(e);
         return;
     }
-    e.box = VolumeOf(o);
+    e.box = now;
     Changed(kind);
 }
 
 void QueryIndex::StepDone() {
-    for (Entry& e : moving_) e.box = VolumeOf(e.object);
+    for (Entry& e : moving_)
+        if (!e.ownBox) e.box = VolumeOf(e.object);
     for (Entry& e : triggers_)
-        if (!SameBox(e.box, VolumeOf(e.object))) {
+        if (!e.ownBox && !SameBox(e.box, VolumeOf(e.object))) {
             e.box = VolumeOf(e.object);
             TriggerChanged(e);
         }

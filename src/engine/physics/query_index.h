@@ -37,11 +37,13 @@ public:
 
     QueryIndex();
 
-    // `owner` is a trigger's object, whose layer a query's mask is checked against.
-    void Add(btCollisionObject* o, Kind kind, const GameObject* owner = nullptr);
+    // `owner` is a trigger's object, whose layer a query's mask is checked against. `box` is given
+    // for an object outside Bullet's broadphase (a swept trigger), whose box its owner keeps.
+    void Add(btCollisionObject* o, Kind kind, const GameObject* owner = nullptr, const btDbvtVolume* box = nullptr);
     void Remove(btCollisionObject* o);
-    // Bullet's box for `o` changed; a fixed object that moves is kept with the moving ones from now on.
-    void Moved(btCollisionObject* o);
+    // Bullet's box for `o` changed (or the given one, for an object outside the broadphase); a
+    // fixed object that moves is kept with the moving ones from now on.
+    void Moved(btCollisionObject* o, const btDbvtVolume* box = nullptr);
     // Bullet's step updated the boxes of whatever moves.
     void StepDone();
 
@@ -92,6 +94,7 @@ private:
         btCollisionObject* object;
         const GameObject* owner;
         int layer;  // the owner's layer as last read (kept up to date through GameObject::LayerChanges)
+        bool ownBox;  // outside the broadphase: its box comes with Add and Moved, not from Bullet
         bool In(int layerMask) const {
             return layer == kEveryMask || (layer >= 0 && layer < 32 && ((uint32_t(layerMask) >> layer) & 1u));
         }

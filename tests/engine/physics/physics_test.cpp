@@ -191,6 +191,57 @@ TEST(Physics, SwitchingOffInsideACallbackEndsThePairAndReuseEntersAgain) {
     EXPECT_EQ(PhysicsSystem::Of(hw.world()).colliderCount(), 1);
 }
 
+// Puts its object somewhere else at the next fixed step, once.
+struct Jump : Behaviour {
+    Vector3 to{0.f};
+    bool armed = false;
+    void FixedUpdate() override {
+        if (!armed) return;
+        armed = false;
+        transform().SetPosition(to);
+    }
+};
+
+TEST(Physics, AMovingTriggerMeetsWhatItPassedSinceTheLastStepInTheOrderItMetThem) {
+    HeadlessWorld hw;
+    // The far wall is made first, so only the way there can put the near zone first. Both are
+    // thinner than the jump: standing at either end the bullet touches neither.
+    GameObject& far = hw.Create("far");
+    far.transform().SetPosition({4.f, 0.f, 0.f});
+    far.AddComponent<BoxCollider>().SetSize({0.2f, 2.f, 2.f});
+    auto& farRec = far.AddComponent<Recorder>();
+    GameObject& near = hw.Create("near");
+    near.transform().SetPosition({2.f, 0.f, 0.f});
+    auto& zone = near.AddComponent<BoxCollider>();
+    zone.SetSize({0.2f, 2.f, 2.f});
+    zone.SetTrigger(true);
+    GameObject& bullet = hw.Create("bullet");
+    bullet.SetLayer(LayerMask::NameToLayer("Bullet"));
+    auto& sc = bullet.AddComponent<SphereCollider>();
+    sc.SetRadius(0.1f);
+    sc.SetTrigger(true);
+    bullet.AddComponent<Rigidbody>().SetKinematic(true);
+    auto& jump = bullet.AddComponent<Jump>();
+    auto& rec = bullet.AddComponent<Recorder>();
+    hw.StepFrames(3);
+    EXPECT_TRUE(rec.log.empty());
+
+    jump.to = {6.f, 0.f, 0.f};
+    jump.armed = true;
+    hw.StepFrames(3);
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"enter near", "enter far", "exit far", "exit near"}));
+    EXPECT_EQ(farRec.triggerEnter, 1);
+    EXPECT_EQ(farRec.triggerExit, 1);
+
+    // Queries still see it where it is.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({6.f, 5.f, 0.f}, {0.f, -1.f, 0.f}, 10.f, LayerMask::GetMask("Bullet"), &hit));
+    EXPECT_EQ(hit.collider, &sc);
+    EXPECT_NEAR(hit.distance, 4.9f, 1e-3f);
+    const std::vector<Collider*> around = Physics::OverlapSphere({6.f, 0.5f, 0.f}, 0.5f, LayerMask::GetMask("Bullet"));
+    EXPECT_EQ(around, std::vector<Collider*>{&sc});
+}
+
 // Contacts go only to the classes that override a hook, their own or inherited; one it cannot
 // see (a private override) is called all the same.
 struct EntersOnly : Behaviour {
