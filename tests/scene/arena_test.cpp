@@ -1,10 +1,12 @@
 // The shipped arenas and their checks, a built arena, and the game scene's wiring.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 
 #include <nlohmann/json.hpp>
+#include <recastnavigation/DetourNavMeshQuery.h>
 
 #include "engine/nav/nav_mesh.h"
 #include "engine/physics/collider.h"
@@ -74,6 +76,37 @@ TEST(Arenas, ShippedArenasAreSpreadOutAndBakeANavigationMesh) {
         DestroyImmediate(&built.world->gameObject());
         DestroyImmediate(built.light);
         NavMesh::Remove(name);
+    }
+}
+
+// On a shipped arena's mesh (many polygons round its obstacles) the nearest polygon and point are
+// Detour's own answer bit for bit, at the drivers' and the planner's sizes, inside the arena,
+// over and under its walls and beyond them.
+TEST(Arenas, NearestPolygonOnAShippedArenaIsDetoursOwnAnswer) {
+    testing::HeadlessWorld hw;
+    for (const char* name : kArenaNames) {
+        SCOPED_TRACE(name);
+        const ArenaData a = ArenaData::LoadNamed(name);
+        auto mesh = BakeArenaNavMesh(a);
+        ASSERT_NE(mesh, nullptr);
+        int found = 0;
+        const float hx = a.halfX() + 6.f, hz = a.halfZ() + 6.f;
+        for (float y : {-3.f, 0.f, 0.5f, 2.5f, 9.f})
+            for (float x = -hx; x <= hx; x += 1.3f)
+                for (float z = -hz; z <= hz; z += 1.3f)
+                    for (const Vector3& ext : {Vector3(1.5f, 1.5f, 1.5f), Vector3(2.f, 2.f, 2.f), Vector3(3.f, 3.f, 3.f)}) {
+                        const Vector3 at(x, y, z);
+                        Vector3 ours(-1.f);
+                        const unsigned int ref = mesh->FindNearest(at, ext, ours);
+                        dtPolyRef theirs = 0;
+                        float point[3] = {-1.f, -1.f, -1.f};
+                        mesh->query()->findNearestPoly(&at.x, &ext.x, mesh->filter(), &theirs, point);
+                        ASSERT_EQ(ref, theirs) << x << " " << y << " " << z;
+                        if (!ref) continue;
+                        ++found;
+                        ASSERT_EQ(std::memcmp(&ours.x, point, sizeof point), 0) << x << " " << y << " " << z;
+                    }
+        EXPECT_GT(found, 10000);
     }
 }
 

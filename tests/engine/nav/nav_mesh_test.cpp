@@ -193,7 +193,7 @@ TEST(NavMesh, AnAgentAskedAgainHeadsForTheCornerItsCorridorHasNow) {
 }
 
 // The mesh's nearest polygon and point are Detour's own answer bit for bit: on the floor, up a
-// ramp, beside and on the wall, above and below the ground, and off the mesh.
+// ramp, beside and on the wall, above and below the ground, off the mesh and beyond its bounds.
 TEST(NavMesh, NearestPolygonIsDetoursOwnAnswer) {
     HeadlessWorld hw;
     std::vector<NavMeshSource> sources = Arena();
@@ -204,10 +204,10 @@ TEST(NavMesh, NearestPolygonIsDetoursOwnAnswer) {
     auto mesh = NavMeshBuilder::Build(sources);
     ASSERT_TRUE(mesh);
     int found = 0, missed = 0;
-    for (float y : {-2.f, 0.f, 0.3f, 1.5f, 4.f})
-        for (float x = -22.f; x <= 22.f; x += 0.7f)
-            for (float z = -22.f; z <= 22.f; z += 0.7f)
-                for (const Vector3& ext : {Vector3(1.5f, 2.f, 1.5f), Vector3(0.2f, 0.5f, 0.2f)}) {
+    for (float y : {-9.f, -2.f, 0.f, 0.3f, 1.5f, 4.f, 12.f})
+        for (float x = -26.f; x <= 26.f; x += 0.7f)
+            for (float z = -26.f; z <= 26.f; z += 0.7f)
+                for (const Vector3& ext : {Vector3(1.5f, 2.f, 1.5f), Vector3(0.2f, 0.5f, 0.2f), Vector3(12.f, 4.f, 12.f)}) {
                     const Vector3 at(x, y, z);
                     Vector3 ours(-1.f);
                     const unsigned int ref = mesh->FindNearest(at, ext, ours);
