@@ -1,15 +1,48 @@
 #include "services/object_pooler.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace td {
+
+void ObjectPooler::PoolType::Watch(GameObject& copy, uint32_t place) {
+    if (listed.size() <= place) listed.resize(place + 1, 0);
+    // Room for every copy up front: listing one later allocates nothing.
+    maybeFree.reserve(listGameObjects.capacity());
+    shortOfChildren.reserve(listGameObjects.capacity());
+    copy.WatchActiveSelf(
+        [](void* owner, uint32_t at, bool active) {
+            if (!active) static_cast<PoolType*>(owner)->List(at);
+        },
+        this, place);
+    if (!copy.activeSelf()) List(place);
+}
+
+void ObjectPooler::PoolType::List(uint32_t place) {
+    if (listed[place]) return;
+    listed[place] = 1;
+    maybeFree.push_back(place);
+    std::push_heap(maybeFree.begin(), maybeFree.end(), std::greater<>());
+}
+
+void ObjectPooler::PoolType::Unwatch() {
+    for (const Ref<GameObject>& ref : listGameObjects)
+        if (GameObject* go = ref.get()) go->WatchActiveSelf(nullptr, nullptr, 0);
+}
 
 void ObjectPooler::Awake() {
     Register(*this);
+    for (auto& [name, pool] : dictionaryPool) pool.Unwatch();
     dictionaryPool.clear();
 }
 
 void ObjectPooler::Start() { StartCoroutine(LoadPoolsAsync()); }
 
-void ObjectPooler::OnDestroy() { Unregister(*this); }
+void ObjectPooler::OnDestroy() {
+    // Copies that are out live on after the pooler: they stop telling it anything.
+    for (auto& [name, pool] : dictionaryPool) pool.Unwatch();
+    Unregister(*this);
+}
 
 Routine ObjectPooler::LoadPoolsAsync() {
     for (size_t i = 0; i < PooledObjects.size(); ++i) {
@@ -27,6 +60,7 @@ void ObjectPooler::InitPoolTemplate(const std::string& poolKey, const td::Prefab
         return;
     }
     PoolType& pool = dictionaryPool[poolKey];
+    pool.Unwatch();
     pool = PoolType{};
     pool.prefab = prefab;
     // Made objects wake (a pickup draws its look): none of that is a draw of the game's own.
@@ -41,6 +75,7 @@ void ObjectPooler::InitPoolTemplate(const std::string& poolKey, const td::Prefab
         go->transform().SetParent(&transform());
         go->SetActive(false);
         pool.listGameObjects.emplace_back(go);
+        pool.Watch(*go, uint32_t(pool.listGameObjects.size() - 1));
     }
 }
 
@@ -59,21 +94,59 @@ GameObject* ObjectPooler::Take(const std::string& poolKey, const Vector3* positi
     }
     PoolType& pool = it->second;
     const int templateChildren = pool.prefab->childCount;
-    GameObject* free = nullptr;
-    for (const Ref<GameObject>& ref : pool.listGameObjects) {
-        GameObject* go = ref.get();
-        // Something destroyed a pooled object, or a child it needs: that one is never handed out
-        // again (it would come back broken); the pool grows a whole copy instead.
-        if (!go || go->activeSelf()) continue;
-        if (templateChildren >= 0 && go->transform().childCount() < templateChildren) continue;
-        free = go;
-        break;
+    // The first free copy in the list, as a walk down it would find: something destroyed a pooled
+    // object, or a child it needs, and that one is never handed out again (it would come back
+    // broken); the pool grows a whole copy instead.
+    auto shortOfChildren = [&](const GameObject& go) {
+        return templateChildren >= 0 && go.transform().childCount() < templateChildren;
+    };
+    uint32_t found = UINT32_MAX;
+    while (!pool.maybeFree.empty()) {
+        const uint32_t at = pool.maybeFree.front();
+        const GameObject* go = pool.listGameObjects[at].get();
+        if (go && !go->activeSelf() && !shortOfChildren(*go)) {
+            found = at;
+            break;
+        }
+        std::pop_heap(pool.maybeFree.begin(), pool.maybeFree.end(), std::greater<>());
+        pool.maybeFree.pop_back();
+        pool.listed[at] = 0;
+        // One that is out again lists itself when it is next switched off.
+        if (go && !go->activeSelf() && std::find(pool.shortOfChildren.begin(), pool.shortOfChildren.end(), at) ==
+                                            pool.shortOfChildren.end())
+            pool.shortOfChildren.push_back(at);
     }
-    if (!free) {
+    bool fromShort = false;
+    for (size_t k = 0; k < pool.shortOfChildren.size();) {
+        const uint32_t at = pool.shortOfChildren[k];
+        const GameObject* go = pool.listGameObjects[at].get();
+        if (!go || go->activeSelf()) {
+            pool.shortOfChildren[k] = pool.shortOfChildren.back();
+            pool.shortOfChildren.pop_back();
+            continue;
+        }
+        if (at < found && !shortOfChildren(*go)) {
+            found = at;
+            fromShort = true;
+        }
+        ++k;
+    }
+    if (found == UINT32_MAX) {
         GameObject* made = position ? Instantiate(*pool.prefab, *position, *rotation) : Instantiate(*pool.prefab);
-        if (made) pool.listGameObjects.emplace_back(made);
+        if (made) {
+            pool.listGameObjects.emplace_back(made);
+            pool.Watch(*made, uint32_t(pool.listGameObjects.size() - 1));
+        }
         return made;
     }
+    if (fromShort) {
+        std::erase(pool.shortOfChildren, found);
+    } else {
+        std::pop_heap(pool.maybeFree.begin(), pool.maybeFree.end(), std::greater<>());
+        pool.maybeFree.pop_back();
+        pool.listed[found] = 0;
+    }
+    GameObject* free = pool.listGameObjects[found].get();
     free->transform().SetParent(nullptr);
     // Whatever was attached while it was out goes, last first, so it comes back as its template.
     while (templateChildren >= 0 && free->transform().childCount() > templateChildren) {

@@ -26,6 +26,16 @@ public:
         const td::Prefab* prefab = nullptr;
         // Every object ever made for the pool, oldest first. Itself active = out, inactive = free.
         std::vector<Ref<GameObject>> listGameObjects;
+
+        // Where a take looks: the places in the list of copies that may be free, smallest on top
+        // (each copy tells the pool when it is switched off; one found out again or destroyed is
+        // dropped when met), and the free copies short of a child, looked at again at each take.
+        std::vector<uint32_t> maybeFree;
+        std::vector<uint8_t> listed;
+        std::vector<uint32_t> shortOfChildren;
+        void Watch(GameObject& copy, uint32_t place);
+        void List(uint32_t place);
+        void Unwatch();
     };
 
     // Called once the pools are filled; set per world.

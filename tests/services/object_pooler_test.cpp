@@ -1,6 +1,9 @@
 // The object pool: loading pace, reuse order, growth, child trimming, parking and its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "services/object_pooler.h"
 #include "support/headless_world.h"
 
@@ -199,6 +202,84 @@ TEST(ObjectPooler, ObjectMissingAChildIsNotHandedOutAgain) {
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, go);
     EXPECT_EQ(next->transform().childCount(), 1);
+}
+
+// Whatever happens to the copies between takes (given back, switched off or on by someone else,
+// destroyed, a child lost or found again, the whole pool switched off), a take hands out the
+// copy a walk down the list from the oldest would find, or makes a new one when that walk
+// finds none.
+TEST(ObjectPooler, TakeHandsOutTheOldestUsableFreeCopy) {
+    PoolFixture f;
+    f.pooler->InitPoolTemplate("Shot", f.shot, 6);
+    const int templateChildren = f.shot->childCount;
+    auto walk = [&]() -> GameObject* {
+        for (GameObject* go : f.Objects("Shot"))
+            if (go && !go->activeSelf() && go->transform().childCount() >= templateChildren) return go;
+        return nullptr;
+    };
+    std::mt19937 random(7);
+    auto any = [&]() -> GameObject* {
+        auto all = f.Objects("Shot");
+        return all[random() % all.size()];
+    };
+    std::vector<Ref<GameObject>> lostChildren, regained;
+    int takes = 0, made = 0, regainedTaken = 0;
+    for (int step = 0; step < 3000; ++step) {
+        GameObject* go = any();
+        switch (random() % 9) {
+            case 0:
+            case 1:
+            case 2: {
+                GameObject* expected = walk();
+                const size_t before = f.Objects("Shot").size();
+                const bool wasShort = expected && std::erase_if(regained, [&](const Ref<GameObject>& r) { return r.get() == expected; }) > 0;
+                GameObject* got = f.pooler->GetPooledGameObject("Shot");
+                ++takes;
+                if (expected) {
+                    ASSERT_EQ(got, expected) << "step " << step;
+                    regainedTaken += wasShort;
+                } else {
+                    ASSERT_EQ(f.Objects("Shot").size(), before + 1) << "step " << step;
+                    ASSERT_EQ(got, f.Objects("Shot").back());
+                    ++made;
+                }
+                break;
+            }
+            case 3:
+                if (go) f.pooler->DestroyGameObject(go);
+                break;
+            case 4:
+                if (go) go->SetActive(random() % 2 == 0);
+                break;
+            case 5:
+                if (go && random() % 8 == 0) DestroyImmediate(go);
+                break;
+            case 6:
+                // A child leaves for a while (parked at the root) and may come back.
+                if (go && go->transform().childCount() > 0) {
+                    Transform* child = go->transform().GetChild(0);
+                    child->SetParent(nullptr);
+                    lostChildren.emplace_back(go);
+                }
+                break;
+            case 7:
+                for (size_t i = 0; i < lostChildren.size(); ++i)
+                    if (GameObject* back = lostChildren[i].get(); back && back->transform().childCount() == 0 && random() % 2 == 0) {
+                        GameObject::Create("Trail", &back->transform());
+                        regained.emplace_back(back);
+                        lostChildren.erase(lostChildren.begin() + long(i));
+                        break;
+                    }
+                break;
+            case 8:
+                if (random() % 20 == 0) f.pooler->DestroyGameObjectByPoolName("Shot");
+                break;
+        }
+        std::erase_if(lostChildren, [](const Ref<GameObject>& g) { return !g; });
+    }
+    EXPECT_GT(takes, 500);
+    EXPECT_GT(made, 5);
+    EXPECT_GT(regainedTaken, 0) << "some copy was handed out again once its child came back";
 }
 
 TEST(ObjectPooler, SwitchingOffAPoolKeepsParents) {

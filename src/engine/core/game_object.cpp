@@ -39,6 +39,7 @@ GameObject* GameObject::FindWithTag(std::string_view tag) {
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     activeSelf_ = value;
+    if (activeWatch_) activeWatch_(activeWatchOwner_, activeWatchTag_, value);
     world_->RefreshActiveState(*this);
 }
 

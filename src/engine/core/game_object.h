@@ -45,6 +45,14 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
+    // One watcher told of each change of activeSelf, before anything else hears of it (a pool
+    // keeps its free copies in order this way). `tag` comes back with each call; nullptr stops it.
+    using ActiveSelfWatch = void (*)(void* owner, uint32_t tag, bool active);
+    void WatchActiveSelf(ActiveSelfWatch watch, void* owner, uint32_t tag) {
+        activeWatch_ = watch;
+        activeWatchOwner_ = owner;
+        activeWatchTag_ = tag;
+    }
 
     // The template this object was instantiated from, when it is an instance's root.
     const Prefab* sourcePrefab() const { return sourcePrefab_; }
@@ -126,6 +134,9 @@ private:
     int scene_ = 0;
     size_t storeIndex_ = 0;
     const Prefab* sourcePrefab_ = nullptr;
+    ActiveSelfWatch activeWatch_ = nullptr;
+    void* activeWatchOwner_ = nullptr;
+    uint32_t activeWatchTag_ = 0;
 };
 
 template <typename T>
