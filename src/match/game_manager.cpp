@@ -20,6 +20,11 @@ namespace td {
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
+void GameManager::Wire() {
+    templates_.Take(*this);
+    sdk_.Take(*this);
+}
+
 void GameManager::Awake() {
     Register(*this);
     gameObject().world().SetService<MatchState>(&match);
@@ -29,7 +34,7 @@ void GameManager::Awake() {
         if (death.killer) {
             match.GameCarAddKillNumByID(death.killer->gameId);
             if (!death.killer->isAI && death.killer->gameId == kPlayerGameId)
-                Require<SDKManager>(*this).ReportGameEvent("Destroy1Car");
+                sdk_->ReportGameEvent("Destroy1Car");
         }
         referee.CarDestroyed(death.car);
     });
@@ -106,7 +111,7 @@ void GameManager::UseArena(GameWorld* arena) {
 void GameManager::InitPlayer() {
     if (CarController* old = match.mPlayer.get()) Destroy(old->gameObject());
     const std::string carId = DataManager::CurrentPlayerId();
-    CarController* car = Require<PrefabManager>(*this).GetPlayerObj<CarController>(carId);
+    CarController* car = templates_->GetPlayerObj<CarController>(carId);
     match.mPlayer = car;
     if (!car) {
         Debug::LogError("GameManager: no player car template for car " + carId);
@@ -130,7 +135,7 @@ void GameManager::InitPlayer() {
 
 void GameManager::StartNewGameRun() {
     match.mGameState = E_GameState::RunGame;
-    Require<SDKManager>(*this).ReportGameEvent("GameMatchSuccess");
+    sdk_->ReportGameEvent("GameMatchSuccess");
     match.onMatchRunning.Emit();
     StopClosingPhase();
     const Catalogue* catalogue = Find<Catalogue>(*this);
@@ -196,9 +201,8 @@ void GameManager::Settle(bool success) {
         if (other) outcome.others[k] = {other->gameCarName, other->killNum, false};
     }
 
-    SDKManager& sdk = Require<SDKManager>(*this);
-    sdk.ReportGameEvent("GameOverTotal");
-    if (outcome.rank <= kPodiumPlaces) sdk.ReportGameEvent("GameOverGrade" + std::to_string(outcome.rank));
+    sdk_->ReportGameEvent("GameOverTotal");
+    if (outcome.rank <= kPodiumPlaces) sdk_->ReportGameEvent("GameOverGrade" + std::to_string(outcome.rank));
 
     settlement_ = SettleMatch(outcome, ReadProfileBefore(), [] { return Random::value(); });
     CommitSettlement(settlement_);

@@ -21,6 +21,8 @@ class WayPoint;
 class MenuPanel;
 class GamePanel;
 class EndPanel;
+class PrefabManager;
+class SDKManager;
 
 class GameManager : public Behaviour {
 public:
@@ -41,6 +43,7 @@ public:
     // Rank, podium and the end of the match as cars die.
     MatchReferee referee{*this};
 
+    void Wire() override;
     void Awake() override;
     void OnDestroy() override;
 
@@ -79,6 +82,8 @@ private:
     Routine ClosingPhase(float afterSeconds);
     void StopClosingPhase();
 
+    Required<PrefabManager> templates_;
+    Required<SDKManager> sdk_;
     RoutineHandle countdown_ = 0;
     SignalConnection deaths_ = 0;
     MatchSettlement settlement_;

@@ -56,11 +56,11 @@ private:
 // The cars come from the template lookup, which is awake only once the scene is built.
 class DriveSetup : public Behaviour {
 public:
+    void Wire() override { templates_.Take(*this); }
     void Start() override {
         GameManager* gm = Find<GameManager>(*this);
         if (!gm) return;
-        PrefabManager& catalogue = Require<PrefabManager>(*this);
-        CarController* player = catalogue.GetPlayerObj<CarController>("003");
+        CarController* player = templates_->GetPlayerObj<CarController>("003");
         if (!player) return;
         player->carTypeId = "003";
         player->carGameId = kPlayerGameId;
@@ -74,7 +74,7 @@ public:
         for (int i = 1; i <= 9; ++i) {
             const std::string id = CatalogueId(i);
             if (id == "003") continue;
-            auto* parked = catalogue.GetPlayerAIObj<CarController>(id);
+            auto* parked = templates_->GetPlayerAIObj<CarController>(id);
             if (!parked) continue;
             const std::string gameId = CatalogueId(++n);
             parked->carTypeId = id;
@@ -87,6 +87,9 @@ public:
 
         if (auto* view = GameObject::Find("Main Camera")) view->GetComponent<ChaseView>()->target = &player->transform();
     }
+
+private:
+    Required<PrefabManager> templates_;
 };
 
 }  // namespace

@@ -34,6 +34,7 @@ namespace {
 // from the match camera, during the countdown (when the car stands still).
 class ParkBehindTree : public Behaviour {
 public:
+    void Wire() override { templates_.Take(*this); }
     void Start() override {
         GameManager* gm = Find<GameManager>(*this);
         CameraManager* director = Find<CameraManager>(*this);
@@ -41,7 +42,7 @@ public:
         Transform* tree = LargestTree(gm->gameWorlds[0]->transform());
         if (!tree) return;
         const std::string carId = DataManager::CurrentPlayerId();
-        CarController* car = Require<PrefabManager>(*this).GetPlayerObj<CarController>(carId);
+        CarController* car = templates_->GetPlayerObj<CarController>(carId);
         if (!car) return;
         if (gm->menuPanel) gm->menuPanel->Hide(true);
         // Away from the camera, on the ground.
@@ -55,6 +56,9 @@ public:
         gm->match.carsInGame.push_back({kPlayerGameId, DataManager::PlayerName(), 0, car});
         director->SwitchToGame(at, true);
     }
+
+private:
+    Required<PrefabManager> templates_;
 };
 
 }  // namespace

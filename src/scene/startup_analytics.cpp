@@ -6,9 +6,12 @@
 
 namespace td {
 
+// The hub is the one manager a part may make: the first scene that wants it brings it.
+void StartupAnalytics::Wire() { sdk_.Hold(*this, SDKManager::Of(gameObject().world())); }
+
 void StartupAnalytics::Awake() {
     Debug::Log("--------StartLoadingGame---------");
-    SDKManager::Of(gameObject().world()).InitSDK();
+    sdk_->InitSDK();
 }
 
 void StartupAnalytics::Start() {
@@ -16,7 +19,7 @@ void StartupAnalytics::Start() {
 }
 
 void StartupAnalytics::SendLaunchEvents() {
-    SDKManager& sdk = Require<SDKManager>(*this);
+    SDKManager& sdk = *sdk_;
     sdk.ReportGameEvent("af_open");
     auto* prefs = platform::Services::Current().preferences.get();
     if (!prefs || prefs->GetInt("IsNewPlayer", 0) <= 0) {

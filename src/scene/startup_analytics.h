@@ -4,16 +4,21 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
+class SDKManager;
+
 class StartupAnalytics : public Behaviour {
 public:
+    void Wire() override;
     void Awake() override;
     void Start() override;
 
 private:
     void SendLaunchEvents();
+    Required<SDKManager> sdk_;
 };
 
 }  // namespace td

@@ -35,12 +35,13 @@ public:
     Ref<CarHealth> victim;
     Vector3 propAt{0.f};
     std::vector<std::pair<Ref<CarController>, std::string>> gunners;
+    void Wire() override { templates_.Take(*this); }
     void Start() override {
         // The picture shows each gun once, so the gun is picked here instead of at random; the
         // profile store is awake by now, so the guns get their level-1 values.
         for (auto& [car, gunId] : gunners) {
             if (!car) continue;
-            auto* gun = Require<PrefabManager>(*this).GetWeaponObj<GunControl>(gunId);
+            auto* gun = templates_->GetWeaponObj<GunControl>(gunId);
             if (!gun) continue;
             gun->InitLevelData(1);
             Transform* mount = car->transform().Find(kCarGunMountName);
@@ -58,6 +59,9 @@ public:
             (void)prop;
         });
     }
+
+private:
+    Required<PrefabManager> templates_;
 };
 
 CarController* PlaceCar(PrefabManager& templates, GameManager& gm, WeaponsScript& script, const std::string& model,

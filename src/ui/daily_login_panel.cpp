@@ -18,6 +18,8 @@ void Activate(GameObject* go, bool on) {
 
 }  // namespace
 
+void DailyLoginPanel::Wire() { sound_.Take(*this); }
+
 void DailyLoginPanel::Show(bool /*direct*/) {
     BasePanel::Show(false);
     gameObject().SetActive(true);
@@ -48,7 +50,7 @@ void DailyLoginPanel::GetDailyGift(int doubleGet) {
     canClaim_ = false;
     const int gold = DailyRewards::ClaimDailyGift(giftNums, doubleGet == 1);
     getGiftNums += 1;
-    Require<SoundManager>(*this).Play(&SoundManager::giftClaimSound);
+    sound_->Play(&SoundManager::giftClaimSound);
     if (menuPanel) menuPanel->ShowMenuToast("Daily gift: +" + std::to_string(gold) + " gold");
     UpdateDailyIcon();
     Hide(false);

@@ -5,12 +5,14 @@
 
 #include <array>
 
+#include "engine/core/wiring.h"
 #include "ui/base_panel.h"
 
 namespace td {
 
 class UILabel;
 class MenuPanel;
+class SoundManager;
 
 class DailyLoginPanel : public BasePanel {
 public:
@@ -25,6 +27,7 @@ public:
     UILabel* claimGoldLabel = nullptr;
     Ref<MenuPanel> menuPanel;
 
+    void Wire() override;
     void Show(bool direct) override;
     void Hide(bool direct) override;
     void UpdateDailyIcon();
@@ -41,6 +44,7 @@ public:
     bool canClaim() const { return canClaim_; }
 
 private:
+    Required<SoundManager> sound_;
     bool canClaim_ = false;
     int storedClaims_ = 0;
 };

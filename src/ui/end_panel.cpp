@@ -43,10 +43,15 @@ const char* BoxSprite(TreasureBoxType type) {
 
 }  // namespace
 
+void EndPanel::Wire() {
+    sound_.Take(*this);
+    sdk_.Take(*this);
+}
+
 void EndPanel::Show(const MatchSettlement& result) {
     BasePanel::Show(false);
 
-    SoundManager& sound = Require<SoundManager>(*this);
+    SoundManager& sound = *sound_;
     if (result.success) {
         SetText(titleLabel, "Success!");
         if (rewardSuccessEffect) rewardSuccessEffect->Play();
@@ -80,7 +85,7 @@ void EndPanel::Show(const MatchSettlement& result) {
 void EndPanel::Hide(bool /*direct*/) { BasePanel::Hide(false); }
 
 void EndPanel::ButtonReset() {
-    Require<SDKManager>(*this).ReportGameEvent("ClickTryAgain");
+    sdk_->ReportGameEvent("ClickTryAgain");
     if (GameManager* gm = Find<GameManager>(*this)) gm->GameReset();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/wiring.h"
 #include "ui/base_panel.h"
 
 namespace td {
@@ -16,6 +17,8 @@ class UISprite;
 class UIRankItem;
 class ParticleSystem;
 struct MatchSettlement;
+class SDKManager;
+class SoundManager;
 
 class EndPanel : public BasePanel {
 public:
@@ -35,6 +38,7 @@ public:
     UILabel* rankFailKillLabel = nullptr;
     std::vector<UIRankItem*> rankItems;
 
+    void Wire() override;
     void Show(const MatchSettlement& result);
     void Hide(bool direct) override;
     void ButtonReset();
@@ -43,6 +47,8 @@ public:
 
 private:
     using BasePanel::Show;
+    Required<SoundManager> sound_;
+    Required<SDKManager> sdk_;
 };
 
 }  // namespace td

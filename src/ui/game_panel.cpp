@@ -12,6 +12,8 @@
 
 namespace td {
 
+void GamePanel::Wire() { sound_.Take(*this); }
+
 void GamePanel::Awake() {
     // Each death: a feed line when someone gets the credit, and the cars still in the match.
     deaths_ = CarHealth::died.Connect([this](const CarDeath& death) {
@@ -92,7 +94,7 @@ void GamePanel::CountStep(const char* text, bool last) {
             pop->ResetToBeginning();
         }
     }
-    Require<SoundManager>(*this).Play(last ? &SoundManager::countDownEndSound : &SoundManager::countDownSound);
+    sound_->Play(last ? &SoundManager::countDownEndSound : &SoundManager::countDownSound);
 }
 
 void GamePanel::ShowCountdown(int step) {
@@ -116,7 +118,7 @@ void GamePanel::ShowSuddenDeath() {
             pop->ResetToBeginning();
         }
     }
-    Require<SoundManager>(*this).Play(&SoundManager::suddenDeathSound);
+    sound_->Play(&SoundManager::suddenDeathSound);
     StartCoroutine(HideSuddenDeathLater());
 }
 

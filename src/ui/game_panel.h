@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/wiring.h"
 #include "engine/input/input.h"
 #include "ui/base_panel.h"
 
@@ -12,6 +13,7 @@ namespace td {
 
 class UILabel;
 class UIKillRecord;
+class SoundManager;
 
 class GamePanel : public BasePanel {
 public:
@@ -42,6 +44,7 @@ public:
     GameObject* suddenDeathBanner = nullptr;
     static constexpr float kSuddenDeathBannerSeconds = 4.f;
 
+    void Wire() override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -76,6 +79,7 @@ private:
     Routine EndFirstMatchHintLater();
     Routine HideSuddenDeathLater();
     void CountStep(const char* text, bool last);
+    Required<SoundManager> sound_;
     SignalConnection deaths_ = 0;
     bool hintWanted_ = false, paused_ = false;
     RoutineHandle hintTimer_ = 0;

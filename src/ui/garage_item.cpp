@@ -19,12 +19,13 @@ std::string ChipCostText(float cost) {
     return std::string(buf, r.ptr);
 }
 
-namespace {
-void Play(const Component& who, AudioClipPtr SoundManager::*clip) { Require<SoundManager>(who).Play(clip); }
-}  // namespace
-
 // What differs between a car's card and a gun's is only which profile values and catalogue
 // entries it reads: these few lookups.
+
+void GarageItem::Wire() {
+    sound_.Take(*this);
+    sdk_.Take(*this);
+}
 
 int GarageItem::OwnedLevel() const {
     const DataManager* dm = Find<DataManager>(*this);
@@ -119,7 +120,7 @@ void GarageItem::ButtonUpgradeOrUnlock() {
     ProfileChange change;
     const float cost = NextPrice();
     if (float(Funds()) < cost) {
-        Play(*this, &SoundManager::buttonWrongSound);
+        sound_->Play(&SoundManager::buttonWrongSound);
         if (garage) garage->Toast(kind == Kind::Car ? "Not enough chips for this car" : "Not enough gold for this gun");
         return;
     }
@@ -138,9 +139,8 @@ void GarageItem::ButtonUpgradeOrUnlock() {
         DataManager::AddGold(-int(cost));
         dm->AddGunLevelById(id);
     }
-    Play(*this, &SoundManager::unlockOrUpgradeSound);
-    Require<SDKManager>(*this).ReportGameEvent(owned <= 0 ? (car ? "GetNewCar" : "GetNewWeapon")
-                                                      : (car ? "UpgradeCar" : "UpgradeWeapon"));
+    sound_->Play(&SoundManager::unlockOrUpgradeSound);
+    sdk_->ReportGameEvent(owned <= 0 ? (car ? "GetNewCar" : "GetNewWeapon") : (car ? "UpgradeCar" : "UpgradeWeapon"));
     // What was bought is now in use, so it takes the grid's only highlight.
     ButtonSelect();
 }

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
 class MenuGarageView;
+class SDKManager;
+class SoundManager;
 class UILabel;
 class UISlider;
 class UISprite;
@@ -48,6 +51,7 @@ public:
     // The grid whose showrooms and highlight the card drives.
     Ref<MenuGarageView> garage;
 
+    void Wire() override;
     // Takes the catalogue id, shows the card and highlights it when it is the one in use.
     void Init(Kind what, const std::string& catalogueId);
     // Level, price, lock and tag as the profile now stands; the highlight stays as it is.
@@ -63,6 +67,8 @@ public:
     bool inUse() const;
 
 private:
+    Required<SoundManager> sound_;
+    Required<SDKManager> sdk_;
     int OwnedLevel() const;
     float NextPrice() const;
     int Funds() const;

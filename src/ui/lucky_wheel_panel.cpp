@@ -43,6 +43,8 @@ std::string LuckyWheelPanel::FormatCountdown(TimeSpan t) {
     return text;
 }
 
+void LuckyWheelPanel::Wire() { sound_.Take(*this); }
+
 bool LuckyWheelPanel::IsFreeSpinReady() { return TimeToFreeSpin() == TimeSpan::zero(); }
 
 TimeSpan LuckyWheelPanel::TimeToFreeSpin() {
@@ -92,12 +94,12 @@ void LuckyWheelPanel::TickPastSegments() {
     }
     const int segment = int(roller->WheelAngle() / 45.f) % 8;
     if (tickSegment_ >= 0 && segment != tickSegment_)
-        Require<SoundManager>(*this).Play(&SoundManager::spinTickSound);
+        sound_->Play(&SoundManager::spinTickSound);
     tickSegment_ = segment;
 }
 
 void LuckyWheelPanel::PlayClip(bool wrong) {
-    Require<SoundManager>(*this).Play(wrong ? &SoundManager::buttonWrongSound : &SoundManager::gachaRewardSound);
+    sound_->Play(wrong ? &SoundManager::buttonWrongSound : &SoundManager::gachaRewardSound);
 }
 
 void LuckyWheelPanel::ButtonSpin() {

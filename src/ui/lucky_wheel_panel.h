@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "engine/core/wiring.h"
 #include "progress/calendar.h"
 #include "progress/daily_rewards.h"
 #include "progress/data_manager.h"
@@ -17,6 +18,7 @@ class UIButton;
 class UILabel;
 class UISprite;
 class MenuPanel;
+class SoundManager;
 
 class LuckyWheelPanel : public BasePanel {
 public:
@@ -39,6 +41,7 @@ public:
     // Gold paid instead of a box when every slot is full, by box type (scene data).
     std::array<int, 4> fullSlotsGold{0, 0, 0, 0};
 
+    void Wire() override;
     void Show(bool direct) override;
     void Hide(bool direct) override;
     void Update() override;
@@ -76,6 +79,7 @@ private:
         std::string sprite = "coin", text, note;
     };
     Paid paid_;
+    Required<SoundManager> sound_;
     int lastResult_ = -1;
     int tickSegment_ = -1;
     bool lastPaidAsGold_ = false;

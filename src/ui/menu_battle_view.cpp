@@ -60,6 +60,11 @@ std::string TrimName(const std::string& text) {
     return text.substr(b, end - b);
 }
 
+void MenuBattleView::Wire() {
+    sound_.Take(*this);
+    sdk_.Take(*this);
+}
+
 void MenuBattleView::Init() {
     if (playerNameLabel) playerNameLabel->SetText(DataManager::PlayerName());
     if (editNameInput) {
@@ -92,7 +97,7 @@ void MenuBattleView::Refresh(bool onView) {
     if (onView) {
         if (car) car->SetActive(true);
         ++battleArrivals_;
-        Require<SoundManager>(*this).Play(&SoundManager::menuCarOutSound, kMenuCarOutVolume);
+        sound_->Play(&SoundManager::menuCarOutSound, kMenuCarOutVolume);
     } else if (car) {
         car->SetActive(false);
     }
@@ -105,7 +110,7 @@ void MenuBattleView::ShowCar() {
 void MenuBattleView::ButtonStartGame() {
     if (menu) menu->Hide(false);
     if (GameManager* gm = Find<GameManager>(*this)) gm->StartNewGame();
-    Require<SDKManager>(*this).ReportGameEvent("GameStart");
+    sdk_->ReportGameEvent("GameStart");
 }
 
 bool MenuBattleView::nameDialogOpen() const { return editNamePanel && editNamePanel->activeInHierarchy(); }

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
 class MenuPanel;
+class SDKManager;
+class SoundManager;
 class UIInput;
 class UILabel;
 class UIModeCar;
@@ -37,6 +40,7 @@ public:
     // The dialog's line for characters a name cannot hold (no font draws them).
     UILabel* editNameMessageLabel = nullptr;
 
+    void Wire() override;
     // The name, the name field's rules and the level card, once the menu starts.
     void Init();
     // The level card again, and the car on its stage while the strip rests on this view (each
@@ -58,6 +62,8 @@ public:
 
 private:
     void ShowLevel();
+    Required<SoundManager> sound_;
+    Required<SDKManager> sdk_;
     int battleArrivals_ = 0;
 };
 

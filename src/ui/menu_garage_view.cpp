@@ -27,6 +27,8 @@ GarageItem* MakeItem(const Prefab* prefab, Transform* anchor, size_t i) {
 
 }  // namespace
 
+void MenuGarageView::Wire() { templates_.Take(*this); }
+
 void MenuGarageView::InitGarage() {
     InitCarScrollView();
     InitWeaponScrollView();
@@ -36,18 +38,16 @@ void MenuGarageView::InitGarage() {
 
 void MenuGarageView::InitCarScrollView() {
     // The grids are built once, from the catalogue.
-    PrefabManager* pm = &Require<PrefabManager>(*this);
     if (!carUIItems.empty()) return;
     std::vector<std::string> ids;
-    for (const PlayerData& car : pm->playerPrefabs) ids.push_back(car.id);
+    for (const PlayerData& car : templates_->playerPrefabs) ids.push_back(car.id);
     FillGrid(GarageItem::Kind::Car, ids, carItemTemplate, carScrollAnchor, carUIItems);
 }
 
 void MenuGarageView::InitWeaponScrollView() {
-    PrefabManager* pm = &Require<PrefabManager>(*this);
     if (!weaponUIItems.empty()) return;
     std::vector<std::string> ids;
-    for (const GunData& gun : pm->weaponPrefabs) ids.push_back(gun.id);
+    for (const GunData& gun : templates_->weaponPrefabs) ids.push_back(gun.id);
     FillGrid(GarageItem::Kind::Gun, ids, weaponItemTemplate, weaponScrollAnchor, weaponUIItems);
 }
 

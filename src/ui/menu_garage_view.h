@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/wiring.h"
 #include "ui/garage_item.h"
 
 namespace td {
 
 class MenuPanel;
+class PrefabManager;
 class UILabel;
 class UIModeCar;
 class UISlider;
@@ -41,6 +43,7 @@ public:
     const Prefab* carItemTemplate = nullptr;
     const Prefab* weaponItemTemplate = nullptr;
 
+    void Wire() override;
     // Builds both grids once from the catalogue, shows the car tab and puts the selection on
     // both showrooms.
     void InitGarage();
@@ -63,6 +66,7 @@ public:
     void Toast(const std::string& text);
 
 private:
+    Required<PrefabManager> templates_;
     void FillGrid(GarageItem::Kind kind, const std::vector<std::string>& ids, const Prefab* prefab,
                   Transform* anchor, std::vector<GarageItem*>& items);
 };

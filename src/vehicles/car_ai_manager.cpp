@@ -13,6 +13,8 @@
 
 namespace td {
 
+void CarAIManager::Wire() { templates_.Take(*this); }
+
 void CarAIManager::Awake() {
     Register(*this);
     gameObject().world().SetService<OpponentRoster>(this);
@@ -37,7 +39,7 @@ void CarAIManager::InitAICar() {
         const std::string name = names[size_t((start + i) % nameCount)];
         const std::string id = models[size_t(Random::Range(0, int(models.size())))];
 
-        GameObject* go = Require<PrefabManager>(*this).GetPlayerAIObj(id);
+        GameObject* go = templates_->GetPlayerAIObj(id);
         CarAIControl* ai = go ? go->GetComponent<CarAIControl>() : nullptr;
         CarController* car = go ? go->GetComponent<CarController>() : nullptr;
         if (!ai || !car) {

@@ -16,6 +16,7 @@ namespace td {
 
 class CarAIControl;
 class CarController;
+class PrefabManager;
 
 class CarAIManager : public Behaviour, public OpponentRoster {
 public:
@@ -28,6 +29,7 @@ public:
     // Off-screen arrow colours by creation order (scene data).
     std::vector<Color> arrowPalette;
 
+    void Wire() override;
     void Awake() override;
     void OnDestroy() override;
 
@@ -42,6 +44,9 @@ public:
     void RemoveAlive(const CarController& car) override;
     std::vector<std::string>& RankIds() override { return gameCarRankId; }
     void DestroyDriver(CarController& car) override;
+
+private:
+    Required<PrefabManager> templates_;
 };
 
 }  // namespace td

@@ -6,6 +6,8 @@
 
 namespace td {
 
+void CarEngineSound::Wire() { sound_.Take(*this); }
+
 void CarEngineSound::Awake() {
     car_ = GetComponentInParent<CarController>();
     source_ = GetComponent<AudioSource>();
@@ -17,7 +19,7 @@ void CarEngineSound::Update() {
         if (wrecked_) return;
         wrecked_ = true;
         source_->Stop();
-        Require<SoundManager>(*this).Play(&SoundManager::carDeathSound);
+        sound_->Play(&SoundManager::carDeathSound);
         return;
     }
     source_->pitch = Mathf::Lerp(lowPitch, highPitch, car_->Revs);

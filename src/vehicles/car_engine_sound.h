@@ -4,11 +4,13 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
 class AudioSource;
 class CarController;
+class SoundManager;
 
 class CarEngineSound : public Behaviour {
 public:
@@ -19,6 +21,7 @@ public:
     float idleVolume = 0.6f;
     float fullVolume = 0.75f;
 
+    void Wire() override;
     void Awake() override;
     void Update() override;
 
@@ -26,6 +29,7 @@ private:
     bool wrecked_ = false;
     CarController* car_ = nullptr;
     AudioSource* source_ = nullptr;
+    Required<SoundManager> sound_;
 };
 
 }  // namespace td

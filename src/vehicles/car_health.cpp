@@ -23,12 +23,14 @@ const std::string& RecordName(MatchState* match, const std::string& gameId) {
 
 }  // namespace
 
+void CarHealth::Wire() { templates_.Take(*this); }
+
 void CarHealth::Awake() {
     controller = GetComponent<CarController>();
 }
 
 void CarHealth::InitUI() {
-    HealthBar* bar = Require<PrefabManager>(*this).GetHealthBarObject<HealthBar>();
+    HealthBar* bar = templates_->GetHealthBarObject<HealthBar>();
     healthBar = bar;
     if (bar) {
         const MatchState* match = Find<MatchState>(*this);

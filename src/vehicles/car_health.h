@@ -8,11 +8,13 @@
 #include <utility>
 
 #include "engine/core/engine.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
 class HealthBar;
 class CarController;
+class PrefabManager;
 
 // Who a car is, as a record that outlives the car: the game id of its match record and whether
 // a computer drives it. A bullet keeps its shooter's, so a hit still credits a car already gone.
@@ -48,6 +50,7 @@ public:
     Ref<HealthBar> healthBar;
     CarController* controller = nullptr;
 
+    void Wire() override;
     void Awake() override;
 
     void InitUI();
@@ -62,6 +65,7 @@ public:
 
 private:
     void ShowHealth();
+    Required<PrefabManager> templates_;
 };
 
 }  // namespace td

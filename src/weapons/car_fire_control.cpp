@@ -12,6 +12,8 @@ namespace td {
 
 void CarFireControl::Awake() { controller = GetComponent<CarController>(); }
 
+void CarFireControl::Wire() { templates_.Take(*this); }
+
 void CarFireControl::Start() { InitPlayerWeapon(); }
 
 void CarFireControl::InitPlayerWeapon() {
@@ -25,7 +27,7 @@ void CarFireControl::InitPlayerWeapon() {
         id = DataManager::CurrentWeaponId();
         level = 0;
     }
-    GunControl* gun = Require<PrefabManager>(*this).GetWeaponObj<GunControl>(id);
+    GunControl* gun = templates_->GetWeaponObj<GunControl>(id);
     gunControl = gun;
     if (!gun) return;
     gun->InitLevelData(level);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
 class CarController;
 class GunControl;
+class PrefabManager;
 
 class CarFireControl : public Behaviour {
 public:
@@ -15,9 +17,13 @@ public:
     CarController* controller = nullptr;
     Ref<GunControl> gunControl;
 
+    void Wire() override;
     void Awake() override;
     void Start() override;
     void InitPlayerWeapon();
+
+private:
+    Required<PrefabManager> templates_;
 };
 
 }  // namespace td

@@ -13,6 +13,8 @@ void CrashItem::Start() {
     if (!meshRenderer) meshRenderer = GetComponentInChildren<MeshRenderer>(true);
 }
 
+void CrashItem::Wire() { pools_.Take(*this); }
+
 bool CrashItem::intact() const { return meshRenderer && meshRenderer->enabled(); }
 
 void CrashItem::OnTriggerEnter(Collider& other) {
@@ -26,7 +28,7 @@ void CrashItem::OnTriggerEnter(Collider& other) {
     if (sp.z <= 0.f) return;
     if (sp.x < 0.f || sp.x > float(Screen::width) || sp.y < 0.f || sp.y > float(Screen::height)) return;
     meshRenderer->SetEnabled(false);
-    GameObject* boom = Require<ObjectPooler>(*this).GetPooledGameObject("CrashBoom");
+    GameObject* boom = pools_->GetPooledGameObject("CrashBoom");
     if (!boom) return;
     boom->transform().SetLocalRotation(Quat::Euler(-90.f, 0.f, 0.f));
     boom->transform().SetPosition(at);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
 class Collider;
 class MeshRenderer;
+class ObjectPooler;
 
 class CrashItem : public Behaviour {
 public:
@@ -15,10 +17,14 @@ public:
     MeshRenderer* meshRenderer = nullptr;
     Vector2 screenPoint{0.f};
 
+    void Wire() override;
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
 
     bool intact() const;
+
+private:
+    Required<ObjectPooler> pools_;
 };
 
 }  // namespace td

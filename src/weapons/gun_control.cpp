@@ -16,6 +16,8 @@
 
 namespace td {
 
+void GunControl::Wire() { pools_.Take(*this); }
+
 void GunControl::Awake() {
     closeColliders.clear();
     // Room for every car in range, so a scan in a crowd allocates nothing.
@@ -136,13 +138,13 @@ void GunControl::Fire() {
     if (rateOfFire > 0.f) return;
     rateOfFire = sourceRateOfFire;
 
-    ObjectPooler* pooler = &Require<ObjectPooler>(*this);
+    ObjectPooler& pooler = *pools_;
     GameObject* aim = target.get();
     for (size_t i = 0; i < mFirePoint.size(); ++i) {
         Transform* muzzle = mFirePoint[i];
         if (!muzzle) continue;
-        // No pool, or a pool that yields nothing: this muzzle stays quiet this volley.
-        GameObject* shot = (pooler && mBullet) ? pooler->GetPooledGameObject(mBullet->name) : nullptr;
+        // No bullet, or a pool that yields nothing: this muzzle stays quiet this volley.
+        GameObject* shot = mBullet ? pooler.GetPooledGameObject(mBullet->name) : nullptr;
         if (!shot) continue;
         if (MatchState* match = Find<MatchState>(*this)) ++match->stats.shotsFired;
         const Vector3 from = muzzle->position();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/wiring.h"
 #include "progress/game_config.h"
 
 namespace td {
@@ -13,6 +14,7 @@ namespace td {
 class AudioSource;
 class CarController;
 class Collider;
+class ObjectPooler;
 class ParticleSystem;
 
 class GunControl : public Behaviour {
@@ -42,6 +44,7 @@ public:
     float TimeLastAIFinished() const { return _timeLastAIFinished; }
     void SetTimeLastAIFinished(float t) { _timeLastAIFinished = t; }
 
+    void Wire() override;
     void Awake() override;
     void Update() override;
 
@@ -60,6 +63,7 @@ private:
     const Collider* OwnTrigger() const;
 
     AudioSource* audio_ = nullptr;
+    Required<ObjectPooler> pools_;
     // Scratch of each scan, refilled before it is read; kept so a scan allocates nothing.
     std::vector<Collider*> overlap_;
     int scanMask_ = 0;

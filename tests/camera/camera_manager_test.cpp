@@ -8,6 +8,7 @@
 #include "engine/render/camera.h"
 #include "match/game_manager.h"
 #include "support/headless_world.h"
+#include "support/match_services.h"
 #include "vehicles/car_controller.h"
 
 namespace td {
@@ -42,7 +43,7 @@ struct CameraFixture {
             director->gameCameraTrans = &gameView.transform();
             director->gameCameraFieldView = 50.f;
         });
-        gm = &managerObject.AddComponent<GameManager>();
+        gm = &testing::AddMatchManager(managerObject);
     }
 
     // A bare car: a body with a controller, enough to be chased.

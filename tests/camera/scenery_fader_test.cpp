@@ -14,6 +14,7 @@
 #include "scene/occluded_scenario.h"
 #include "support/allocation_counter.h"
 #include "support/headless_world.h"
+#include "support/match_services.h"
 #include "vehicles/car_controller.h"
 
 namespace td {
@@ -44,7 +45,7 @@ struct FadeFixture {
             fader = &w.CreateGameObject("Fader").AddComponent<SceneryFader>();
         });
         arena->SetActive(true);
-        gm = &hw.Create("GameManager").AddComponent<GameManager>();
+        gm = &testing::AddMatchManager(hw.world());
         Transform* t = LargestTree(arena->transform());
         tree = t ? t->gameObject().GetComponent<MeshRenderer>() : nullptr;
         if (drawn) hw.PretendDrawing();

@@ -9,6 +9,7 @@
 #include "match/health.h"
 #include "match_fixture.h"
 #include "scene/arena_builder.h"
+#include "support/match_services.h"
 
 namespace td {
 namespace {
@@ -57,7 +58,7 @@ struct PickupFixture {
 
     PickupFixture() {
         hw.BuildScene([&](World& w) {
-            gm = &w.CreateGameObject("GameManager").AddComponent<GameManager>();
+            gm = &testing::AddMatchManager(w);
             gw = &testing::BuildTestArena(w, "Arena", 12, 0.f);
             gw->healthPrefab = HealthPickupPrefab();
             gm->UseArena(gw);

@@ -15,6 +15,7 @@
 #include "state/way_point.h"
 #include "services/prefab_manager.h"
 #include "support/headless_world.h"
+#include "support/match_services.h"
 #include "vehicles/car_ai_control.h"
 #include "vehicles/car_ai_manager.h"
 #include "vehicles/car_controller.h"
@@ -81,7 +82,7 @@ public:
         arena = &arenaGo.AddComponent<GameWorld>();
 
         GameObject& gmGo = hw.Create("GameManager");
-        gm = &gmGo.AddComponent<GameManager>();
+        gm = &AddMatchManager(gmGo);
         gm->match.edgeArrowTrans = arrows;
         gm->UseArena(arena);
 

@@ -43,7 +43,11 @@ protected:
         al = OpenALAudioBackend::OpenLoopback(kRate, &error);
         if (!al) GTEST_SKIP() << error;
         SoundLibrary::LoadDefault();
-        engine = &hw.Create("tuning").AddComponent<CarEngineSound>();  // for its tuning only
+        // For its tuning only; a car's engine sound is built after the interface player.
+        GameObject& sounds = hw.Create("Sounds");
+        sounds.AddComponent<AudioSource>();
+        sounds.AddComponent<SoundManager>();
+        engine = &hw.Create("tuning").AddComponent<CarEngineSound>();
     }
 
     // The cues mixed for `seconds`, as floats at full scale ±1.

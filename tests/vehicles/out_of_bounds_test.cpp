@@ -9,6 +9,7 @@
 #include "match/game_world.h"
 #include "state/spawn_item.h"
 #include "support/headless_world.h"
+#include "support/match_services.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
 #include "vehicles/out_of_bounds.h"
@@ -24,7 +25,7 @@ struct StrandedFixture {
     CarHealth* health = nullptr;
 
     StrandedFixture() {
-        gm = &hw.Create("GameManager").AddComponent<GameManager>();
+        gm = &testing::AddMatchManager(hw.world());
         GameObject& arena = hw.Create("Arena");
         GameWorld& world = arena.AddComponent<GameWorld>();
         for (Vector3 at : {Vector3(40, 0, 40), Vector3(-5, 0, 8), Vector3(-40, 0, -40)}) {

@@ -12,6 +12,7 @@
 #include "match/game_manager.h"
 #include "services/object_pooler.h"
 #include "support/headless_world.h"
+#include "support/match_services.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_health.h"
 #include "vehicles/under_attack.h"
@@ -55,7 +56,7 @@ struct WeaponsFixture {
         hit = Prefabs::Register(std::move(h));
         bullet = RegisterBullet("TestBullet", friendly, 0.5f);
         hw.BuildScene([&](World& w) {
-            gm = &w.CreateGameObject("GameManager").AddComponent<GameManager>();
+            gm = &AddMatchManager(w);
             gm->match.mGameState = E_GameState::RunGame;
             pooler = &w.CreateGameObject("ObjectPooler").AddComponent<ObjectPooler>();
             effects = &w.CreateGameObject("Effects").AddComponent<EffectsManager>();

@@ -89,6 +89,11 @@ public:
     bool isActiveAndEnabled() const { return activeAndEnabled_; }
 
     // Lifecycle hooks, called by the world.
+    // Wire takes the managers the part works with from its world (engine/core/wiring.h), once,
+    // before anything else: at AddComponent, or, for what a scene build or an instantiation
+    // makes, as that closes, in the order the objects wake, whether the object is active or not.
+    // So a manager a part cannot work without stops the build when it is missing.
+    virtual void Wire() {}
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -176,6 +181,7 @@ private:
     }
 
     bool enabled_ = true;
+    bool wired_ = false;
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <exception>
 #include <string_view>
 #ifndef __EMSCRIPTEN__
 #include <cxxabi.h>
@@ -209,17 +210,29 @@ void World::DestroySceneObjects(int scene) {
 // ---------------------------------------------------------------------------------------------
 // Lifecycle
 
-World::LifecycleBatch::LifecycleBatch(World& w) : world_(w) { ++world_.lifecycleHold_; }
+World::LifecycleBatch::LifecycleBatch(World& w) : world_(w), unwinding_(std::uncaught_exceptions()) {
+    ++world_.lifecycleHold_;
+}
 
-World::LifecycleBatch::~LifecycleBatch() {
+World::LifecycleBatch::~LifecycleBatch() noexcept(false) {
     if (--world_.lifecycleHold_ > 0) return;
     std::vector<GameObject*> roots;
     roots.swap(world_.batchRoots_);
     std::vector<std::shared_ptr<ObjectLife>> lives;
     lives.reserve(roots.size());
     for (GameObject* g : roots) lives.push_back(g->Life());
-    for (size_t i = 0; i < roots.size(); ++i)
-        if (lives[i]->object) world_.Awaken(*roots[i]);
+    auto wake = [&] {
+        for (size_t i = 0; i < roots.size(); ++i)
+            if (lives[i]->object) world_.Awaken(*roots[i]);
+    };
+    if (std::uncaught_exceptions() <= unwinding_) {
+        wake();
+        return;
+    }
+    try {
+        wake();
+    } catch (...) {  // the build's own error is the one to tell
+    }
 }
 
 void World::Awaken(GameObject& go) {
@@ -245,6 +258,11 @@ void World::RefreshBehaviour(Behaviour& b) {
     if (lifecycleHold_ > 0) return;
     GameObject& go = b.gameObject();
     if (go.destroying_ || !b.IsAlive()) return;
+    if (!b.wired_) {
+        b.wired_ = true;
+        b.Wire();
+        if (go.destroying_ || !b.IsAlive()) return;
+    }
     if (!go.activeInHierarchy_) {
         if (b.activeAndEnabled_) {
             b.activeAndEnabled_ = false;

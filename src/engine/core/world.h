@@ -145,17 +145,20 @@ public:
         return nullptr;
     }
 
-    // While held, components added to active objects wait; when the last one is released they
-    // wake in hierarchy order of the roots made meanwhile (Awake, then OnEnable, per component).
+    // While held, components added wait; when the last one is released they are wired and wake
+    // in hierarchy order of the roots made meanwhile (Wire, then Awake and OnEnable on active
+    // objects, per component). A WiringError then leaves the release; while an error of the
+    // build itself is on its way out, that one is told instead.
     class LifecycleBatch {
     public:
         explicit LifecycleBatch(World& w);
-        ~LifecycleBatch();
+        ~LifecycleBatch() noexcept(false);
         LifecycleBatch(const LifecycleBatch&) = delete;
         LifecycleBatch& operator=(const LifecycleBatch&) = delete;
 
     private:
         World& world_;
+        int unwinding_;
     };
 
     void AddSystem(std::unique_ptr<WorldSystem> system);
