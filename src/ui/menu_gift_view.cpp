@@ -15,8 +15,6 @@ namespace td {
 
 namespace {
 
-void Play(const Component& who, AudioClipPtr SoundManager::*clip) { Require<SoundManager>(who).Play(clip); }
-
 void SetActive(GameObject* go, bool on) {
     if (go) go->SetActive(on);
 }
@@ -33,6 +31,11 @@ const char* OpenEventOf(int type) {
 }
 
 }  // namespace
+
+void MenuGiftView::Wire() {
+    sound_.Take(*this);
+    sdk_.Take(*this);
+}
 
 std::vector<Vector3> TreasureCardPositions(int cards) {
     std::vector<float> xs;
@@ -108,17 +111,17 @@ void MenuGiftView::Toast(const std::string& text) {
 void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey) {
     if (DataManager::Gold() < price) {
         Toast("Not enough gold");
-        Play(*this, &SoundManager::buttonWrongSound);
+        sound_->Play(&SoundManager::buttonWrongSound);
         return;
     }
     if (!HasFreeSlot()) {
         Toast("No free box slot: open a box first");
-        Play(*this, &SoundManager::buttonWrongSound);
+        sound_->Play(&SoundManager::buttonWrongSound);
         return;
     }
     if (!Find<DataManager>(*this)) {
         Debug::LogError("a box cannot be bought without the profile store");
-        Play(*this, &SoundManager::buttonWrongSound);
+        sound_->Play(&SoundManager::buttonWrongSound);
         return;
     }
     {
@@ -126,10 +129,10 @@ void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey)
         DataManager::AddGold(-price);
         Find<DataManager>(*this)->AddPlayerTreasure(type);
     }
-    Play(*this, &SoundManager::newBoxSound);
+    sound_->Play(&SoundManager::newBoxSound);
     // Bought from the shop the box lands out of sight, in the gift view's slots: say so.
     Toast("Box bought: open it in the Gift view");
-    Require<SDKManager>(*this).ReportGameEvent(eventKey);
+    sdk_->ReportGameEvent(eventKey);
     // The player must see the box land in its slot, or the next refusal makes no sense.
     UpdateGiftPanel();
 }
@@ -141,13 +144,13 @@ void MenuGiftView::ButtonTreasureBox(const std::string& index) {
         UpdateGiftPanel();
         return;
     }
-    Play(*this, &SoundManager::buttonWrongSound);
+    sound_->Play(&SoundManager::buttonWrongSound);
 }
 
 void MenuGiftView::ButtonOpenTreasureBox() {
     // One reveal at a time: until it has emptied the slot the same box could be opened again.
     if (!HasSelection() || revealing_) {
-        Play(*this, &SoundManager::buttonWrongSound);
+        sound_->Play(&SoundManager::buttonWrongSound);
         return;
     }
     if (selectTreasureSprite) selectTreasureSprite->gameObject().SetActive(false);
@@ -159,7 +162,7 @@ Routine MenuGiftView::ShowRewardResult() {
     const int t = treasureData[size_t(selectedSlot_)];
     SetActive(rewardResultPanel, true);
     SetActive(closeResultButton, false);
-    Play(*this, &SoundManager::gachaRewardSound);
+    sound_->Play(&SoundManager::gachaRewardSound);
 
     if (rewardCardAnchor) {
         std::vector<Transform*> old = rewardCardAnchor->children();
@@ -175,7 +178,7 @@ Routine MenuGiftView::ShowRewardResult() {
     }
 
     co_await WaitForSeconds(kLidOff);
-    Play(*this, &SoundManager::boxOpenSound);
+    sound_->Play(&SoundManager::boxOpenSound);
     co_await WaitForSeconds(kOpenWait - kLidOff);
 
     std::vector<TreasureResultData> cards;
@@ -186,7 +189,7 @@ Routine MenuGiftView::ShowRewardResult() {
         if (DataManager* data = Find<DataManager>(*this)) cards = data->OpenTreasureBox(selectedSlot_);
         treasureData[size_t(selectedSlot_)] = 0;
         if (updateCarUIItemSelect) updateCarUIItemSelect();
-        if (const char* key = OpenEventOf(t)) Require<SDKManager>(*this).ReportGameEvent(key);
+        if (const char* key = OpenEventOf(t)) sdk_->ReportGameEvent(key);
     }
     selectedSlot_ = -1;
     // The opening area goes back to its empty look; left as it was it would offer a box that
@@ -205,7 +208,7 @@ Routine MenuGiftView::ShowRewardResult() {
                     reward->InitTreasureReward(cards[i].carChipId, cards[i].carChipNum);
             }
         }
-        Play(*this, &SoundManager::cardRevealSound);
+        sound_->Play(&SoundManager::cardRevealSound);
         co_await WaitForSeconds(kCardGap);
     }
     SetActive(closeResultButton, true);

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/wiring.h"
 #include "progress/game_config.h"
 
 namespace td {
 
 class MenuPanel;
+class SDKManager;
+class SoundManager;
 class UIButton;
 class UISprite;
 
@@ -52,6 +55,7 @@ public:
     // The garage's refresh after chips change, wired by the scene once the garage exists.
     std::function<void()> updateCarUIItemSelect;
 
+    void Wire() override;
     void Start() override;
     void OnDisable() override;
 
@@ -78,6 +82,8 @@ private:
     bool HasSelection() const { return selectedSlot_ >= 0 && selectedSlot_ < kSlots; }
     int selectedSlot_ = -1;
     bool revealing_ = false;
+    Required<SoundManager> sound_;
+    Required<SDKManager> sdk_;
 };
 
 // Where the cards of a reveal sit under the card anchor, by card count.

@@ -1,5 +1,6 @@
-// The game scene's services: built in wake order from the shipped data, and a broken data file
-// stops the game with one line naming file and field, and exit code 1.
+// The game scene's services: built in wake order from the shipped data, a scene missing one stops
+// at its build naming the part and the manager, and a broken data file stops the game with one
+// line naming file and field, and exit code 1.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,16 +12,33 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ui/ui_root.h"
+#include "match/game_manager.h"
+#include "match/game_world.h"
 #include "progress/catalogue.h"
 #include "progress/data_manager.h"
+#include "scene/arena_builder.h"
+#include "scene/arena_data.h"
+#include "scene/car_templates.h"
+#include "scene/crash_props.h"
+#include "scene/gun_templates.h"
+#include "scene/panels_scene.h"
 #include "scene/services_scene.h"
 #include "services/object_pooler.h"
 #include "services/prefab_manager.h"
+#include "services/sdk_manager.h"
 #include "services/sound_manager.h"
 #include "support/headless_world.h"
 
 namespace td {
 namespace {
+
+template <class T>
+void LeaveOut(World& w) {
+    T* made = w.FindObjectOfType<T>(true);
+    ASSERT_NE(made, nullptr);
+    w.DestroyImmediate(&made->gameObject());
+}
 
 TEST(ServicesScene, BuildsFromTheShippedDataInWakeOrder) {
     testing::HeadlessWorld hw;
@@ -35,6 +53,51 @@ TEST(ServicesScene, BuildsFromTheShippedDataInWakeOrder) {
     ASSERT_NE(World::Current()->GetService<Catalogue>()->GetGunLevelData("004", World::Current()->GetService<DataManager>()->GetGunLevelById("004")),
               nullptr);
     EXPECT_EQ(World::Current()->GetService<ObjectPooler>()->PooledObjects.size(), 11u);
+}
+
+// The game scene's own builders over services with one manager taken out: the build stops at once,
+// naming the part that needs it and the manager, even where that part is switched off (the HUD
+// under the menu, the crash props of an arena not yet drawn).
+TEST(ServicesScene, ASceneMissingOneManagerStopsAtTheBuildNamingThePartAndTheManager) {
+    struct Case {
+        const char* leftOut;
+        void (*leaveOut)(World&);
+        void (*build)(World&);
+        const char* message;
+    };
+    auto screens = [](World& w) {
+        GameObject& ui = w.CreateGameObject("UI Root");
+        ui.AddComponent<UIRoot>();
+        BuildPanels(w, ui.transform());
+    };
+    auto matchManager = [](World& w) { w.CreateGameObject("GameManager").AddComponent<GameManager>(); };
+    auto arena = [](World& w) {
+        BuiltArena built = BuildArena(w, ArenaData::LoadNamed("grass"), HealthPickupPrefab(), nullptr);
+        ASSERT_NE(built.world, nullptr);
+        PlaceCrashItems(built.world->gameObject(), 0);
+    };
+    const Case cases[] = {
+        {"sounds", LeaveOut<SoundManager>, screens, "GamePanel needs a SoundManager in its world, and there is none"},
+        {"analytics", LeaveOut<SDKManager>, matchManager, "GameManager needs a SDKManager in its world, and there is none"},
+        {"templates", LeaveOut<PrefabManager>, matchManager, "GameManager needs a PrefabManager in its world, and there is none"},
+        {"pools", LeaveOut<ObjectPooler>, arena, "CrashItem needs an ObjectPooler in its world, and there is none"},
+    };
+    for (const Case& c : cases) {
+        testing::HeadlessWorld hw;
+        RegisterWeaponTemplates();
+        RegisterCarTemplates();
+        std::string message = "no WiringError";
+        try {
+            hw.BuildScene([&](World& w) {
+                BuildServices(w);
+                c.leaveOut(w);
+                c.build(w);
+            });
+        } catch (const WiringError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message) << c.leftOut;
+    }
 }
 
 struct GameRun {

@@ -84,7 +84,9 @@ std::string TypeName(const std::type_info& type) {
 }
 
 void detail::MissingService(std::string_view who, const std::type_info& what) {
-    throw WiringError(std::string(who) + " needs a " + TypeName(what) + " in its world, and there is none");
+    const std::string name = TypeName(what);
+    const bool vowel = !name.empty() && std::string_view("AEIOU").find(name[0]) != std::string_view::npos;
+    throw WiringError(std::string(who) + (vowel ? " needs an " : " needs a ") + name + " in its world, and there is none");
 }
 
 void World::SetServiceSlot(size_t id, void* service) {

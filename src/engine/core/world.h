@@ -33,7 +33,7 @@ TypeId ServiceId() {
 }
 template <class T>
 struct LocalKey {};
-// Throws WiringError: "<who> needs a <what> in its world, and there is none".
+// Throws WiringError: "<who> needs a(n) <what> in its world, and there is none".
 [[noreturn]] void MissingService(std::string_view who, const std::type_info& what);
 }  // namespace detail
 

@@ -1,10 +1,11 @@
 // Managers registered with their world: found through it, unseen from any other world or from a
-// loader thread, and gone with it.
+// loader thread, and gone with it; parts wired to them as their scene is built.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/prefab.h"
 #include "engine/core/service_ref.h"
 #include "engine/core/wiring.h"
 #include "engine/core/world.h"
@@ -64,6 +66,83 @@ TEST(WorldWiring, APartGetsItsManagerFromItsOwnWorldAndAMissingOneStopsTheBuildW
 
     first.DestroyImmediate(&manager.gameObject());
     EXPECT_EQ(first.GetService<Registered>(), nullptr);
+}
+
+// Takes its manager when wired and keeps it; says in which hook it had it.
+struct KeepsRegistered : Behaviour {
+    Required<Registered> manager;
+    bool hadItAwake = false;
+    void Wire() override { manager.Take(*this); }
+    void Awake() override { hadItAwake = &*manager != nullptr; }
+};
+
+std::string WiringMessage(const std::function<void()>& build) {
+    try {
+        build();
+    } catch (const WiringError& e) {
+        return e.what();
+    }
+    return "no WiringError";
+}
+
+TEST(WorldWiring, PartsAreWiredAsTheBuildClosesInTheOrderTheyWereMadeActiveOrNot) {
+    World world;
+    KeepsRegistered* on = nullptr;
+    KeepsRegistered* off = nullptr;
+    {
+        World::LifecycleBatch build(world);
+        world.CreateGameObject("Manager").AddComponent<Registered>();
+        on = &world.CreateGameObject("On").AddComponent<KeepsRegistered>();
+        GameObject& hidden = world.CreateGameObject("Off");
+        off = &hidden.AddComponent<KeepsRegistered>();
+        hidden.SetActive(false);
+    }
+    EXPECT_TRUE(on->hadItAwake);
+    EXPECT_FALSE(off->hadItAwake) << "a switched-off part is wired, not woken";
+    EXPECT_EQ(&*off->manager, world.GetService<Registered>());
+
+    // Built before its manager, or without one: the build stops, even for a part that is off.
+    World early;
+    EXPECT_EQ(WiringMessage([&] {
+                  World::LifecycleBatch build(early);
+                  GameObject& hidden = early.CreateGameObject("Off");
+                  hidden.SetActive(false);
+                  hidden.AddComponent<KeepsRegistered>();
+                  early.CreateGameObject("Manager").AddComponent<Registered>();
+              }),
+              "KeepsRegistered needs a Registered in its world, and there is none");
+    World none;
+    const Prefab* part = Prefabs::Register([] {
+        Prefab p;
+        p.name = "Part";
+        p.active = false;
+        p.build = [](GameObject& root) { root.AddComponent<KeepsRegistered>(); };
+        return p;
+    }());
+    EXPECT_EQ(WiringMessage([&] { none.InstantiatePrefab(*part, kVec3Zero, kQuatIdentity, nullptr); }),
+              "KeepsRegistered needs a Registered in its world, and there is none");
+}
+
+TEST(WorldWiring, ABuildThatFailsOnItsOwnTellsItsOwnError) {
+    World world;
+    try {
+        World::LifecycleBatch build(world);
+        world.CreateGameObject("Lonely").AddComponent<KeepsRegistered>();
+        throw std::runtime_error("bad data file");
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "bad data file");
+    }
+}
+
+TEST(WorldWiring, AManagerUsedAfterItWentNamesThePart) {
+    World world;
+    Registered& manager = world.CreateGameObject("Manager").AddComponent<Registered>();
+    KeepsRegistered& part = world.CreateGameObject("User").AddComponent<KeepsRegistered>();
+    EXPECT_EQ(&*part.manager, &manager);
+    world.DestroyImmediate(&manager.gameObject());
+    EXPECT_EQ(WiringMessage([&] { (void)*part.manager; }), "KeepsRegistered uses its Registered, which is gone");
+    const Required<Registered> untaken;
+    EXPECT_EQ(WiringMessage([&] { (void)*untaken; }), "a part uses its Registered before it was wired");
 }
 
 struct Outer {
