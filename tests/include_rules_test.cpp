@@ -3,10 +3,14 @@
 // fails on an include the rules do not allow, on a folder without a rule, and on any circle
 // between folders (in the rules as in the includes). The engine's own folders (engine/core,
 // engine/render, ...) have rules of their own, naming engine folders by their full path
-// (`engine/core/`); the build enforces the top-level rules too, this test also the engine's.
+// (`engine/core/`); the build enforces the top-level rules too (the last test shows a forbidden
+// include failing to compile), this test also the engine's.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -155,6 +159,38 @@ TEST(IncludeRules, CircleFinderNamesTheCircle) {
         {{{"a", {"b"}}, {"b", {}}, {"x", {"y"}}, {"y", {"x"}}}, "x -> y -> x"},
     };
     for (const Case& c : cases) EXPECT_EQ(FindCircle(c.g), c.circle);
+}
+
+// The build holds every folder to its rule as well: a folder compiles against an include path that
+// holds only itself and the folders its README allows, so a forbidden include is not found.
+TEST(IncludeRules, AFolderCompilesSeeingOnlyTheFoldersItsRuleAllows) {
+    struct Case {
+        const char* folder;
+        const char* header;
+        bool found;
+    };
+    const Case cases[] = {
+        {"state", "ui/menu_panel.h", false},       {"engine", "progress/data_manager.h", false},
+        {"platform", "engine/core/engine.h", false}, {"progress", "match/game_manager.h", false},
+        {"ui", "progress/data_manager.h", true},    {"state", "state/match_state.h", true},
+    };
+    const fs::path dir = fs::temp_directory_path() / ("td_include_probe_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const Case& c : cases) {
+        const fs::path source = dir / "probe.cpp", log = dir / "probe.log";
+        std::ofstream(source) << "#include \"" << c.header << "\"\n";
+        const std::string command = std::string("'") + TD_CXX_COMPILER + "' -std=c++20 -fsyntax-only -I'" +
+                                    (fs::path(TD_LAYER_INCLUDE_ROOT) / c.folder).string() + "' '" + source.string() +
+                                    "' > '" + log.string() + "' 2>&1";
+        ASSERT_NE(std::system(command.c_str()), -1) << command;
+        std::ifstream in(log);
+        bool missing = false;
+        for (std::string line; std::getline(in, line);)
+            missing = missing || line.find(std::string(c.header) + ": No such file") != std::string::npos ||
+                      line.find("'" + std::string(c.header) + "' file not found") != std::string::npos;
+        EXPECT_EQ(!missing, c.found) << "src/" << c.folder << " including " << c.header;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
