@@ -53,31 +53,14 @@ public:
     enum class PortalKind { Found, NoPortal, OffMesh };
     PortalKind Portal(unsigned int from, unsigned int to, float* left, float* right) const;
 
-private:
-    // The tile's bounding-volume leaves in the tree's own order, found through a grid over the
-    // ground plan, so a nearest-polygon search meets the same polygons in the same order without
-    // walking the tree. Each leaf also keeps its polygon's ground-plan bounds (corners and detail
-    // points), a bound on how near any of its points can be.
-    struct Leaf {
-        unsigned short qmin[3], qmax[3];
-        unsigned int poly;
+    // A polygon's extent over the ground plan (its corners and detail points) and more than the
+    // rounding of a point measured on its edge: how near to a point any of its points can be.
+    struct PlanBounds {
         float lo[2], hi[2];  // x, z
-        float pad;  // more than the rounding of a point measured on its edge
-        unsigned short cells[4];  // the grid cells it covers: x from, x to, z from, z to
+        float pad;
     };
-    struct LeafGrid {
-        const void* tile = nullptr;  // the one tile; null: no grid, ask Detour
-        unsigned int base = 0;
-        int cellsX = 0, cellsZ = 0;
-        int cellShift = 0;  // a cell is 2^cellShift quantized units on a side
-        std::vector<Leaf> leaves;
-        std::vector<unsigned int> cellStart;  // cellsX * cellsZ + 1 offsets into cellLeaves
-        std::vector<unsigned int> cellLeaves;  // leaf numbers, ascending within a cell
-    };
-    void BuildLeafGrid();
-    unsigned int NearestFromGrid(const float* center, const float* extents, float* nearest) const;
-    unsigned int NearestFromDetour(const float* center, const float* extents, float* nearest) const;
 
+private:
     struct PortalEntry {
         unsigned int from = 0, to = 0;  // from == 0: empty
         float left[3], right[3];
@@ -91,7 +74,9 @@ private:
     NavMeshBuildSettings settings_;
     int polygonCount_;
     mutable std::vector<PortalEntry> portals_;
-    LeafGrid grid_;
+    // The plan bounds of the polygons of the mesh's one tile, by polygon; none with more tiles.
+    const void* boundsTile_ = nullptr;
+    std::vector<PlanBounds> bounds_;
 };
 
 struct NavMeshHit {

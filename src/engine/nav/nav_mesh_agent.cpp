@@ -187,7 +187,6 @@ void NavMeshAgent::Refresh() {
             plannedTarget_ = target_;
         }
     }
-    if (!replan && !corridor_->isValid(kMaxCorners, mesh_->query(), mesh_->filter())) replan = true;
     if (replan && !Plan(ref, nearest)) return;
 
     float* corners = seen_.corners;
