@@ -14,7 +14,7 @@ namespace td {
 
 void OutOfBounds::Update() {
     if (wrecked_) return;
-    CarHealth* health = GetComponent<CarHealth>();
+    CarHealth* health = Own(health_);
     if (transform().position().y < floorY) {
         if (!health || health->health <= 0.f) return;
         wrecked_ = true;
@@ -23,7 +23,7 @@ void OutOfBounds::Update() {
         health->Hurt(health->health + 1.f, nullptr);
         return;
     }
-    CarController* car = GetComponent<CarController>();
+    CarController* car = Own(car_);
     if (!car || car->isDead) return;
     // Squeezed through a wall by another car: back inside at once, before it can fall.
     if (MatchState* gm = Find<MatchState>(*this)) {

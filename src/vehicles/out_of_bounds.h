@@ -8,6 +8,9 @@
 
 namespace td {
 
+class CarController;
+class CarHealth;
+
 class OutOfBounds : public Behaviour {
 public:
     float floorY = -10.f;
@@ -22,6 +25,15 @@ public:
     void Rescue();
 
 private:
+    // The car's own parts, looked up again only once one is gone (the first of its kind stays
+    // the first: later ones are added after it).
+    template <typename T>
+    T* Own(Ref<T>& kept) {
+        if (!kept) kept = GetComponent<T>();
+        return kept.get();
+    }
+    Ref<CarHealth> health_;
+    Ref<CarController> car_;
     bool wrecked_ = false;
     float stranded_ = 0.f;
     int rescues_ = 0;
