@@ -89,6 +89,13 @@ void GameManager::StopCountdown() {
     match.onCountdown.Emit(-1);
 }
 
+void GameManager::LeaveMatch() {
+    StopCountdown();
+    CarController* player = match.mPlayer.get();
+    if (!player || player->isDead) return;
+    if (CarHealth* health = player->GetComponent<CarHealth>()) health->Hurt(health->health + 1.f, nullptr);
+}
+
 void GameManager::InitLevelData() {
     match.gameStyle = E_GameStyle(Random::Range(0, 3));
     if (fixedGameStyle) match.gameStyle = *fixedGameStyle;

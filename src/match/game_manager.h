@@ -53,6 +53,9 @@ public:
     void StartNewGameRun();
     // Ends the countdown without starting the match (the player left during it).
     void StopCountdown();
+    // The player leaves the match: a death with no one credited (the countdown stopped first, so
+    // the ended match never starts running); the usual end and result follow.
+    void LeaveMatch();
     bool countingDown() const { return countdown_ != 0; }
     void GamePreOver(bool success);
     void GameOver(bool success);

@@ -8,8 +8,6 @@
 #include "progress/player_settings.h"
 #include "ui/game_panel.h"
 #include "ui/setting_panel.h"
-#include "vehicles/car_controller.h"
-#include "vehicles/car_health.h"
 
 namespace td {
 
@@ -82,13 +80,7 @@ void PausePanel::AskToLeave(bool ask) {
 void PausePanel::ButtonLeaveYes() {
     if (!paused_) return;
     ButtonResume();
-    GameManager* gm = Find<GameManager>(*this);
-    if (!gm) return;
-    // Left during the countdown: the match must not start running after it has ended.
-    gm->StopCountdown();
-    CarController* player = gm->match.mPlayer.get();
-    if (!player || player->isDead) return;
-    if (CarHealth* health = player->GetComponent<CarHealth>()) health->Hurt(health->health + 1.f, nullptr);
+    if (GameManager* gm = Find<GameManager>(*this)) gm->LeaveMatch();
 }
 
 void PausePanel::ButtonSound() {
