@@ -252,6 +252,8 @@ void BM_RenderedFrames(benchmark::State& state) {
         state.counters["match_shadow_draws"] = r->stats().shadowDrawCalls;
         state.counters["match_triangles"] = r->stats().triangles;
         state.counters["match_shadow_triangles"] = r->stats().shadowTriangles;
+        // Of those, the closed casters', drawn with their faces turned from the light culled.
+        state.counters["match_shadow_one_sided_triangles"] = r->stats().shadowOneSidedTriangles;
         state.counters["match_ui_draws"] = ui ? ui->lastDrawCalls() : 0;
         state.counters["match_worst_frame_ms"] = matchWorstMs;
         Report(state, "start", startSum.Over(startFrames));

@@ -76,6 +76,15 @@ std::shared_ptr<Mesh> WheelMesh(const std::string& name, const CarWheelSpec& w, 
     return b.Build(name);
 }
 
+// The wheel's stand-in in the shadow map: the tyre with fewer sides and without the hub, which
+// stands out from it by a few centimetres, under one shadow-map texel in a match. The forty
+// wheels of a match were nearly a third of the map's triangles.
+std::shared_ptr<Mesh> WheelShadowMesh(const std::string& name, const CarWheelSpec& w) {
+    MeshBuilder b;
+    b.Cylinder(kVec3Zero, w.radius, w.width, Color::White(), 10, Quat::Euler(0.f, 0.f, 90.f));
+    return b.Build(name);
+}
+
 CarDriveType ReadDriveType(const DataNode& n) {
     const std::string s = n.String();
     if (s == "FrontWheelDrive") return CarDriveType::FrontWheelDrive;
@@ -252,6 +261,7 @@ std::vector<CarSpec> LoadCarSpecs(const DataNode& root) {
         const Color hub = car["wheels"].Has("hub") ? PartColor(car["wheels"]["hub"], palette) : palette.at("rim");
         spec.wheelMeshLeft = WheelMesh("Car" + spec.id + "WheelL", spec.wheels, palette, hub, -1.f);
         spec.wheelMeshRight = WheelMesh("Car" + spec.id + "WheelR", spec.wheels, palette, hub, 1.f);
+        spec.wheelShadowMesh = WheelShadowMesh("Car" + spec.id + "WheelShadow", spec.wheels);
         specs.push_back(std::move(spec));
     }
     return specs;
@@ -305,7 +315,7 @@ void BuildCar(GameObject& root, const CarSpec& spec, bool isAI) {
         GameObject& visual = GameObject::Create(std::string("WheelMesh") + names[i], &root.transform());
         visual.transform().SetLocalPosition({x, w.radius, z});
         visual.AddComponent<MeshFilter>(i % 2 == 0 ? spec.wheelMeshLeft : spec.wheelMeshRight);
-        visual.AddComponent<MeshRenderer>(Material::Lit());
+        visual.AddComponent<MeshRenderer>(Material::Lit()).shadowMesh = spec.wheelShadowMesh;
 
         car.m_WheelColliders[size_t(i)] = &wc;
         car.m_WheelMeshes[size_t(i)] = &visual;

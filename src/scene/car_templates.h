@@ -37,6 +37,7 @@ struct CarSpec {
     CarTuning tuning;
     std::string destroyEffect;  // template name of the wreck explosion
     std::shared_ptr<Mesh> bodyMesh, wheelMeshLeft, wheelMeshRight;
+    std::shared_ptr<Mesh> wheelShadowMesh;  // what a wheel casts: its tyre, plainer, both sides alike
 };
 
 // Reads a cars document; throws DataError naming file and field.

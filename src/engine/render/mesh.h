@@ -62,6 +62,10 @@ public:
         uint64_t context = 0;
         size_t vertexCapacity = 0, indexCapacity = 0;
         int indexCount = 0;
+        // Whether the mesh is closed (shadow_shape.h), looked at the first time it casts and
+        // again when it changed.
+        uint64_t shadowVersion = 0;
+        bool shadowClosed = false;
     };
     Gpu& gpu() const { return gpu_; }
 

@@ -13,8 +13,8 @@ Mesh* MeshRenderer::mesh() const {
     return f ? f->mesh() : nullptr;
 }
 
-bool MeshRenderer::GetWorldBounds(Bounds& out) const {
-    Mesh* m = mesh();
+bool MeshRenderer::GetWorldBounds(Bounds& out, const Mesh* of) const {
+    const Mesh* m = of ? of : mesh();
     if (!m) return false;
     const Bounds& b = m->bounds();
     Matrix4x4 w = transform().localToWorldMatrix();

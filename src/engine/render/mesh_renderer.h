@@ -34,12 +34,17 @@ public:
     // Throws its shadow but is never drawn by a camera (one merged caster for many shapes that
     // draw on their own).
     bool shadowsOnly = false;
+    // Drawn into the shadow map in the mesh's place: a plainer stand-in of the same outline (a
+    // wheel's tyre with fewer sides and no hub). None: the mesh itself casts.
+    std::shared_ptr<Mesh> shadowMesh;
 
     const Material& material() const { return sharedMaterial ? *sharedMaterial : *Material::Default(); }
-    // The mesh's bounds carried into world space (an axis-aligned box around the turned box).
-    // False when there is no mesh filter or mesh.
-    bool GetWorldBounds(Bounds& out) const;
+    // The mesh's bounds (or those of `of`) carried into world space (an axis-aligned box around
+    // the turned box). False when there is no mesh filter or mesh.
+    bool GetWorldBounds(Bounds& out, const Mesh* of = nullptr) const;
     Mesh* mesh() const;
+    // What goes into the shadow map: the stand-in if there is one, else the mesh.
+    Mesh* castingMesh() const { return shadowMesh ? shadowMesh.get() : mesh(); }
 
     void OnEnable() override;
     void OnDisable() override;

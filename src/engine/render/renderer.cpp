@@ -19,6 +19,7 @@
 #include "engine/render/registry.h"
 #include "engine/render/render_quality.h"
 #include "engine/render/screen.h"
+#include "engine/render/shadow_shape.h"
 
 namespace td {
 
@@ -276,6 +277,7 @@ struct DrawItem {
     float opacity = 1.f;
     bool depthPrepass = false;  // a faded solid: lay down its nearest depth first
     uint32_t order = 0;         // place in the gathered list: equal keys keep it
+    bool mirrored = false;      // a caster whose matrix turns it inside out
 };
 
 }  // namespace
@@ -308,6 +310,8 @@ struct Renderer::Impl {
     int uploads = 0;                 // meshes sent to the GPU, ever
     GLuint instanceVbo = 0;          // shadow casters' model matrices, one run per mesh
     std::vector<Matrix4x4> instanceModels;
+    ShadowShapeBuilder shadowShapes;  // kept for its room, as is the shape it fills
+    ShadowShape shadowShape;
     size_t instanceCapacity = 0;
     // The shadow map is drawn again only when its casters or the light's box changed.
     uint64_t shadowKey = 0;
@@ -484,10 +488,20 @@ struct Renderer::Impl {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);  // thin and open shapes cast too
+        glDisable(GL_CULL_FACE);  // thin and open shapes cast too; closed ones turn it on
+        // The light's view is GL's own right-handed one, not mirrored as a camera's is for our
+        // left-handed world, so in the map fronts wind the other way round.
+        glFrontFace(GL_CCW);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.f);
         glUseProgram(shadowProgram);
+    }
+
+    // Back to what the lit pass expects once the casters are in.
+    void EndShadowPass() {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
     }
 
     // Points the bound vertex array's locations 4-7 at the model matrices from `first` on.
@@ -597,6 +611,19 @@ struct Renderer::Impl {
         g.uploadedVersion = m.version();
         ++uploads;
         return g.indexCount > 0;
+    }
+
+    // The mesh sent for the shadow pass, and whether it is closed (looked at once per version);
+    // false when it has nothing to draw.
+    bool UploadCaster(const Mesh& m) {
+        if (!Upload(m)) return false;
+        Mesh::Gpu& g = m.gpu();
+        if (g.shadowVersion != m.version()) {
+            shadowShapes.Build(m, shadowShape);
+            g.shadowClosed = shadowShape.closed;
+            g.shadowVersion = m.version();
+        }
+        return true;
     }
 };
 
@@ -787,8 +814,10 @@ void Renderer::SceneLoaded(World& world) {
     im.sceneKeyValid = false;
     std::vector<MeshRenderer*> all;
     for (GameObject* root : world.roots()) root->GetComponentsInChildren<MeshRenderer>(all, true);
-    for (MeshRenderer* r : all)
+    for (MeshRenderer* r : all) {
         if (Mesh* m = r->mesh()) im.Upload(*m);
+        if (Mesh* m = r->castingMesh(); m && r->castShadows && !r->material().transparent) im.UploadCaster(*m);
+    }
 
     // One small triangle just outside each target, under every state combination Render sets:
     // drivers build their variants when a draw is made, whether or not it reaches a pixel, and
@@ -814,8 +843,11 @@ void Renderer::SceneLoaded(World& world) {
         glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
         glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(Matrix4x4), glm::value_ptr(identity));
         im.PointInstances(0);
+        // Open casters, then closed ones with their far sides culled.
         glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, 1);
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_CULL_FACE);
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, 1);
+        im.EndShadowPass();
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, im.targetFbo);
@@ -982,6 +1014,9 @@ void Renderer::Render() {
                 const Mesh* m = r->mesh();
                 key.Add(m);
                 key.Word(m ? m->version() : 0);
+                const Mesh* cast = r->shadowMesh.get();
+                key.Add(cast);
+                key.Word(cast ? cast->version() : 0);
                 key.Add(r->material());
                 key.Add(r->transform().localToWorldMatrix());
                 key.Add(r->opacity);
@@ -1047,21 +1082,24 @@ void Renderer::Render() {
                 // What the shadowed view leaves out casts nothing onto it either.
                 const int layer = r->gameObject().layer();
                 if (layer >= 0 && layer < 32 && !(shadowCam->cullingMask & (1u << layer))) continue;
-                Mesh* m = r->mesh();
+                Mesh* m = r->castingMesh();
                 if (!m || m->triangleCount() == 0) continue;
                 Bounds wb;
-                r->GetWorldBounds(wb);
+                r->GetWorldBounds(wb, m);
                 if (!GeometryUtility::TestPlanesAABB(lp, wb)) continue;
                 DrawItem item{m, nullptr, r->transform().localToWorldMatrix(), false, 0.f};
                 item.order = uint32_t(im.casters.size());
+                item.mirrored = glm::determinant(glm::mat3(item.model)) < 0.f;
                 im.casters.push_back(item);
             }
             // Depth alone lands in the map, so order does not show: casters sharing a mesh (wheels,
-            // bullets, props) draw as one instanced run.
+            // bullets, props) draw as one instanced run, those turned inside out apart.
             std::sort(im.casters.begin(), im.casters.end(), [](const DrawItem& a, const DrawItem& b) {
                 if (a.mesh != b.mesh) return std::less<const Mesh*>()(a.mesh, b.mesh);
+                if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
                 return a.order < b.order;
             });
+            key.Word(uint64_t(oneSidedClosedCasters));
             for (const DrawItem& c : im.casters) {
                 key.Add(c.mesh);
                 key.Word(c.mesh->version());
@@ -1078,7 +1116,7 @@ void Renderer::Render() {
             im.instanceModels.clear();
             size_t kept = 0;
             for (const DrawItem& c : im.casters)
-                if (im.Upload(*c.mesh)) {
+                if (im.UploadCaster(*c.mesh)) {
                     im.casters[kept++] = c;
                     im.instanceModels.push_back(c.model);
                 }
@@ -1093,20 +1131,32 @@ void Renderer::Render() {
                 }
                 glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), im.instanceModels.data());
             }
+            bool culling = false;
             for (size_t i = 0; i < im.casters.size();) {
                 size_t j = i + 1;
-                while (j < im.casters.size() && im.casters[j].mesh == im.casters[i].mesh) ++j;
-                const Mesh& m = *im.casters[i].mesh;
-                glBindVertexArray(m.gpu().vao);
+                while (j < im.casters.size() && im.casters[j].mesh == im.casters[i].mesh &&
+                       im.casters[j].mirrored == im.casters[i].mirrored)
+                    ++j;
+                const Mesh::Gpu& g = im.casters[i].mesh->gpu();
+                // A closed shape's faces turned from the light lie behind its near side: leave them out.
+                const bool cull = oneSidedClosedCasters && g.shadowClosed && !im.casters[i].mirrored;
+                if (cull != culling) {
+                    if (cull) glEnable(GL_CULL_FACE);
+                    else glDisable(GL_CULL_FACE);
+                    culling = cull;
+                }
+                glBindVertexArray(g.vao);
                 im.PointInstances(i);
-                glDrawElementsInstanced(GL_TRIANGLES, m.gpu().indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(j - i));
+                glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(j - i));
                 ++stats_.drawCalls;
                 ++stats_.shadowDrawCalls;
-                stats_.shadowTriangles += m.gpu().indexCount / 3 * int(j - i);
+                const int triangles = g.indexCount / 3 * int(j - i);
+                stats_.shadowTriangles += triangles;
+                if (cull) stats_.shadowOneSidedTriangles += triangles;
                 i = j;
             }
             glBindBuffer(GL_ARRAY_BUFFER, 0);
-            glDisable(GL_POLYGON_OFFSET_FILL);
+            im.EndShadowPass();
             glBindFramebuffer(GL_FRAMEBUFFER, im.targetFbo);
         } else {
             stats_.shadowMapKept = true;

@@ -22,6 +22,7 @@ struct RenderStats {
     int shadowDrawCalls = 0;  // the part of drawCalls that went into the shadow map
     int triangles = 0;
     int shadowTriangles = 0;  // drawn into the shadow map (not in triangles)
+    int shadowOneSidedTriangles = 0;  // of those, the closed casters' (only faces towards the light drawn)
     int culled = 0;           // renderers skipped by frustum culling, summed over cameras
     int cameras = 0;
     int meshUploads = 0;      // meshes sent to the GPU (new, or changed since last drawn)
@@ -86,6 +87,9 @@ public:
     bool shadowsEnabled = true;
     // A scene that stands still is copied from the picture kept of it instead of drawn again.
     bool keepStillFrames = true;
+    // Closed casters go into the shadow map with the faces turned from the light culled: the
+    // same map, about half the triangles rasterised (off only to compare against).
+    bool oneSidedClosedCasters = true;
     // Clears to this when no camera draws, so an empty scene is visibly not a broken one.
     Color noCameraColor{0.08f, 0.09f, 0.12f, 1.f};
 

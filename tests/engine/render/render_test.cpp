@@ -335,6 +335,75 @@ TEST_F(RenderFixture, FadingAndShadowOnlyCastersLeaveTheShadowAlone) {
     EXPECT_EQ(renderer_->drawCalls() - renderer_->stats().shadowDrawCalls, 1) << "only the ground draws";
 }
 
+// Closed casters go into the map with their faces turned from the light culled, and throw the
+// shadows they threw with both sides drawn; mirrored and open ones keep both sides.
+TEST_F(RenderFixture, ClosedCastersCastTheSameWithTheirFarSidesCulled) {
+    Camera& cam = MakeCamera({0.f, 14.f, -10.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
+    MakeSun();
+    MakeModel("Ground", Primitives::Box({14, 0.2f, 14}), Material::Lit(Color(0.9f, 0.9f, 0.9f, 1.f)), {0, -0.1f, 0})
+        .castShadows = false;
+    auto red = Material::Unlit(Color(1.f, 0.f, 0.f, 1.f));
+    std::shared_ptr<Mesh> crate = Primitives::Box({1, 1, 1});
+    MakeModel("Crate", crate, red, {-4.f, 0.5f, 3.f});
+    MakeModel("Mirrored crate", crate, red, {2.f, 0.5f, 3.f}).transform().SetLocalScale({-1.f, 1.f, 1.f});
+    // A lone upright quad whose front faces away from the light.
+    MeshBuilder flap;
+    flap.Quad({0, 0, -1}, {0, 0, 1}, {0, 1.5f, 1}, {0, 1.5f, -1}, {1, 0, 0}, Color::White());
+    MakeModel("Flap", flap.Build("flap"), red, {-4.f, 0.f, -3.f});
+    // An unseen box around a patch of ground: only its near side (its top) can shade the patch
+    // inside it; its far sides lie beyond the patch.
+    MakeModel("Enclosure", Primitives::Box({2, 2, 2}), red, {2.f, 0.f, -3.f}).shadowsOnly = true;
+    struct Spot {
+        const char* caster;
+        Vector3 shade;
+    } const spots[] = {{"crate", {-3.1f, 0.f, 3.f}},
+                       {"mirrored crate", {2.9f, 0.f, 3.f}},
+                       {"flap", {-3.3f, 0.f, -3.f}},
+                       {"enclosure", {2.f, 0.f, -3.f}}};
+    const Vector3 openAt = cam.WorldToScreenPoint({-1.f, 0.f, 0.f});
+
+    Frame();
+    EXPECT_EQ(renderer_->stats().shadowTriangles, 12 + 12 + 2 + 12);
+    EXPECT_EQ(renderer_->stats().shadowOneSidedTriangles, 12 + 12) << "the crate and the enclosure";
+    const std::vector<unsigned char> culled = pixels_;
+    for (const Spot& s : spots)
+        EXPECT_GT(AtScreenPoint(openAt).g, AtScreenPoint(cam.WorldToScreenPoint(s.shade)).g + 60) << s.caster;
+
+    renderer_->oneSidedClosedCasters = false;
+    Frame();
+    EXPECT_FALSE(renderer_->stats().shadowMapKept) << "the map is drawn again";
+    EXPECT_EQ(renderer_->stats().shadowOneSidedTriangles, 0);
+    for (const Spot& s : spots)
+        EXPECT_GT(AtScreenPoint(openAt).g, AtScreenPoint(cam.WorldToScreenPoint(s.shade)).g + 60) << s.caster;
+    size_t differ = 0;
+    for (size_t i = 0; i < pixels_.size(); i += 4)
+        differ += pixels_[i] != culled[i] || pixels_[i + 1] != culled[i + 1] || pixels_[i + 2] != culled[i + 2];
+    EXPECT_EQ(differ, 0u) << "the same picture both ways";
+}
+
+// A renderer's stand-in caster throws its shadow in the mesh's place; the mesh is still what shows.
+TEST_F(RenderFixture, AStandInCastsInTheMeshsPlace) {
+    Camera& cam = MakeCamera({0.f, 12.f, -12.f}, {0.f, 0.f, 0.f}, Color(0.f, 0.f, 1.f, 1.f));
+    MakeSun();
+    MakeModel("Ground", Primitives::Box({10, 0.2f, 10}), Material::Lit(Color(0.9f, 0.9f, 0.9f, 1.f)), {0, -0.1f, 0})
+        .castShadows = false;
+    MeshRenderer& small = MakeModel("Small", Primitives::Box({0.5f, 0.5f, 0.5f}), Material::Unlit(Color::Red()),
+                                    {0.f, 0.25f, 0.f});
+    small.shadowMesh = Primitives::Box({2, 4, 2});
+    const Vector3 shadowAt = cam.WorldToScreenPoint({2.0f, 0.f, 0.f});
+    const Vector3 open = cam.WorldToScreenPoint({-3.f, 0.f, 0.f});
+    Frame();
+    EXPECT_GT(AtScreenPoint(open).g, AtScreenPoint(shadowAt).g + 60) << "the tall stand-in's shadow";
+    const Pixel beside = AtScreenPoint(cam.WorldToScreenPoint({-0.6f, 0.5f, 0.f}));
+    EXPECT_LT(beside.r - beside.g, 10) << "where the stand-in stands, the ground shows: it is not drawn";
+    EXPECT_GT(AtScreenPoint(cam.WorldToScreenPoint({0.f, 0.25f, 0.f})).r, 240) << "the mesh is";
+
+    small.shadowMesh.reset();
+    Frame();
+    EXPECT_FALSE(renderer_->stats().kept);
+    EXPECT_NEAR(AtScreenPoint(open).g, AtScreenPoint(shadowAt).g, 3) << "the small box's shadow stops short";
+}
+
 // A scene that stands still is drawn twice, then copied from its kept picture until anything
 // that shows changes: a model moving, a material recoloured, the light or the camera turning.
 TEST_F(RenderFixture, AStillSceneIsCopiedUntilSomethingThatShowsChanges) {
@@ -365,6 +434,7 @@ TEST_F(RenderFixture, AStillSceneIsCopiedUntilSomethingThatShowsChanges) {
         {"a material recoloured", [&] { red->color = Color(0.f, 1.f, 0.f, 1.f); }},
         {"the light dimmed", [&] { light->intensity = 0.5f; }},
         {"the camera turned", [&] { cam.transform().LookAt({0.5f, 0.f, 0.f}); }},
+        {"a stand-in caster set", [&] { box.shadowMesh = Primitives::Box({3, 4, 3}); }},
         {"a model switched off", [&] { box.SetEnabled(false); }},
     };
     for (const Change& c : changes) {
