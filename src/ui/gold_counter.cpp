@@ -10,6 +10,8 @@
 
 namespace td {
 
+void GoldCounter::Wire() { sound_.Take(*this); }
+
 void GoldCounter::Awake() {
     changes_ = DataManager::goldChangeShown.Connect([this](int from) { CountFrom(from); });
 }
@@ -59,8 +61,7 @@ Routine GoldCounter::CountUp(int from, int add) {
             tick |= ticks % 4 == 0;
         }
         Show(count);
-        if (tick)
-            if (SoundManager* sound = Find<SoundManager>(*this)) sound->Play(&SoundManager::coinCountSound);
+        if (tick) sound_->Play(&SoundManager::coinCountSound);
         co_await WaitForSeconds(0.02f);
     }
     Show(DataManager::Gold());

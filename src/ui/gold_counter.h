@@ -3,13 +3,16 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/core/wiring.h"
 
 namespace td {
 
+class SoundManager;
 class UILabel;
 
 class GoldCounter : public Behaviour {
 public:
+    void Wire() override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -24,6 +27,7 @@ private:
     void Show(int value);
     Routine CountUp(int from, int add);
 
+    Required<SoundManager> sound_;
     SignalConnection changes_ = 0;
     RoutineHandle countUp_ = 0;
     int shown_ = 0;
