@@ -66,9 +66,7 @@ WheelPayout DailyRewards::PayWheelPrize(const WheelSegmentReward& prize, const s
     WheelPayout out;
     int gold = prize.gold;
     if (prize.box != TypeNull) {
-        bool room = false;
-        for (int slot : DataManager::GetPlayerTreasures()) room = room || slot <= 0;
-        if (room) {
+        if (DataManager::HasFreeTreasureSlot()) {
             DataManager::AddPlayerTreasure(prize.box);
             out.box = prize.box;
         } else {

@@ -440,6 +440,21 @@ void DataManager::AddPlayerTreasure(TreasureBoxType type) {
     SetPlayerTreasures(slots);
 }
 
+bool DataManager::HasFreeTreasureSlot() {
+    for (int slot : GetPlayerTreasures())
+        if (slot <= 0) return true;
+    return false;
+}
+
+DataManager::BoxPurchase DataManager::BuyTreasureBox(TreasureBoxType type, int price) {
+    if (Gold() < price) return BoxPurchase::NotEnoughGold;
+    if (!HasFreeTreasureSlot()) return BoxPurchase::NoFreeSlot;
+    ProfileChange change;  // the gold and the box
+    AddGold(-price);
+    AddPlayerTreasure(type);
+    return BoxPurchase::Bought;
+}
+
 std::vector<TreasureResultData> DataManager::OpenTreasureBox(int slot) {
     std::array<int, 4> slots = GetPlayerTreasures();
     if (slot < 0 || slot >= int(slots.size()) || slots[size_t(slot)] <= 0) return {};

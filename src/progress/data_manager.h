@@ -102,6 +102,11 @@ public:
     static void SetPlayerTreasures(const std::array<int, 4>& slots);
     // Into the first empty slot; with all four full the box is lost.
     static void AddPlayerTreasure(TreasureBoxType type);
+    static bool HasFreeTreasureSlot();
+    // A box bought for `price` gold into the first free slot, in one save; gold is asked first,
+    // and a refusal stores nothing.
+    enum class BoxPurchase { Bought, NotEnoughGold, NoFreeSlot };
+    static BoxPurchase BuyTreasureBox(TreasureBoxType type, int price);
     // Opens the box in `slot` (0 … 3): draws its cards, credits their chips and empties the slot,
     // in one save. An empty or unknown slot pays nothing and stores nothing.
     static std::vector<TreasureResultData> OpenTreasureBox(int slot);

@@ -97,37 +97,26 @@ void MenuGiftView::UpdateGiftPanel() {
     }
 }
 
-bool MenuGiftView::HasFreeSlot() {
-    if (Find<DataManager>(*this)) treasureData = Find<DataManager>(*this)->GetPlayerTreasures();
-    for (int v : treasureData)
-        if (v < 1) return true;
-    return false;
-}
-
 void MenuGiftView::Toast(const std::string& text) {
     if (menuPanel) menuPanel->ShowMenuToast(text);
 }
 
 void MenuGiftView::BuyBox(TreasureBoxType type, int price, const char* eventKey) {
-    if (DataManager::Gold() < price) {
-        Toast("Not enough gold");
-        sound_->Play(&SoundManager::buttonWrongSound);
-        return;
-    }
-    if (!HasFreeSlot()) {
-        Toast("No free box slot: open a box first");
-        sound_->Play(&SoundManager::buttonWrongSound);
-        return;
-    }
     if (!Find<DataManager>(*this)) {
         Debug::LogError("a box cannot be bought without the profile store");
         sound_->Play(&SoundManager::buttonWrongSound);
         return;
     }
-    {
-        ProfileChange change;  // the gold and the box are one save
-        DataManager::AddGold(-price);
-        Find<DataManager>(*this)->AddPlayerTreasure(type);
+    switch (DataManager::BuyTreasureBox(type, price)) {
+        case DataManager::BoxPurchase::NotEnoughGold:
+            Toast("Not enough gold");
+            sound_->Play(&SoundManager::buttonWrongSound);
+            return;
+        case DataManager::BoxPurchase::NoFreeSlot:
+            Toast("No free box slot: open a box first");
+            sound_->Play(&SoundManager::buttonWrongSound);
+            return;
+        case DataManager::BoxPurchase::Bought: break;
     }
     sound_->Play(&SoundManager::newBoxSound);
     // Bought from the shop the box lands out of sight, in the gift view's slots: say so.

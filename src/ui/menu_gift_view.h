@@ -63,8 +63,6 @@ public:
     void ButtonBuyGreenBox() { BuyBox(TypeGreen, kGreenPrice, "BuyGreenBox"); }
     void ButtonBuyPurpleBox() { BuyBox(TypePurple, kPurplePrice, "BuyPurpleBox"); }
     void ButtonBuyOrangeBox() { BuyBox(TypeOrange, kOrangePrice, "BuyOrangeBox"); }
-    // Whether a slot is empty, after reading the slots again from the store.
-    bool HasFreeSlot();
     // `index` ends in the slot number 1 … 4 ("Slot3").
     void ButtonTreasureBox(const std::string& index);
     void ButtonOpenTreasureBox();
