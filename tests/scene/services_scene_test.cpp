@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/recording_audio_backend.h"
 #include "engine/ui/ui_root.h"
 #include "match/game_manager.h"
 #include "match/game_world.h"
@@ -23,12 +25,15 @@
 #include "scene/crash_props.h"
 #include "scene/gun_templates.h"
 #include "scene/panels_scene.h"
+#include "scene/scenes.h"
 #include "scene/services_scene.h"
 #include "services/object_pooler.h"
 #include "services/prefab_manager.h"
 #include "services/sdk_manager.h"
 #include "services/sound_manager.h"
 #include "support/headless_world.h"
+#include "ui/menu_battle_view.h"
+#include "ui/menu_panel.h"
 
 namespace td {
 namespace {
@@ -98,6 +103,31 @@ TEST(ServicesScene, ASceneMissingOneManagerStopsAtTheBuildNamingThePartAndTheMan
         }
         EXPECT_EQ(message, c.message) << c.leftOut;
     }
+}
+
+// The game scene loaded a second time in one world: its parts work with its own managers (the
+// first scene's are gone) and with the analytics hub the first one left, which outlives loads.
+TEST(ServicesScene, AReloadedGameSceneWiresItsPartsToItsOwnManagers) {
+    testing::HeadlessWorld hw;
+    RecordingAudioBackend& audio = AudioEngine::UseRecording();
+    RegisterGameScenes();
+    ASSERT_TRUE(hw.LoadScene("game"));
+    hw.StepFrames(2);
+    SDKManager* hub = hw.world().GetService<SDKManager>();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(hw.LoadScene("game"));
+    EXPECT_EQ(hw.world().GetService<SDKManager>(), hub);
+    MenuPanel* menu = hw.world().FindObjectOfType<MenuPanel>();
+    ASSERT_TRUE(menu && menu->battle);
+    const int carOut = audio.CountPlayed("menu_car_out");
+    menu->battle->Refresh(true);
+    EXPECT_EQ(audio.CountPlayed("menu_car_out"), carOut + 1);
+    menu->battle->ButtonStartGame();
+    hw.StepSeconds(4.0);
+    EXPECT_GE(audio.CountPlayed("countdown_beep"), 1);
+    GameManager* gm = hw.world().GetService<GameManager>();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_NE(gm->match.mPlayer.get(), nullptr) << "the second match manager made the player's car";
 }
 
 struct GameRun {
