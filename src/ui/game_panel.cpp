@@ -5,6 +5,7 @@
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_tweener.h"
 #include "progress/data_manager.h"
+#include "state/match_state.h"
 #include "services/sound_manager.h"
 #include "ui/ui_kill_record.h"
 #include "vehicles/car_controller.h"
@@ -168,25 +169,70 @@ void GamePanel::KeepSpareKillLines() {
         // Room for long names, so the first time a line shows it copies them in place.
         for (UILabel* label : {line->killerLabel, line->killedLabel})
             if (label) label->text.reserve(64);
-        // Shown unseen until the fight starts, each with its share of the printable characters
-        // names are made of, so the first real line lays out nothing new.
-        const size_t n = spareKillRecords.size() + currentKillRecords.size();
-        for (size_t k = 0; k < 2; ++k)
-            if (UILabel* label = k ? line->killedLabel : line->killerLabel) {
-                const size_t share = 2 * n + k, shares = 2 * kKillLinesKept, chars = '~' - ' ' + 1;
-                label->text.clear();
-                for (size_t c = ' ' + share * chars / shares; c < ' ' + (share + 1) * chars / shares; ++c)
-                    label->text.push_back(char(c));
-            }
+        spareKillRecords.emplace_back(line);
+    }
+    // Every spare line rehearses, in each match: its names may be new.
+    rehearsingKillRecords.reserve(kKillLinesKept);
+    for (const Ref<UIKillRecord>& r : spareKillRecords) {
+        UIKillRecord* line = r.get();
+        if (!line || line->isShowing) continue;
+        bool listed = false;
+        for (const Ref<UIKillRecord>& q : rehearsingKillRecords) listed = listed || q.get() == line;
+        if (listed || rehearsingKillRecords.size() >= kKillLinesKept) continue;
         if (UIWidget* w = line->GetComponent<UIWidget>()) w->color.a = 0.f;
         line->gameObject().SetActive(true);
-        rehearsingKillRecords.reserve(kKillLinesKept);
         rehearsingKillRecords.emplace_back(line);
-        spareKillRecords.emplace_back(line);
+    }
+    ShowRehearsalTexts(0);
+    if (!rehearsal_ && !rehearsingKillRecords.empty()) rehearsal_ = StartCoroutine(RehearseKillLines());
+}
+
+// Frame by frame, each label shows the next name of the match (so each meets every name: its
+// glyphs at the size the label shrinks it to, and room for it in the label and its laid-out
+// lines), and once a round its share of the printable characters.
+void GamePanel::ShowRehearsalTexts(size_t frame) {
+    const MatchState* match = Find<MatchState>(*this);
+    size_t names = 0;
+    if (match)
+        for (const GameCarData& car : match->carsInGame) names += !car.gameCarName.empty();
+    const size_t round = frame % (names + 1);
+    size_t slot = 0;
+    for (const Ref<UIKillRecord>& line : rehearsingKillRecords) {
+        if (!line) continue;
+        for (UILabel* label : {line->killerLabel, line->killedLabel}) {
+            const size_t s = slot++;
+            if (!label) continue;
+            if (round == names) {
+                // This label's share of the printable characters.
+                const size_t shares = 2 * kKillLinesKept, chars = '~' - ' ' + 1;
+                label->text.clear();
+                for (size_t c = ' ' + s * chars / shares; c < ' ' + (s + 1) * chars / shares; ++c)
+                    label->text.push_back(char(c));
+                continue;
+            }
+            size_t want = (s + round) % names;
+            for (const GameCarData& car : match->carsInGame) {
+                if (car.gameCarName.empty()) continue;
+                if (want-- == 0) {
+                    label->SetText(car.gameCarName);
+                    break;
+                }
+            }
+        }
     }
 }
 
+Routine GamePanel::RehearseKillLines() {
+    for (size_t frame = 1; !rehearsingKillRecords.empty(); ++frame) {
+        co_await NextFrame{};
+        ShowRehearsalTexts(frame);
+    }
+    rehearsal_ = 0;
+}
+
 void GamePanel::EndKillLineRehearsal() {
+    if (rehearsal_) StopCoroutine(rehearsal_);
+    rehearsal_ = 0;
     for (const Ref<UIKillRecord>& line : rehearsingKillRecords) {
         if (!line) continue;
         if (UIWidget* w = line->GetComponent<UIWidget>()) w->color.a = 1.f;

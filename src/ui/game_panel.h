@@ -29,8 +29,10 @@ public:
     // a line. The match starts with one for each death it can have.
     std::vector<Ref<UIKillRecord>> spareKillRecords;
     static constexpr size_t kKillLinesKept = 9;
-    // New spare lines shown unseen through the countdown, so the UI meets them and the feed's
-    // glyphs are drawn once before the fight.
+    // The spare lines, shown unseen from the match's start through the countdown, so the UI
+    // meets them and the feed's glyphs are drawn before the fight: in turn every name of the
+    // match in every label (at the size the feed shrinks it to, with room for it), and the
+    // printable characters.
     std::vector<Ref<UIKillRecord>> rehearsingKillRecords;
     void EndKillLineRehearsal();
     // The first-match hint (a profile's first few matches): the car drives by itself, how to
@@ -78,6 +80,9 @@ private:
     void RefreshFirstMatchHint();
     Routine EndFirstMatchHintLater();
     Routine HideSuddenDeathLater();
+    Routine RehearseKillLines();
+    void ShowRehearsalTexts(size_t frame);
+    RoutineHandle rehearsal_ = 0;
     void CountStep(const char* text, bool last);
     Required<SoundManager> sound_;
     SignalConnection deaths_ = 0;

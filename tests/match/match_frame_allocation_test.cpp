@@ -17,6 +17,7 @@
 #include "scene/game_scene.h"
 #include "support/allocation_counter.h"
 #include "support/headless_world.h"
+#include "ui/game_panel.h"
 #include "ui/menu_panel.h"
 #include "ui/menu_battle_view.h"
 #include "match/car_autopilot.h"
@@ -111,6 +112,48 @@ TEST(MatchFrameAllocations, ARenderedMatchFrameAllocatesNothing) {
         // at the feed's size, the first room for its lines).
         ExpectSteadyFightAllocatesNothing(hw, kFightWithWrecks);
         EXPECT_GT(r->drawCalls(), 10) << "the match was drawn";
+        hw.world().RemoveSystem(r);
+    }
+}
+
+// Names outside ASCII or longer than a short string's room, shown on the feed for the first
+// time in a drawn match frame: their glyphs and their room were made while the match loaded.
+TEST(MatchFrameAllocations, TheFirstKillLineOfAnyNameAllocatesNothing) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    auto window = Window::Open({"test", 640, 360, false, true}, &error);
+    if (!window) GTEST_SKIP() << "no GL context on this machine: " << error;
+    auto renderer = Renderer::Create(&error);
+    ASSERT_TRUE(renderer) << error;
+    ASSERT_TRUE(renderer->UseOffscreenTarget(640, 360));
+    Renderer* r = renderer.get();
+    {
+        testing::HeadlessWorld hw;
+        Screen::SetSize(640, 360);
+        hw.world().AddSystem(std::move(renderer));
+        const GameSceneData data = GameSceneData::Load();
+        hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+        hw.Create("Autopilot").AddComponent<CarAutopilot>();
+        hw.StepSeconds(1.0);
+        Random::InitState(5);
+        GameManager* gm = hw.world().GetService<GameManager>();
+        gm->menuPanel->battle->ButtonStartGame();
+        const char* const names[] = {"Zoë Ångström", "Bartholomew the Third", "Łukasz-Þórsdóttir Øberg", "Ваня", "Ελένη"};
+        std::vector<GameCarData>& cars = gm->match.carsInGame;
+        ASSERT_GE(cars.size(), std::size(names));
+        for (size_t i = 0; i < std::size(names); ++i) cars[i].gameCarName = names[i];
+        hw.StepSeconds(8.0);  // the countdown, then the first seconds of the fight
+        ASSERT_EQ(gm->match.mGameState, E_GameState::RunGame);
+        const std::pair<size_t, size_t> kills[] = {{0, 1}, {2, 3}, {4, 0}, {1, 2}, {3, 4}};
+        for (const auto& [killer, killed] : kills) {
+            SCOPED_TRACE(std::string(names[killer]) + " killed " + names[killed]);
+            if (RecordingAudioBackend* sounds = AudioEngine::recording()) sounds->ClearPlayed();
+            testing::AllocationCounter counter;
+            gm->gamePanel->ShowKillLine(cars[killer].gameCarName, cars[killed].gameCarName);
+            hw.StepFrame();
+            EXPECT_EQ(counter.count(), 0u);
+        }
+        EXPECT_EQ(gm->gamePanel->currentKillRecords.size(), std::size(kills)) << "every line shows";
         hw.world().RemoveSystem(r);
     }
 }
