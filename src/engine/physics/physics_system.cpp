@@ -510,14 +510,7 @@ void PhysicsSystem::GatherContacts() {
             Vector3 pointA = FromBt(swap ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
             Vector3 pointB = FromBt(swap ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
             if (scratch_.empty() || scratch_.back().keyA != a->order_ || scratch_.back().keyB != b->order_) {
-                Pair p;
-                p.keyA = a->order_;
-                p.keyB = b->order_;
-                p.a = a;
-                p.b = b;
-                p.bodyA = a->body_;
-                p.bodyB = b->body_;
-                p.trigger = trigger;
+                Pair p = NewPair(*a, *b, trigger);
                 if (!trigger) {
                     Vector3 va = a->body_ ? a->body_->GetPointVelocity(pointA) : Vector3(0.f);
                     Vector3 vb = b->body_ ? b->body_->GetPointVelocity(pointB) : Vector3(0.f);
@@ -570,19 +563,22 @@ void PhysicsSystem::GatherContacts() {
     scratch_.swap(sorted_);
 }
 
+PhysicsSystem::Pair PhysicsSystem::NewPair(Collider& a, Collider& b, bool trigger) {
+    Pair p;
+    p.keyA = a.order_;
+    p.keyB = b.order_;
+    p.a = &a;
+    p.b = &b;
+    p.bodyA = a.body_;
+    p.bodyB = b.body_;
+    p.trigger = trigger;
+    return p;
+}
+
 void PhysicsSystem::AddSweptPair(Collider& s, Collider* other, float when) {
     if (!other || other == &s) return;
     const bool swap = s.order_ > other->order_;
-    Collider* a = swap ? other : &s;
-    Collider* b = swap ? &s : other;
-    Pair p;
-    p.keyA = a->order_;
-    p.keyB = b->order_;
-    p.a = a;
-    p.b = b;
-    p.bodyA = a->body_;
-    p.bodyB = b->body_;
-    p.trigger = true;
+    Pair p = NewPair(swap ? *other : s, swap ? s : *other, true);
     p.when = when;
     sweptPairs_.push_back(std::move(p));
 }

@@ -127,6 +127,8 @@ private:
     void DeliverEvents();
     void Deliver(Pair& p, EventKind kind);
     Pair& FindOrAddPair(Collider& x, Collider& y);
+    // A pair of a and b, a the one made first.
+    static Pair NewPair(Collider& a, Collider& b, bool trigger);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
