@@ -5,18 +5,11 @@
 
 namespace td {
 
-namespace {
-// "Does class C derive from class B?" by component type id: 0 not asked yet, 1 yes, 2 no. Static
-// storage, so no lookup ever allocates; pages of classes never asked about are never touched.
-// A row per base class: the few bases asked about often (Behaviour, Collider) keep the answers
-// for every class side by side, a cache line for 64 classes.
-constexpr TypeId kRememberedTypes = 1024;
-std::atomic<uint8_t> gDerives[kRememberedTypes][kRememberedTypes];  // [base][class]
-}  // namespace
+std::atomic<uint8_t> Component::rememberedDerives[Component::kRememberedTypes][Component::kRememberedTypes];
 
 bool Component::Derives(TypeId base, bool (*probe)(const Component&)) const {
     if (typeId_ == 0 || typeId_ >= kRememberedTypes || base >= kRememberedTypes) return probe(*this);
-    std::atomic<uint8_t>& known = gDerives[base][typeId_];
+    std::atomic<uint8_t>& known = rememberedDerives[base][typeId_];
     uint8_t answer = known.load(std::memory_order_relaxed);
     if (answer == 0) {
         answer = probe(*this) ? 1 : 2;

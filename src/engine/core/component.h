@@ -2,6 +2,8 @@
 // routines and delayed calls.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,6 +52,10 @@ public:
             // Nothing derives from U, so only a component made as U is one.
             return typeId_ == 0 && dynamic_cast<const U*>(this) != nullptr;
         } else {
+            // The remembered answer, read here; the first meeting of the two classes asks RTTI.
+            if (typeId_ < kRememberedTypes && want < kRememberedTypes)
+                if (const uint8_t known = rememberedDerives[want][typeId_].load(std::memory_order_relaxed))
+                    return known == 1;
             return Derives(want, [](const Component& c) { return dynamic_cast<const U*>(&c) != nullptr; });
         }
     }
@@ -75,6 +81,12 @@ private:
     // Whether this component's class derives from `base`. The first time a pair of classes meets,
     // `probe` (RTTI) answers and the answer is kept; after that it is a table read.
     bool Derives(TypeId base, bool (*probe)(const Component&)) const;
+    // "Does class C derive from class B?" by component type id: 0 not asked yet, 1 yes, 2 no.
+    // Static storage, so no lookup ever allocates; pages of classes never asked about are never
+    // touched. A row per base class: the few bases asked about often (Behaviour, Collider) keep
+    // the answers for every class side by side, a cache line for 64 classes.
+    static constexpr TypeId kRememberedTypes = 1024;
+    static std::atomic<uint8_t> rememberedDerives[kRememberedTypes][kRememberedTypes];  // [base][class]
 
     GameObject* gameObject_ = nullptr;
     Transform* transform_ = nullptr;  // its object's, kept here since nearly every hook asks
