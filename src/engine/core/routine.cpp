@@ -86,9 +86,11 @@ void SuspendTask(Routine::Handle h, RoutineWait wait, double seconds) {
         Debug::LogError("a routine waited without being started by StartCoroutine");
         return;
     }
+    if (t->waits) t->waits->Forget(t->wait);
     t->wait = wait;
     t->until = Time::time + seconds;
     t->frame = Time::currentFrame();
+    if (t->waits) t->waits->Note(wait, t->until);
     t->resumePoint = h;
 }
 }  // namespace detail

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <limits>
 
 namespace td {
 
@@ -21,6 +22,21 @@ void FreeRoutineFrame(void* p, std::size_t size) noexcept;
 
 enum class RoutineWait { None, Seconds, NextFrame, EndOfFrame, FixedUpdate };
 
+// How many of a world's routines wait on each kind of wait, and a time no timed wait ends
+// before: what lets a frame skip its walk over the routines when it could wake none.
+struct RoutineWaits {
+    int count[5] = {};  // by RoutineWait; None is not counted
+    double earliest = std::numeric_limits<double>::infinity();
+    void Note(RoutineWait w, double until) {
+        if (w == RoutineWait::None) return;
+        ++count[int(w)];
+        if (w == RoutineWait::Seconds && until < earliest) earliest = until;
+    }
+    void Forget(RoutineWait w) {
+        if (w != RoutineWait::None) --count[int(w)];
+    }
+};
+
 // The scheduler's record of one started routine (top level plus any routine it awaits).
 struct RoutineTask {
     uint64_t id = 0;
@@ -32,6 +48,7 @@ struct RoutineTask {
     int64_t frame = 0;    // frame in which the wait began
     bool running = false;
     bool cancelled = false;
+    RoutineWaits* waits = nullptr;  // its world's book of waits
 };
 
 class Routine {

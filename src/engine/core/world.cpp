@@ -547,6 +547,7 @@ RoutineHandle World::StartRoutine(Behaviour& owner, Routine routine) {
     }
     task->id = nextTaskId_++;
     task->owner = &owner;
+    task->waits = &waits_;
     task->top = h;
     task->resumePoint = h;
     h.promise().task = task.get();
@@ -558,6 +559,7 @@ RoutineHandle World::StartRoutine(Behaviour& owner, Routine routine) {
 }
 
 void World::Resume(RoutineTask& t) {
+    waits_.Forget(t.wait);
     t.wait = RoutineWait::None;
     t.running = true;
     t.resumePoint.resume();
@@ -595,10 +597,33 @@ size_t World::liveRoutineCount() const {
 }
 
 void World::ResumeRoutines(RoutineWait kind) {
+    // Nothing waits on this kind, or (for the timed and next-frame waits) no timed wait is due yet
+    // and nothing waits for the next frame: the walk would wake none.
+    switch (kind) {
+        case RoutineWait::Seconds:
+        case RoutineWait::NextFrame:
+            if (waits_.count[int(RoutineWait::NextFrame)] == 0 &&
+                (waits_.count[int(RoutineWait::Seconds)] == 0 || Time::time + kTimeSlack < waits_.earliest))
+                return;
+            // Worked out again below from the waits the walk leaves standing (and any made meanwhile).
+            waits_.earliest = std::numeric_limits<double>::infinity();
+            break;
+        case RoutineWait::EndOfFrame:
+        case RoutineWait::FixedUpdate:
+            if (waits_.count[int(kind)] == 0) return;
+            break;
+        case RoutineWait::None:
+            break;
+    }
+    const bool timed = kind == RoutineWait::Seconds || kind == RoutineWait::NextFrame;
     size_t n = tasks_.size();
     for (size_t i = 0; i < n; ++i) {
         RoutineTask& t = *tasks_[i];
-        if (t.cancelled || t.running) continue;
+        if (t.cancelled) continue;
+        if (t.running) {
+            if (timed && t.wait == RoutineWait::Seconds) waits_.earliest = std::min(waits_.earliest, t.until);
+            continue;
+        }
         bool ready = false;
         switch (kind) {
             case RoutineWait::Seconds:
@@ -617,6 +642,7 @@ void World::ResumeRoutines(RoutineWait kind) {
                 break;
         }
         if (ready) Resume(t);
+        else if (timed && t.wait == RoutineWait::Seconds) waits_.earliest = std::min(waits_.earliest, t.until);
     }
 }
 
@@ -698,7 +724,10 @@ void World::CompactLists() {
     // Finished tasks keep their records for the next routine.
     size_t kept = 0;
     for (size_t r = 0; r < tasks_.size(); ++r) {
-        if (tasks_[r]->cancelled && !tasks_[r]->top) freeTasks_.push_back(std::move(tasks_[r]));
+        if (tasks_[r]->cancelled && !tasks_[r]->top) {
+            waits_.Forget(tasks_[r]->wait);
+            freeTasks_.push_back(std::move(tasks_[r]));
+        }
         else if (kept != r) tasks_[kept++] = std::move(tasks_[r]);
         else ++kept;
     }

@@ -266,6 +266,7 @@ private:
     std::vector<Behaviour*> pendingStarts_;
     std::vector<std::unique_ptr<RoutineTask>> tasks_;
     std::vector<std::unique_ptr<RoutineTask>> freeTasks_;
+    RoutineWaits waits_;
     std::vector<Invocation> invokes_;
     std::vector<PendingDestroy> destroys_;
     std::vector<std::unique_ptr<Object>> graveyard_;
