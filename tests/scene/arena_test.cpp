@@ -1,12 +1,10 @@
 // The shipped arenas and their checks, a built arena, and the game scene's wiring.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <functional>
 
 #include <nlohmann/json.hpp>
-#include <recastnavigation/DetourNavMeshQuery.h>
 
 #include "engine/nav/nav_mesh.h"
 #include "engine/physics/collider.h"
@@ -22,6 +20,7 @@
 #include "scene/game_scene.h"
 #include "services/prefab_manager.h"
 #include "support/headless_world.h"
+#include "support/nav_checks.h"
 #include "ui/gold_counter.h"
 
 namespace td {
@@ -95,16 +94,9 @@ TEST(Arenas, NearestPolygonOnAShippedArenaIsDetoursOwnAnswer) {
             for (float x = -hx; x <= hx; x += 1.3f)
                 for (float z = -hz; z <= hz; z += 1.3f)
                     for (const Vector3& ext : {Vector3(1.5f, 1.5f, 1.5f), Vector3(2.f, 2.f, 2.f), Vector3(3.f, 3.f, 3.f)}) {
-                        const Vector3 at(x, y, z);
-                        Vector3 ours(-1.f);
-                        const unsigned int ref = mesh->FindNearest(at, ext, ours);
-                        dtPolyRef theirs = 0;
-                        float point[3] = {-1.f, -1.f, -1.f};
-                        mesh->query()->findNearestPoly(&at.x, &ext.x, mesh->filter(), &theirs, point);
-                        ASSERT_EQ(ref, theirs) << x << " " << y << " " << z;
-                        if (!ref) continue;
-                        ++found;
-                        ASSERT_EQ(std::memcmp(&ours.x, point, sizeof point), 0) << x << " " << y << " " << z;
+                        bool hit = false;
+                        ASSERT_TRUE(testing::SameNearestAsDetour(*mesh, Vector3(x, y, z), ext, hit));
+                        found += hit ? 1 : 0;
                     }
         EXPECT_GT(found, 10000);
     }

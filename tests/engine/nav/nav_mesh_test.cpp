@@ -11,6 +11,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_builder.h"
 #include "support/headless_world.h"
+#include "support/nav_checks.h"
 
 namespace td {
 namespace {
@@ -208,19 +209,9 @@ TEST(NavMesh, NearestPolygonIsDetoursOwnAnswer) {
         for (float x = -26.f; x <= 26.f; x += 0.7f)
             for (float z = -26.f; z <= 26.f; z += 0.7f)
                 for (const Vector3& ext : {Vector3(1.5f, 2.f, 1.5f), Vector3(0.2f, 0.5f, 0.2f), Vector3(12.f, 4.f, 12.f)}) {
-                    const Vector3 at(x, y, z);
-                    Vector3 ours(-1.f);
-                    const unsigned int ref = mesh->FindNearest(at, ext, ours);
-                    dtPolyRef theirs = 0;
-                    float point[3] = {-1.f, -1.f, -1.f};
-                    mesh->query()->findNearestPoly(&at.x, &ext.x, mesh->filter(), &theirs, point);
-                    ASSERT_EQ(ref, theirs) << at.x << " " << at.y << " " << at.z;
-                    if (!ref) {
-                        ++missed;
-                        continue;
-                    }
-                    ++found;
-                    ASSERT_EQ(std::memcmp(&ours.x, point, sizeof point), 0) << at.x << " " << at.y << " " << at.z;
+                    bool hit = false;
+                    ASSERT_TRUE(testing::SameNearestAsDetour(*mesh, Vector3(x, y, z), ext, hit));
+                    ++(hit ? found : missed);
                 }
     EXPECT_GT(found, 1000);
     EXPECT_GT(missed, 100) << "some points lie off the mesh";
