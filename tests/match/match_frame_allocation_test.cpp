@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/audio/audio_engine.h"
@@ -92,70 +94,80 @@ TEST(MatchFrameAllocations, ASteadyMatchFrameAllocatesNothing) {
     ExpectSteadyFightAllocatesNothing(hw, kFightWithWrecks);
 }
 
-// The same fight drawn (SDL's offscreen driver): 3D pass, shadows, particles, skid marks, the
-// bars over the cars and the match panel.
-TEST(MatchFrameAllocations, ARenderedMatchFrameAllocatesNothing) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error;
-    auto window = Window::Open({"test", 640, 360, false, true}, &error);
-    if (!window) GTEST_SKIP() << "no GL context on this machine: " << error;
-    auto renderer = Renderer::Create(&error);
-    ASSERT_TRUE(renderer) << error;
-    ASSERT_TRUE(renderer->UseOffscreenTarget(640, 360));
-    Renderer* r = renderer.get();
-    {
-        testing::HeadlessWorld hw;
+// A headless world that also draws, through SDL's offscreen driver into a 640x360 target.
+class DrawnMatch {
+public:
+    DrawnMatch() {
+        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        window_ = Window::Open({"test", 640, 360, false, true}, &error_);
+        if (!window_) return;
+        auto renderer = Renderer::Create(&error_);
+        if (!renderer) return;
+        if (!renderer->UseOffscreenTarget(640, 360)) {
+            error_ = "no offscreen target";
+            return;
+        }
+        renderer_ = renderer.get();
+        world_.emplace();
         Screen::SetSize(640, 360);
-        hw.world().AddSystem(std::move(renderer));
-        // Still the shorter fight without deaths: a kill-feed line's first show still allocates
-        // (the UI's record of objects it meets for the first time, glyphs of names not yet drawn
-        // at the feed's size, the first room for its lines).
-        ExpectSteadyFightAllocatesNothing(hw, kFightWithWrecks);
-        EXPECT_GT(r->drawCalls(), 10) << "the match was drawn";
-        hw.world().RemoveSystem(r);
+        world_->world().AddSystem(std::move(renderer));
     }
+    ~DrawnMatch() {
+        if (world_) world_->world().RemoveSystem(renderer_);
+    }
+    bool windowed() const { return window_ != nullptr; }
+    bool ready() const { return renderer_ != nullptr; }
+    const std::string& error() const { return error_; }
+    testing::HeadlessWorld& hw() { return *world_; }
+    Renderer& renderer() { return *renderer_; }
+
+private:
+    std::string error_;
+    std::unique_ptr<Window> window_;
+    Renderer* renderer_ = nullptr;
+    std::optional<testing::HeadlessWorld> world_;
+};
+
+// The same fight drawn: 3D pass, shadows, particles, skid marks, the bars over the cars and the
+// match panel.
+TEST(MatchFrameAllocations, ARenderedMatchFrameAllocatesNothing) {
+    DrawnMatch drawn;
+    if (!drawn.windowed()) GTEST_SKIP() << "no GL context on this machine: " << drawn.error();
+    ASSERT_TRUE(drawn.ready()) << drawn.error();
+    ExpectSteadyFightAllocatesNothing(drawn.hw(), kFightWithWrecks);
+    EXPECT_GT(drawn.renderer().drawCalls(), 10) << "the match was drawn";
 }
 
 // Names outside ASCII or longer than a short string's room, shown on the feed for the first
 // time in a drawn match frame: their glyphs and their room were made while the match loaded.
 TEST(MatchFrameAllocations, TheFirstKillLineOfAnyNameAllocatesNothing) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error;
-    auto window = Window::Open({"test", 640, 360, false, true}, &error);
-    if (!window) GTEST_SKIP() << "no GL context on this machine: " << error;
-    auto renderer = Renderer::Create(&error);
-    ASSERT_TRUE(renderer) << error;
-    ASSERT_TRUE(renderer->UseOffscreenTarget(640, 360));
-    Renderer* r = renderer.get();
-    {
-        testing::HeadlessWorld hw;
-        Screen::SetSize(640, 360);
-        hw.world().AddSystem(std::move(renderer));
-        const GameSceneData data = GameSceneData::Load();
-        hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
-        hw.Create("Autopilot").AddComponent<CarAutopilot>();
-        hw.StepSeconds(1.0);
-        Random::InitState(5);
-        GameManager* gm = hw.world().GetService<GameManager>();
-        gm->menuPanel->battle->ButtonStartGame();
-        const char* const names[] = {"Zoë Ångström", "Bartholomew the Third", "Łukasz-Þórsdóttir Øberg", "Ваня", "Ελένη"};
-        std::vector<GameCarData>& cars = gm->match.carsInGame;
-        ASSERT_GE(cars.size(), std::size(names));
-        for (size_t i = 0; i < std::size(names); ++i) cars[i].gameCarName = names[i];
-        hw.StepSeconds(8.0);  // the countdown, then the first seconds of the fight
-        ASSERT_EQ(gm->match.mGameState, E_GameState::RunGame);
-        const std::pair<size_t, size_t> kills[] = {{0, 1}, {2, 3}, {4, 0}, {1, 2}, {3, 4}};
-        for (const auto& [killer, killed] : kills) {
-            SCOPED_TRACE(std::string(names[killer]) + " killed " + names[killed]);
-            if (RecordingAudioBackend* sounds = AudioEngine::recording()) sounds->ClearPlayed();
-            testing::AllocationCounter counter;
-            gm->gamePanel->ShowKillLine(cars[killer].gameCarName, cars[killed].gameCarName);
-            hw.StepFrame();
-            EXPECT_EQ(counter.count(), 0u);
-        }
-        EXPECT_EQ(gm->gamePanel->currentKillRecords.size(), std::size(kills)) << "every line shows";
-        hw.world().RemoveSystem(r);
+    DrawnMatch drawn;
+    if (!drawn.windowed()) GTEST_SKIP() << "no GL context on this machine: " << drawn.error();
+    ASSERT_TRUE(drawn.ready()) << drawn.error();
+    testing::HeadlessWorld& hw = drawn.hw();
+    const GameSceneData data = GameSceneData::Load();
+    hw.BuildScene([&](World& w) { BuildGameScene(w, data); });
+    hw.Create("Autopilot").AddComponent<CarAutopilot>();
+    hw.StepSeconds(1.0);
+    Random::InitState(5);
+    GameManager* gm = hw.world().GetService<GameManager>();
+    gm->menuPanel->battle->ButtonStartGame();
+    const char* const names[] = {"Zoë Ångström", "Bartholomew the Third", "Łukasz-Þórsdóttir Øberg", "Ваня", "Ελένη"};
+    std::vector<GameCarData>& cars = gm->match.carsInGame;
+    ASSERT_GE(cars.size(), std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i) cars[i].gameCarName = names[i];
+    hw.StepSeconds(8.0);  // the countdown, then the first seconds of the fight
+    ASSERT_EQ(gm->match.mGameState, E_GameState::RunGame);
+    const std::pair<size_t, size_t> kills[] = {{0, 1}, {2, 3}, {4, 0}, {1, 2}, {3, 4}};
+    for (const auto& [killer, killed] : kills) {
+        SCOPED_TRACE(std::string(names[killer]) + " killed " + names[killed]);
+        if (RecordingAudioBackend* sounds = AudioEngine::recording()) sounds->ClearPlayed();
+        testing::AllocationCounter counter;
+        gm->gamePanel->ShowKillLine(cars[killer].gameCarName, cars[killed].gameCarName);
+        hw.StepFrame();
+        EXPECT_EQ(counter.count(), 0u);
     }
+    EXPECT_EQ(gm->gamePanel->currentKillRecords.size(), std::size(kills)) << "every line shows";
 }
 
 }  // namespace

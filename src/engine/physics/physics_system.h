@@ -126,7 +126,6 @@ private:
     bool Sweeps(const Collider& c) const;
     void DeliverEvents();
     void Deliver(Pair& p, EventKind kind);
-    Pair& FindOrAddPair(Collider& x, Collider& y);
     // A pair of a and b, a the one made first.
     static Pair NewPair(Collider& a, Collider& b, bool trigger);
 
