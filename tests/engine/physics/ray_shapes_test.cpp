@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/physics/ray_shapes.h"
+#include "support/bt_pose.h"
 
 namespace td {
 namespace {
@@ -17,13 +18,7 @@ struct Fixture {
     btCollisionObject object;
 };
 
-btTransform Pose(const btVector3& at, btScalar yaw, btScalar pitch) {
-    btTransform t;
-    t.setIdentity();
-    t.setOrigin(at);
-    t.setRotation(btQuaternion(yaw, pitch, 0.f));
-    return t;
-}
+using testing::Pose;
 
 struct Hit {
     bool hit = false;

@@ -6,17 +6,12 @@
 #include <random>
 
 #include "engine/physics/sphere_sweep.h"
+#include "support/bt_pose.h"
 
 namespace td {
 namespace {
 
-btTransform Pose(const btVector3& at, btScalar yaw, btScalar pitch) {
-    btTransform t;
-    t.setIdentity();
-    t.setOrigin(at);
-    t.setRotation(btQuaternion(yaw, pitch, 0.f));
-    return t;
-}
+using testing::Pose;
 
 // Distance from a point to the box [-half, half] at `pose`.
 btScalar BoxDistance(const btVector3& p, const btTransform& pose, const btVector3& half) {
